@@ -1,0 +1,1 @@
+#include "editor/core/editor_version.h"

@@ -1,0 +1,1 @@
+#include "grapher/core/grapher_version.h"

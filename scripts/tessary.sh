@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# One entry point for setting up, building, starting and testing Tessary.
+#   bash scripts/tessary.sh start        install what is missing, build, start tessary
+#   bash scripts/tessary.sh test         install what is missing, build, run all tests
+#   bash scripts/tessary.sh sanitizers   the same tests built with ASan and UBSan
+# Safe to re-run: nothing is installed twice and builds are incremental.
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$root"
+
+packages=(
+  g++ cmake ninja-build ccache pkg-config git
+  qt6-base-dev qt6-multimedia-dev qt6-image-formats-plugins libqt6svg6 libgl-dev
+  libgsf-1-dev swi-prolog-core
+  googletest libgtest-dev libgmock-dev libbenchmark-dev libmuparser-dev
+  xvfb xauth fonts-dejavu-core
+)
+
+install_missing() {
+  local missing=()
+  for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=()
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  "${sudo[@]}" apt-get update -q
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
+
+# ccache: paths relative to the checkout, so that every clone shares one cache.
+export CCACHE_BASEDIR="$root"
+export CCACHE_NOHASHDIR=true
+export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-5G}
+
+build() {
+  local preset=$1
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset"
+}
+
+case "${1:-}" in
+  start)
+    install_missing
+    build release
+    if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+      echo "No display found: start Tessary under a virtual one with: xvfb-run -a bash scripts/tessary.sh start" >&2
+      exit 1
+    fi
+    exec "$root/build/release/bin/tessary"
+    ;;
+  test)
+    install_missing
+    build release
+    ctest --preset release
+    ;;
+  sanitizers)
+    install_missing
+    build sanitizers
+    ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:strict_string_checks=1:detect_stack_use_after_return=1} \
+    UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1} \
+      ctest --preset sanitizers
+    ;;
+  *)
+    echo "usage: bash scripts/tessary.sh start|test|sanitizers" >&2
+    exit 2
+    ;;
+esac

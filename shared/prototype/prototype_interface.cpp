@@ -1,0 +1,1 @@
+#include "prototype_interface.h"
