@@ -2,11 +2,12 @@
 // Every text a user sees comes from the language file of the chosen
 // language: text(section, key), with the key itself when it is missing.
 //
-// Write lookups with literal names in exactly this form, so that the test
-// that checks the four language files finds them:
-//     text(QStringLiteral("Section"), QStringLiteral("Key"))
-//     text(QStringLiteral("Key"))            // section "Tessary"
-// A lookup with a computed key is not checked; keep those rare.
+// Write lookups with literal names in exactly one of these forms, so that
+// the test that checks the four language files finds them:
+//     text(QStringLiteral(<section>), QStringLiteral(<key>))
+//     text(QStringLiteral(<key>))            // section "Tessary"
+// (u"..."_s literals are recognised too.) A lookup with a computed key is
+// not checked; keep those rare and make sure their keys are in the files.
 
 #include <QHash>
 #include <QString>
