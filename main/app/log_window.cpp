@@ -91,8 +91,8 @@ void LogWindow::ring_changed()
 
 void LogWindow::sync_scroll_bar()
 {
+    // The bar's own signals reach scrollContentsBy, which reads the value back.
     QScrollBar* bar = verticalScrollBar();
-    const QSignalBlocker blocker(bar);
     bar->setRange(0, view_.max_position());
     bar->setPageStep(view_.visible_lines());
     bar->setSingleStep(1);
@@ -125,10 +125,8 @@ void LogWindow::resizeEvent(QResizeEvent* event)
     sync_scroll_bar();
 }
 
-void LogWindow::scrollContentsBy(int /*dx*/, int dy)
+void LogWindow::scrollContentsBy(int /*dx*/, int /*dy*/)
 {
-    if (dy == 0)
-        return;
     view_.set_position(verticalScrollBar()->value());
     viewport()->update();
 }
