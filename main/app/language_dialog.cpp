@@ -1,5 +1,6 @@
 #include "app/language_dialog.h"
 
+#include "app/language_flags.h"
 #include "platform/language.h"
 #include "platform/notifier.h"
 
@@ -49,8 +50,9 @@ LanguageDialog::LanguageDialog(Language& language, QString current, QWidget* par
 
     auto* buttons_row = new QHBoxLayout;
     for (int i = 0; i < 4; ++i) {
-        auto* button = new QPushButton(QString::fromLatin1(button_texts[i]), this);
-        button->setMinimumSize(96, 48);
+        auto* button = new QPushButton(language_flag(i + 1), QString::fromLatin1(button_texts[i]), this);
+        button->setIconSize(QSize(48, 32));
+        button->setMinimumSize(120, 52);
         button->setAutoDefault(false);
         connect(button, &QPushButton::clicked, this, [this, i] { choose(i + 1); });
         buttons_row->addWidget(button);
