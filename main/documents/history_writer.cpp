@@ -172,6 +172,8 @@ void Chistorytxt::begin_event()
     const QTime time = now.time();
     const QString clock_text = history_time_text(time.hour(), time.minute(), time.second());
     text_ += clock_text;
+    if (xml_.isEmpty())
+        xml_ = xml_header(); // events before any date header still need a document
     xml_ += closing_of_open_event(false);
     items_ = 0;
     xml_ += QStringLiteral("\r\n\r\n\r\n<object class=\"HistoryEvent\">\r\n")

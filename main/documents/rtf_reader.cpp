@@ -347,8 +347,10 @@ std::optional<RichDoc> Reader::read()
                     ++i;
                 }
                 const qsizetype digits_start = i;
-                while (i < size && i - digits_start < 10 && std::isdigit(static_cast<unsigned char>(rtf_.at(i)))) {
-                    parameter = parameter * 10 + (rtf_.at(i) - '0');
+                // Digits past the tenth are read but do not count: the value is clamped anyway.
+                while (i < size && std::isdigit(static_cast<unsigned char>(rtf_.at(i)))) {
+                    if (i - digits_start < 10)
+                        parameter = parameter * 10 + (rtf_.at(i) - '0');
                     has_parameter = true;
                     ++i;
                 }
