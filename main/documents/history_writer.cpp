@@ -141,6 +141,31 @@ QString Chistorytxt::language_text(const QString& section, const QString& key)
     return tessary::text(section, key);
 }
 
+std::optional<QString> history_xml_to_continue(const QString& loaded)
+{
+    // The file ends with the end tag of the document; new events must go
+    // before it, so it is taken off and written again at the next save.
+    QString body = loaded;
+    while (!body.isEmpty() && body.back().isSpace())
+        body.chop(1);
+    if (body.endsWith(end_of_document))
+        body.chop(end_of_document.size());
+
+    // Older files closed their last event as if it had two items or more,
+    // which is ill-formed after an event with fewer; try the closings an event
+    // with one item and a header without events need instead.
+    QStringList candidates{body};
+    if (body.endsWith(closing_at_end_with_vector)) {
+        const QString stem = body.chopped(closing_at_end_with_vector.size());
+        candidates << stem + QStringLiteral("</object>\r\n") << stem;
+    }
+    for (const QString& candidate : candidates) {
+        if (is_history_document(candidate + end_of_document))
+            return candidate;
+    }
+    return std::nullopt;
+}
+
 Chistorytxt::Chistorytxt(const Clock& clock, TextLookup lookup)
     : clock_(clock)
     , lookup_(std::move(lookup))
@@ -321,41 +346,16 @@ void Chistorytxt::load_companions(const QString& base)
     trace(0, 0, "Read ChistorytxtXML");
     const QString xml_path = base + QStringLiteral("hisxml.xml");
     const QByteArray xml_bytes = load(xml_path);
-    if (!xml_bytes.isEmpty())
-        adopt_loaded_xml(QString::fromUtf8(xml_bytes), xml_path);
+    if (!xml_bytes.isEmpty()) {
+        if (std::optional<QString> body = history_xml_to_continue(QString::fromUtf8(xml_bytes)))
+            xml_ = std::move(*body);
+        else
+            trace(1, 0, "History XML not usable, started afresh: %s", qUtf8Printable(xml_path));
+    }
 
     trace(0, 0, "Read Chistorytxt");
     text_ = decode_stored_text(load(base + QStringLiteral(".txt")));
     trace(0, 0, "Closed Chistorytxt");
-}
-
-void Chistorytxt::adopt_loaded_xml(const QString& loaded, const QString& path)
-{
-    // The file ends with the end tag of the document; new events must go
-    // before it, so it is taken off and written again at the next save.
-    QString body = loaded;
-    while (!body.isEmpty() && body.back().isSpace())
-        body.chop(1);
-    if (body.endsWith(end_of_document))
-        body.chop(end_of_document.size());
-
-    // Older files closed their last event as if it had two items or more,
-    // which is ill-formed after an event with fewer; try the closings an event
-    // with one item and a header without events need instead.
-    QStringList candidates{body};
-    if (body.endsWith(closing_at_end_with_vector)) {
-        const QString stem = body.chopped(closing_at_end_with_vector.size());
-        candidates << stem + QStringLiteral("</object>\r\n") << stem;
-    }
-    for (const QString& candidate : candidates) {
-        if (is_history_document(candidate + end_of_document)) {
-            xml_ = candidate;
-            event_open_ = false;
-            items_ = 0;
-            return;
-        }
-    }
-    trace(1, 0, "History XML not usable, started afresh: %s", qUtf8Printable(path));
 }
 
 } // namespace tessary

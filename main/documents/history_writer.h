@@ -15,6 +15,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 namespace tessary {
 
@@ -29,6 +30,11 @@ bool is_history_item(const QString& s);
 // Ampersand, less-than and greater-than as entities; control characters other
 // than tab, CR and LF, and characters XML cannot carry, dropped.
 QString escape_history_xml(const QString& s);
+
+// The body of a loaded XML history to which new events can be appended: the
+// document without its end tag, older ill-formed endings mended. Nothing when
+// the text is not a well-formed history of the writer's own elements.
+std::optional<QString> history_xml_to_continue(const QString& loaded);
 
 class Chistorytxt {
 public:
@@ -83,7 +89,6 @@ public:
 private:
     const QDateTime& read_clock();
     QString closing_of_open_event(bool at_end) const;
-    void adopt_loaded_xml(const QString& loaded, const QString& path);
 
     const Clock& clock_;
     TextLookup lookup_;
