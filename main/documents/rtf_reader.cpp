@@ -54,10 +54,15 @@ QByteArray code_page_for_charset(int charset)
 QString without_script_suffix(QString name)
 {
     static const char* const suffixes[] = {" Greek", " CE", " Cyr", " Baltic", " Tur"};
-    name = name.trimmed();
-    for (const char* suffix : suffixes) {
-        if (name.endsWith(QLatin1String(suffix)))
-            return name.chopped(static_cast<qsizetype>(qstrlen(suffix)));
+    for (bool stripped = true; stripped;) {
+        stripped = false;
+        name = name.trimmed();
+        for (const char* suffix : suffixes) {
+            if (name.endsWith(QLatin1String(suffix))) {
+                name.chop(static_cast<qsizetype>(qstrlen(suffix)));
+                stripped = true;
+            }
+        }
     }
     return name;
 }
@@ -156,8 +161,17 @@ void Reader::byte_text(char byte)
     pending_bytes_ += byte;
 }
 
-void Reader::append(const QString& text)
+void Reader::append(const QString& raw)
 {
+    // Control characters carry nothing in a document; tabs come as \tab.
+    QString text;
+    text.reserve(raw.size());
+    for (const QChar c : raw) {
+        if (c.unicode() >= 0x20 && c.unicode() != 0x7f)
+            text += c;
+        else if (c == u'\t')
+            text += c;
+    }
     switch (state_.destination) {
     case Destination::Skip:
         return;
@@ -227,6 +241,14 @@ void Reader::control_word(const QByteArray& word, bool has_parameter, int parame
         state_.destination = Destination::Skip;
     } else if (destination_marked) {
         state_.destination = Destination::Skip; // unknown {\* ...} groups
+    } else if (word == "u") {
+        flush_bytes();
+        const int code = parameter < 0 ? parameter + 65536 : parameter;
+        if (code >= 0 && code <= 0xffff)
+            append(QString(QChar(static_cast<char16_t>(code))));
+        pending_skip_ = state_.unicode_skip;
+    } else if (word == "uc") {
+        state_.unicode_skip = std::clamp(parameter, 0, 10);
     } else if (state_.destination == Destination::FontTable || state_.destination == Destination::FontAltName) {
         if (word == "f")
             font_in_table_ = parameter;
@@ -243,14 +265,6 @@ void Reader::control_word(const QByteArray& word, bool has_parameter, int parame
         else
             return;
         colour_entry_set_ = true;
-    } else if (word == "u") {
-        flush_bytes();
-        const int code = parameter < 0 ? parameter + 65536 : parameter;
-        if (code >= 0 && code <= 0xffff)
-            append(QString(QChar(static_cast<char16_t>(code))));
-        pending_skip_ = state_.unicode_skip;
-    } else if (word == "uc") {
-        state_.unicode_skip = std::clamp(parameter, 0, 10);
     } else if (word == "ansicpg" && has_parameter) {
         ansi_code_page_ = "windows-" + QByteArray::number(parameter);
         if (!QStringDecoder(ansi_code_page_.constData()).isValid())

@@ -8,6 +8,17 @@ namespace {
 
 const QString default_family = QStringLiteral("Arial");
 
+// A family as it can stand in a font table, as a reader sees it again.
+QString clean_family(const QString& family)
+{
+    QString name;
+    for (const QChar c : family) {
+        if (c.unicode() >= 0x20 && c.unicode() != 0x7f && c != u';' && c != u'{' && c != u'}' && c != u'\\')
+            name += c;
+    }
+    return name.trimmed();
+}
+
 // Font and colour tables in order of first use; the default font is \f0 and
 // colour 0 is the automatic colour, so black is always \cf1.
 struct Tables {
@@ -16,7 +27,8 @@ struct Tables {
 
     int font_index(const QString& family)
     {
-        const QString name = family.isEmpty() ? default_family : family;
+        const QString cleaned = clean_family(family);
+        const QString name = cleaned.isEmpty() ? default_family : cleaned;
         for (std::size_t i = 0; i < fonts.size(); ++i) {
             if (fonts[i] == name)
                 return static_cast<int>(i);
@@ -105,10 +117,8 @@ QByteArray alignment_word(Alignment alignment)
 
 QByteArray font_name(const QString& family)
 {
-    QString name = family;
-    name.remove(u';').remove(u'{').remove(u'}').remove(u'\\');
     QByteArray out;
-    append_text(out, name);
+    append_text(out, family);
     return out;
 }
 

@@ -154,6 +154,27 @@ TEST(Rtf, WriteReadWriteGivesTheSameBytes)
     EXPECT_EQ(read->paragraphs[3].runs[0].colour, (RgbColour{0, 0, 0}));
 }
 
+// Whatever a reader makes of odd input, writing it and reading it again must
+// not change it any further.
+TEST(Rtf, OddInputSettlesAfterOneRoundTrip)
+{
+    const QByteArray inputs[] = {
+        "{\\rtf1{\\fonttbl{\\f0\\fcharset161{\xff\xff\xff`name Arial;}Arial Greek;}}\\f0\\b \\'c1\x1c'e8\\par}",
+        "{\\rtf1{\\fonttbl{\\f1 Foo Greek Greek ;}{\\f2 \\{x\\};}}\\f1 a\\f2 b\\par}",
+        "{\\rtf1{\\fonttbl{\\f1 \\u945?lpha;}{\\f2 Tab\\tab;}}\\f1 a\\f2 b\\f9 c\\par}",
+        "{\\rtf1{\\colortbl;;\\red1;}\\cf1 a\\cf2 b\\cf3 c\\cf-1 d\\par}",
+        "{\\rtf1 \x01\x7f\\u0?\\u-1?\\uc0\\u55357\\par}",
+    };
+    for (const QByteArray& input : inputs) {
+        const std::optional<RichDoc> doc = read_rtf(input);
+        ASSERT_TRUE(doc) << input.toStdString();
+        const QByteArray first = write_rtf(*doc);
+        const std::optional<RichDoc> again = read_rtf(first);
+        ASSERT_TRUE(again);
+        EXPECT_EQ(write_rtf(*again), first) << input.toStdString();
+    }
+}
+
 TEST(RichText, PlainTextLinesBecomeParagraphs)
 {
     struct Case {
