@@ -96,6 +96,8 @@ private:
     void flush_bytes();
     void end_paragraph();
     QByteArray current_code_page() const;
+    // Opening a converter is costly; each code page is opened once per read.
+    QStringDecoder& decoder_for(const QByteArray& code_page);
 
     const QByteArray& rtf_;
     std::vector<GroupState> stack_;
@@ -106,6 +108,7 @@ private:
     QByteArray pending_code_page_;
     int default_font_ = 0;
     QByteArray ansi_code_page_ = "windows-1253";
+    std::map<QByteArray, QStringDecoder> decoders_;
     std::map<int, Font> fonts_;
     int font_in_table_ = 0;
     std::vector<std::optional<RgbColour>> colours_;
@@ -127,12 +130,21 @@ QByteArray Reader::current_code_page() const
     return ansi_code_page_;
 }
 
+QStringDecoder& Reader::decoder_for(const QByteArray& code_page)
+{
+    auto found = decoders_.find(code_page);
+    if (found == decoders_.end())
+        found = decoders_.emplace(code_page, QStringDecoder(code_page.constData())).first;
+    return found->second;
+}
+
 void Reader::flush_bytes()
 {
     if (pending_bytes_.isEmpty())
         return;
-    QStringDecoder decoder(pending_code_page_.constData());
+    QStringDecoder& decoder = decoder_for(pending_code_page_);
     QString text = decoder.isValid() ? decoder.decode(pending_bytes_) : QString::fromLatin1(pending_bytes_);
+    decoder.resetState();
     pending_bytes_.clear();
     append(text);
 }
@@ -267,7 +279,7 @@ void Reader::control_word(const QByteArray& word, bool has_parameter, int parame
         colour_entry_set_ = true;
     } else if (word == "ansicpg" && has_parameter) {
         ansi_code_page_ = "windows-" + QByteArray::number(parameter);
-        if (!QStringDecoder(ansi_code_page_.constData()).isValid())
+        if (!decoder_for(ansi_code_page_).isValid())
             ansi_code_page_ = "windows-1253";
     } else if (word == "deff") {
         default_font_ = parameter;

@@ -67,9 +67,16 @@ void append_control(QByteArray& out, const char* word, int parameter)
     out += QByteArray::number(parameter);
 }
 
+// Opening a converter is costly: one per thread serves every document.
+QStringEncoder& greek_encoder()
+{
+    thread_local QStringEncoder encoder("windows-1253");
+    return encoder;
+}
+
 void append_text(QByteArray& out, const QString& text)
 {
-    QStringEncoder greek("windows-1253");
+    QStringEncoder& greek = greek_encoder();
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
         const char16_t code = c.unicode();
