@@ -6,6 +6,7 @@
 #include "platform/log.h"
 #include "platform/text_codec.h"
 
+#include <QFileInfo>
 #include <QXmlStreamReader>
 
 namespace tessary {
@@ -37,6 +38,13 @@ QString void_property(const QString& property, const QString& content)
 {
     return QStringLiteral("<void property=\"") + property + QStringLiteral("\">\r\n") + string_element(content)
         + QStringLiteral("\r\n</void>\r\n");
+}
+
+// A model named "MA" would have a text companion "MA.txt": the reference rule
+// file of its subject folder, which must not be overwritten by a history.
+bool is_reference_rule_base(const QString& base)
+{
+    return QFileInfo(base).fileName() == QLatin1String("MA");
 }
 
 bool is_xml_character(char32_t c)
@@ -315,7 +323,10 @@ QString Chistorytxt::save_companions(const QString& base) const
         failures << xml_path + QStringLiteral(": ") + error;
     }
     const QString txt_path = base + QStringLiteral(".txt");
-    if (const QString error = write_file_atomically(txt_path, text_file); !error.isEmpty()) {
+    if (is_reference_rule_base(base)) {
+        trace(1, 0, "Not written, the name of the reference rule file: %s", qUtf8Printable(txt_path));
+        failures << txt_path + QStringLiteral(": the name of the subject's reference rule file");
+    } else if (const QString error = write_file_atomically(txt_path, text_file); !error.isEmpty()) {
         trace(1, 0, "Failed to write %s", qUtf8Printable(txt_path));
         failures << txt_path + QStringLiteral(": ") + error;
     }
@@ -354,7 +365,8 @@ void Chistorytxt::load_companions(const QString& base)
     }
 
     trace(0, 0, "Read Chistorytxt");
-    text_ = decode_stored_text(load(base + QStringLiteral(".txt")));
+    if (!is_reference_rule_base(base))
+        text_ = decode_stored_text(load(base + QStringLiteral(".txt")));
     trace(0, 0, "Closed Chistorytxt");
 }
 

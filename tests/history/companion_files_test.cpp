@@ -253,6 +253,29 @@ TEST_F(CompanionFilesTest, AFailedSaveIsReportedAndKeepsTheHistory)
     EXPECT_EQ(missing.count(u'\n'), 2) << missing.toStdString();
 }
 
+// The reference rule file of a subject is "MA.txt": a model of that name must
+// not overwrite it with its history, nor read it as one.
+TEST_F(CompanionFilesTest, TheReferenceRuleFileIsNeitherOverwrittenNorLoaded)
+{
+    const QByteArray rule = "rule(reference).\n";
+    write_bytes(base(QStringLiteral("MA.txt")), rule);
+    Chistorytxt history(clock, &fixed_text);
+    record_session(history);
+    const QString report = history.save_companions(base(QStringLiteral("MA")));
+    EXPECT_TRUE(report.contains(QStringLiteral("MA.txt"))) << report.toStdString();
+    EXPECT_EQ(read_bytes(base(QStringLiteral("MA.txt"))), rule);
+    EXPECT_TRUE(QFile::exists(base(QStringLiteral("MA.his"))));
+    EXPECT_TRUE(QFile::exists(base(QStringLiteral("MAhisxml.xml"))));
+
+    Chistorytxt reloaded(clock, &fixed_text);
+    reloaded.load_companions(base(QStringLiteral("MA")));
+    EXPECT_TRUE(reloaded.text().isEmpty());
+    EXPECT_FALSE(reloaded.xml().isEmpty());
+
+    // Other names are not affected.
+    EXPECT_EQ(history.save_companions(base(QStringLiteral("MAP"))), QString());
+}
+
 TEST_F(CompanionFilesTest, AFailedSaveLeavesTheOldFilesUntouched)
 {
     if (geteuid() == 0)
