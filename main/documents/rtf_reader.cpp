@@ -219,7 +219,7 @@ void Reader::append(const QString& raw)
         run.colour = colours_[static_cast<std::size_t>(state_.colour)];
     if (const auto font = fonts_.find(state_.font); font != fonts_.end())
         run.family = font->second.alt_name.isEmpty() ? without_script_suffix(font->second.name)
-                                                     : font->second.alt_name.trimmed();
+                                                     : without_script_suffix(font->second.alt_name);
     if (!paragraph_.runs.empty() && paragraph_.runs.back().same_format(run)) {
         paragraph_.runs.back().text += text;
         return;

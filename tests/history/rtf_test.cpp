@@ -162,6 +162,7 @@ TEST(Rtf, OddInputSettlesAfterOneRoundTrip)
         "{\\rtf1{\\fonttbl{\\f0\\fcharset161{\xff\xff\xff`name Arial;}Arial Greek;}}\\f0\\b \\'c1\x1c'e8\\par}",
         "{\\rtf1{\\fonttbl{\\f1 Foo Greek Greek ;}{\\f2 \\{x\\};}}\\f1 a\\f2 b\\par}",
         "{\\rtf1{\\fonttbl{\\f1 \\u945?lpha;}{\\f2 Tab\\tab;}}\\f1 a\\f2 b\\f9 c\\par}",
+        "{\\rtf1{\\fonttbl{\\f1{\\*\\fname Odd Greek;}Odd Greek;}}\\f1 a\\par}",
         "{\\rtf1{\\colortbl;;\\red1;}\\cf1 a\\cf2 b\\cf3 c\\cf-1 d\\par}",
         "{\\rtf1 \x01\x7f\\u0?\\u-1?\\uc0\\u55357\\par}",
     };
