@@ -1,0 +1,93 @@
+#pragma once
+// A formula compiled once for fast, repeated evaluation.
+//
+// Compiling turns "name=expression" into a short register program over one
+// flat array of doubles: the variables take slots 0..variable_count()-1 in
+// order of first appearance, constant sub-expressions are folded. Evaluating
+// walks that program: no allocation, no string work, no lookups.
+//
+// Two ways to set the variables:
+//   by name (slow path, a scan of the names; unknown names are ignored):
+//       CompiledExpression f("y=a*x+3");
+//       f.set_variable("x", 2.0);
+//       double y = f.evaluate();
+//   by slot (the run engine binds once, then sets values by index):
+//       const int x = f.slot_of("x");              // −1 when the formula has no x
+//       for (...) { f.set_slot(x, value); y = f.evaluate(); }
+// A variable never set stays 0.0.
+//
+// Compiling never throws: text that is not a sound formula (it may come from a
+// model file or a plug-in without having been checked) leaves ok() false and
+// error() set, and evaluate() then throws that error. Evaluation throws
+// ExpressionError{10, "Division by zero"} for "/" by 0.0 and for "%" by a
+// divisor whose whole part is 0; the object stays usable afterwards.
+//
+// One object is not meant to be evaluated from two threads at once (it
+// keeps its intermediate values in its own array); copies are independent.
+
+#include "engine/expression_error.h"
+#include "engine/function_table.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tessary {
+
+class CompiledExpression {
+public:
+    // `functions` may be null: every name is then a variable. The table must
+    // outlive nothing: function pointers are copied at compile time.
+    explicit CompiledExpression(std::string_view formula, const FunctionTable* functions = &FunctionTable::global());
+
+    bool ok() const { return error_.code() == 0; }
+    const ExpressionError& error() const { return error_; }
+
+    // The text left of the first "=".
+    const std::string& lhs_name() const { return lhs_; }
+
+    int variable_count() const { return static_cast<int>(names_.size()); }
+    const std::vector<std::string>& variables() const { return names_; }
+    const std::string& variable_name(int slot) const { return names_.at(static_cast<size_t>(slot)); }
+    int slot_of(std::string_view name) const;
+
+    void set_variable(std::string_view name, double value);
+    double variable(std::string_view name) const;
+    // `slot` must be in 0..variable_count()-1 (checked only in debug builds).
+    void set_slot(int slot, double value) { registers_[static_cast<size_t>(slot)] = value; }
+    double slot_value(int slot) const { return registers_[static_cast<size_t>(slot)]; }
+
+    double evaluate();
+
+    // The program in readable form, for the diagnostic log and for tests.
+    std::string describe() const;
+
+    enum class Op : std::uint8_t { add, subtract, multiply, divide, remainder, power, square, call, copy };
+    struct Instruction {
+        Op op;
+        std::uint32_t target;
+        std::uint32_t left; // first argument of a call
+        std::uint32_t right; // unused by square, call and copy
+        FunctionTable::Function function;
+    };
+
+private:
+    std::string lhs_;
+    std::vector<std::string> names_;
+    std::vector<double> registers_; // variables, then temporaries, then constants
+    std::vector<Instruction> program_;
+    std::uint32_t result_ = 0;
+    ExpressionError error_;
+};
+
+// The arithmetic of the language, shared by evaluation and constant folding.
+namespace formula_arithmetic {
+// True when a % b must fail: the whole part of b is 0.
+bool remainder_by_zero(double b);
+// The remainder of the whole parts of a and b with the sign of a; NaN when
+// either is NaN or infinite. Callers rule out remainder_by_zero(b) first.
+double remainder(double a, double b);
+} // namespace formula_arithmetic
+
+} // namespace tessary
