@@ -33,14 +33,23 @@ std::array<double, sweep_length> make_sweep()
 {
     std::array<double, sweep_length> xs{};
     for (int i = 0; i < sweep_length; ++i)
-        xs[static_cast<size_t>(i)] = 0.3 + 0.0419 * i;  // 0.3 .. 2.94: no divisor reaches 0
+        xs[static_cast<size_t>(i)] = 0.3 + 0.0419 * i; // 0.3 .. 2.94: no divisor reaches 0
     return xs;
 }
 const std::array<double, sweep_length> sweep = make_sweep();
 
-double remainder_for_muparser(double a, double b) { return std::fmod(std::trunc(a), std::trunc(b)) + 0.0; }
-double fabs_for_muparser(double a) { return std::fabs(a); }
-double ln_for_muparser(double a) { return std::log(a); }
+double remainder_for_muparser(double a, double b)
+{
+    return std::fmod(std::trunc(a), std::trunc(b)) + 0.0;
+}
+double fabs_for_muparser(double a)
+{
+    return std::fabs(a);
+}
+double ln_for_muparser(double a)
+{
+    return std::log(a);
+}
 
 struct Case {
     const char* name;
@@ -50,8 +59,8 @@ struct Case {
 
 #define NATIVE(body)                                                                                                   \
     [](const double* v) -> double {                                                                                    \
-        [[maybe_unused]] const double x = v[0], a = v[1], y0 = v[2], b = v[3], c = v[4], d = v[5], e = v[6],           \
-                                      f = v[7], g = v[8];                                                              \
+        [[maybe_unused]] const double x = v[0], a = v[1], y0 = v[2], b = v[3], c = v[4], d = v[5], e = v[6], f = v[7], \
+                                      g = v[8];                                                                        \
         return body;                                                                                                   \
     }
 
@@ -83,17 +92,17 @@ const std::vector<Case> cases = {
     {"ax3_neg", "y=0-2*x^3", NATIVE(0 - 2 * std::pow(x, 3.0))},
     {"xN_neg", "y=x^(0-3)", NATIVE(std::pow(x, 0.0 - 3))},
     // semi-quantitative relations
-    {"sq_proportional", "y=a*x", NATIVE(a * x)},
+    {"sq_proportional", "y=a*x", NATIVE(a* x)},
     {"sq_inverse", "y=a/x", NATIVE(a / x)},
     {"sq_constant", "y=y0+(x-x)", NATIVE(y0 + (x - x))},
     {"sq_increase_decrease", "y=a-x", NATIVE(a - x)},
-    {"sq_square", "y=a*x^2", NATIVE(a * (x * x))},
+    {"sq_square", "y=a*x^2", NATIVE(a*(x* x))},
     {"sq_inverse_square", "y=a/x^2", NATIVE(a / (x * x))},
-    {"sq_sqrt", "y=a*sqrt(x)", NATIVE(a * std::sqrt(x))},
-    {"sq_sin", "y=a*sin(x)", NATIVE(a * std::sin(x))},
-    {"sq_cos", "y=a*cos(x)", NATIVE(a * std::cos(x))},
-    {"sq_log", "y=a*log(x)", NATIVE(a * std::log(x))},
-    {"sq_exp", "y=a*exp(x)", NATIVE(a * std::exp(x))},
+    {"sq_sqrt", "y=a*sqrt(x)", NATIVE(a* std::sqrt(x))},
+    {"sq_sin", "y=a*sin(x)", NATIVE(a* std::sin(x))},
+    {"sq_cos", "y=a*cos(x)", NATIVE(a* std::cos(x))},
+    {"sq_log", "y=a*log(x)", NATIVE(a* std::log(x))},
+    {"sq_exp", "y=a*exp(x)", NATIVE(a* std::exp(x))},
     {"sq_power", "y=x^a", NATIVE(std::pow(x, a))},
     // a formula typed by a user, with seven inputs
     {"user_seven_inputs", "y=(x*b+c)/(1+d*d)-e%3+fabs(f-g)*2",
@@ -108,7 +117,9 @@ const std::vector<Case> cases = {
 struct TessaryRunner {
     CompiledExpression expression;
     int x_slot;
-    explicit TessaryRunner(const char* formula) : expression(formula), x_slot(expression.slot_of("x"))
+    explicit TessaryRunner(const char* formula)
+        : expression(formula)
+        , x_slot(expression.slot_of("x"))
     {
         for (size_t i = 0; i < variable_names.size(); ++i)
             expression.set_variable(variable_names[i], fixed_values[i]);
@@ -127,11 +138,11 @@ struct MuParserRunner {
     {
         parser.DefineOprt("%", remainder_for_muparser, mu::prMUL_DIV, mu::oaLEFT, true);
         parser.DefineFun("fabs", fabs_for_muparser);
-        parser.DefineFun("log", ln_for_muparser);  // natural logarithm, as in our language
+        parser.DefineFun("log", ln_for_muparser); // natural logarithm, as in our language
         for (size_t i = 0; i < variable_names.size(); ++i)
             parser.DefineVar(variable_names[i], &values[i]);
-        parser.SetExpr(std::string(formula).substr(2));  // without "y="
-        parser.Eval();                                  // parse now, not in the timed loop
+        parser.SetExpr(std::string(formula).substr(2)); // without "y="
+        parser.Eval(); // parse now, not in the timed loop
     }
     double operator()(double x)
     {
@@ -206,8 +217,8 @@ bool all_agree()
             const double a = ours(x);
             const double b = theirs(x);
             if (!same(a, expected) || !same(b, expected)) {
-                std::fprintf(stderr, "%s at x=%g: tessary %.17g, muparser %.17g, native %.17g\n", c.name, x, a, b,
-                    expected);
+                std::fprintf(
+                    stderr, "%s at x=%g: tessary %.17g, muparser %.17g, native %.17g\n", c.name, x, a, b, expected);
                 agree = false;
                 break;
             }
@@ -216,7 +227,7 @@ bool all_agree()
     return agree;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

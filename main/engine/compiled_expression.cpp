@@ -25,6 +25,23 @@ double remainder(double a, double b)
     return std::fmod(std::trunc(a), std::trunc(b)) + 0.0; // + 0.0 turns −0 into 0, as an integer would
 }
 
+double cube(double x)
+{
+    const double square = x * x;
+    // Outside this range (and for NaN) the library's pow handles overflow,
+    // underflow and the special values.
+    if (!(std::fabs(square) >= 0x1p-600 && std::fabs(square) <= 0x1p+600))
+        return std::pow(x, 3.0);
+    const double low = std::fma(x, x, -square); // x² = square + low exactly
+    if (low == 0.0) {
+        const double product = square * x;
+        if (std::fma(square, x, -product) == 0.0)
+            return product; // exact
+        return std::pow(x, 3.0); // possibly a tie: leave it to the library
+    }
+    return std::fma(square, x, low * x);
+}
+
 } // namespace formula_arithmetic
 
 namespace {
@@ -33,29 +50,37 @@ using formula_parser::PostfixItem;
 using Op = CompiledExpression::Op;
 using Instruction = CompiledExpression::Instruction;
 
-const char* const text_division_by_zero = "Division by zero";
-
 [[noreturn]] void throw_division_by_zero()
 {
-    throw ExpressionError(expression_code::division_by_zero, text_division_by_zero);
+    throw ExpressionError(expression_code::division_by_zero, "Division by zero");
 }
 
-Op op_of(char c)
+enum class Binary { add, subtract, multiply, divide, remainder, power };
+
+Binary binary_of(char c)
 {
     switch (c) {
     case '+':
-        return Op::add;
+        return Binary::add;
     case '-':
-        return Op::subtract;
+        return Binary::subtract;
     case '*':
-        return Op::multiply;
+        return Binary::multiply;
     case '/':
-        return Op::divide;
+        return Binary::divide;
     case '%':
-        return Op::remainder;
+        return Binary::remainder;
     default:
-        return Op::power;
+        return Binary::power;
     }
+}
+
+enum Form { accumulator_register = 0, register_accumulator = 1, register_register = 2 };
+
+// The three forms of each operator are consecutive in Op: _ar, _ra, _rr.
+Op op_of(Binary binary, Form form)
+{
+    return static_cast<Op>(static_cast<int>(Op::add_ar) + 3 * static_cast<int>(binary) + form);
 }
 
 bool same_bits(double a, double b)
@@ -64,39 +89,49 @@ bool same_bits(double a, double b)
 }
 
 // Folding at compile time must never hide an error that evaluation reports.
-bool foldable(Op op, double b)
+bool foldable(Binary op, double b)
 {
-    if (op == Op::divide)
+    if (op == Binary::divide)
         return b != 0.0;
-    if (op == Op::remainder)
+    if (op == Binary::remainder)
         return !formula_arithmetic::remainder_by_zero(b);
     return true;
 }
 
-double apply(Op op, double a, double b)
+double apply(Binary op, double a, double b)
 {
     switch (op) {
-    case Op::add:
+    case Binary::add:
         return a + b;
-    case Op::subtract:
+    case Binary::subtract:
         return a - b;
-    case Op::multiply:
+    case Binary::multiply:
         return a * b;
-    case Op::divide:
+    case Binary::divide:
         return a / b;
-    case Op::remainder:
+    case Binary::remainder:
         return formula_arithmetic::remainder(a, b);
-    default:
-        return std::pow(a, b);
+    case Binary::power:
+        break;
     }
+    return std::pow(a, b);
 }
 
+// Where a value of the compile-time stack lives.
 struct Operand {
-    bool constant = false;
+    enum class Kind : unsigned char { constant, reg, accumulator };
+    Kind kind = Kind::constant;
     double value = 0.0;
     std::uint32_t reg = 0;
+    bool constant() const { return kind == Kind::constant; }
+    bool in_accumulator() const { return kind == Kind::accumulator; }
 };
 
+const Operand accumulator{Operand::Kind::accumulator, 0.0, 0};
+
+// Turns the postfix form into accumulator code. Values waiting on the stack
+// live in variables, constants or temporaries; temporary i belongs to stack
+// position i, and at most one stack value sits in the accumulator.
 class Generator {
 public:
     Generator(std::vector<double>& registers, std::vector<Instruction>& program, const FunctionTable* functions,
@@ -110,106 +145,161 @@ public:
         registers_.assign(variable_count + depth, 0.0);
     }
 
-    std::uint32_t run(const std::vector<PostfixItem>& postfix)
+    // The operand that holds the result: a register or the accumulator.
+    Operand run(const std::vector<PostfixItem>& postfix)
     {
         for (const PostfixItem& item : postfix) {
             switch (item.kind) {
             case PostfixItem::Kind::number:
-                stack_.push_back(Operand{true, item.value, 0});
+                stack_.push_back(Operand{Operand::Kind::constant, item.value, 0});
                 break;
             case PostfixItem::Kind::variable:
-                stack_.push_back(Operand{false, 0.0, static_cast<std::uint32_t>(item.index)});
+                stack_.push_back(Operand{Operand::Kind::reg, 0.0, static_cast<std::uint32_t>(item.index)});
                 break;
             case PostfixItem::Kind::binary:
-                binary(op_of(item.op));
+                binary(binary_of(item.op));
                 break;
             case PostfixItem::Kind::call:
                 call(item.index, item.argument_count);
                 break;
             }
         }
-        return materialise(stack_.back());
+        Operand result = stack_.back();
+        if (result.constant())
+            result = Operand{Operand::Kind::reg, 0.0, materialise(result)};
+        return result;
     }
 
 private:
     std::uint32_t temporary(size_t position) const { return temporaries_ + static_cast<std::uint32_t>(position); }
     bool is_temporary(std::uint32_t reg) const { return reg >= temporaries_ && reg < first_constant_; }
 
+    Instruction& emit(Op op, std::uint32_t a = 0, std::uint32_t b = 0)
+    {
+        Instruction instruction;
+        instruction.op = op;
+        // Registers beyond 16 bits are caught after generation.
+        instruction.a = static_cast<std::uint16_t>(a);
+        instruction.b = static_cast<std::uint16_t>(b);
+        program_.push_back(instruction);
+        return program_.back();
+    }
+
     std::uint32_t materialise(const Operand& operand)
     {
-        if (!operand.constant)
+        if (!operand.constant())
             return operand.reg;
         registers_.push_back(operand.value);
         return static_cast<std::uint32_t>(registers_.size() - 1);
     }
 
+    // Frees the accumulator: its value goes to the temporary of its position.
+    void spill()
+    {
+        for (size_t position = 0; position < stack_.size(); ++position) {
+            if (stack_[position].in_accumulator()) {
+                emit(Op::store, temporary(position));
+                stack_[position] = Operand{Operand::Kind::reg, 0.0, temporary(position)};
+            }
+        }
+    }
+
+    void replace_top(size_t position, const Operand& operand)
+    {
+        stack_.resize(position);
+        stack_.push_back(operand);
+    }
+
     // Keeps `survivor` as the result at `position` when that needs no copy.
     bool keep(const Operand& survivor, size_t position)
     {
-        if (!survivor.constant && is_temporary(survivor.reg) && survivor.reg != temporary(position))
+        if (survivor.kind == Operand::Kind::reg && is_temporary(survivor.reg) && survivor.reg != temporary(position))
             return false;
-        stack_.resize(position);
-        stack_.push_back(survivor);
+        replace_top(position, survivor);
         return true;
     }
 
-    void binary(Op op)
+    static bool is(const Operand& operand, double value)
     {
-        const Operand b = stack_.back();
-        const Operand a = stack_[stack_.size() - 2];
+        return operand.constant() && same_bits(operand.value, value);
+    }
+
+    void binary(Binary op)
+    {
         const size_t position = stack_.size() - 2;
-        if (a.constant && b.constant && foldable(op, b.value)) {
-            stack_.resize(position);
-            stack_.push_back(Operand{true, apply(op, a.value, b.value), 0});
+        const Operand a = stack_[position];
+        const Operand b = stack_[position + 1];
+        if (a.constant() && b.constant() && foldable(op, b.value)) {
+            replace_top(position, Operand{Operand::Kind::constant, apply(op, a.value, b.value), 0});
             return;
         }
-        // 1*x and x^1 are x for every x, NaN and −0 included.
-        if (op == Op::multiply && a.constant && same_bits(a.value, 1.0) && keep(b, position))
+        // Identities that hold for every double, NaN and −0 included.
+        if (op == Binary::multiply && is(a, 1.0) && keep(b, position))
             return;
-        if ((op == Op::multiply || op == Op::power) && b.constant && same_bits(b.value, 1.0) && keep(a, position))
+        if ((op == Binary::multiply || op == Binary::divide || op == Binary::power) && is(b, 1.0) && keep(a, position))
             return;
-        const std::uint32_t left = materialise(a);
-        Instruction instruction{op, temporary(position), left, 0, nullptr};
-        if (op == Op::power && b.constant && same_bits(b.value, 2.0))
-            instruction.op = Op::square; // x*x is the exactly rounded square
-        else
-            instruction.right = materialise(b);
-        program_.push_back(instruction);
-        stack_.resize(position);
-        stack_.push_back(Operand{false, 0.0, instruction.target});
+        if (((op == Binary::subtract && is(b, 0.0)) || (op == Binary::add && is(b, -0.0))) && keep(a, position))
+            return;
+
+        if (op == Binary::power && (is(b, 2.0) || is(b, 3.0))) {
+            const bool square = is(b, 2.0);
+            if (a.in_accumulator()) {
+                emit(square ? Op::square : Op::cube);
+            } else {
+                spill();
+                if (square)
+                    emit(Op::multiply_rr, a.reg, a.reg); // x*x is the correctly rounded square
+                else
+                    emit(Op::cube_r, a.reg);
+            }
+            replace_top(position, accumulator);
+            return;
+        }
+        if (b.in_accumulator()) {
+            emit(op_of(op, register_accumulator), materialise(a));
+        } else if (a.in_accumulator()) {
+            emit(op_of(op, accumulator_register), 0, materialise(b));
+        } else {
+            spill();
+            const std::uint32_t left = materialise(a);
+            emit(op_of(op, register_register), left, materialise(b));
+        }
+        replace_top(position, accumulator);
     }
 
     void call(int function_index, int count)
     {
-        const FunctionTable::Function function = functions_->function(function_index);
         const size_t position = stack_.size() - static_cast<size_t>(count);
         const bool all_constant = std::all_of(stack_.begin() + static_cast<std::ptrdiff_t>(position), stack_.end(),
-            [](const Operand& o) { return o.constant; });
+            [](const Operand& o) { return o.constant(); });
         if (all_constant) {
             double arguments[FunctionTable::max_arguments];
             for (int i = 0; i < count; ++i)
                 arguments[i] = stack_[position + static_cast<size_t>(i)].value;
-            const double value = function(arguments);
-            stack_.resize(position);
-            stack_.push_back(Operand{true, value, 0});
+            replace_top(position, Operand{Operand::Kind::constant, functions_->invoke(function_index, arguments), 0});
             return;
         }
-        Instruction instruction{Op::call, temporary(position), 0, 0, function};
-        if (count == 1) {
-            instruction.left = materialise(stack_[position]);
+        const FunctionTable::UnaryFunction unary = functions_->unary_function(function_index);
+        if (unary) {
+            const Operand argument = stack_[position];
+            if (argument.in_accumulator()) {
+                emit(Op::unary).unary = unary;
+            } else {
+                spill();
+                emit(Op::unary_r, argument.reg).unary = unary;
+            }
         } else {
-            // Several arguments go to consecutive registers.
+            // The arguments go to consecutive registers.
+            spill();
             for (int i = 0; i < count; ++i) {
                 const std::uint32_t target = temporary(position + static_cast<size_t>(i));
                 const std::uint32_t reg = materialise(stack_[position + static_cast<size_t>(i)]);
                 if (reg != target)
-                    program_.push_back(Instruction{Op::copy, target, reg, 0, nullptr});
+                    emit(Op::copy, target, reg);
             }
-            instruction.left = temporary(position);
+            emit(Op::call, temporary(position)).function = functions_->function(function_index);
         }
-        program_.push_back(instruction);
-        stack_.resize(position);
-        stack_.push_back(Operand{false, 0.0, instruction.target});
+        replace_top(position, accumulator);
     }
 
     std::vector<double>& registers_;
@@ -243,29 +333,37 @@ std::uint32_t stack_depth(const std::vector<PostfixItem>& postfix)
     return static_cast<std::uint32_t>(deepest);
 }
 
-const char* op_name(Op op)
+struct OpInfo {
+    const char* name;
+    bool uses_a;
+    bool uses_b;
+};
+
+OpInfo op_info(Op op)
 {
-    switch (op) {
-    case Op::add:
-        return "add";
-    case Op::subtract:
-        return "subtract";
-    case Op::multiply:
-        return "multiply";
-    case Op::divide:
-        return "divide";
-    case Op::remainder:
-        return "remainder";
-    case Op::power:
-        return "power";
-    case Op::square:
-        return "square";
-    case Op::call:
-        return "call";
-    case Op::copy:
-        return "copy";
-    }
-    return "?";
+    static const OpInfo table[] = {{"load", true, false}, {"store", true, false}, {"copy", true, true},
+        {"add_ar", false, true}, {"add_ra", true, false}, {"add_rr", true, true}, {"subtract_ar", false, true},
+        {"subtract_ra", true, false}, {"subtract_rr", true, true}, {"multiply_ar", false, true},
+        {"multiply_ra", true, false}, {"multiply_rr", true, true}, {"divide_ar", false, true},
+        {"divide_ra", true, false}, {"divide_rr", true, true}, {"remainder_ar", false, true},
+        {"remainder_ra", true, false}, {"remainder_rr", true, true}, {"power_ar", false, true},
+        {"power_ra", true, false}, {"power_rr", true, true}, {"square", false, false}, {"cube", false, false},
+        {"cube_r", true, false}, {"unary", false, false}, {"unary_r", true, false}, {"call", true, false}};
+    return table[static_cast<int>(op)];
+}
+
+inline double checked_divide(double a, double b)
+{
+    if (b == 0.0)
+        throw_division_by_zero();
+    return a / b;
+}
+
+inline double checked_remainder(double a, double b)
+{
+    if (formula_arithmetic::remainder_by_zero(b))
+        throw_division_by_zero();
+    return formula_arithmetic::remainder(a, b);
 }
 
 } // namespace
@@ -284,7 +382,19 @@ CompiledExpression::CompiledExpression(std::string_view formula, const FunctionT
     names_ = variables.names();
     Generator generator(
         registers_, program_, functions, static_cast<std::uint32_t>(names_.size()), stack_depth(postfix));
-    result_ = generator.run(postfix);
+    const Operand result = generator.run(postfix);
+    result_in_accumulator_ = result.in_accumulator();
+    result_ = result.reg;
+    // Instructions address registers with 16 bits; the text limit keeps far
+    // below that, but a limit elsewhere must not turn into wrong code.
+    if (registers_.size() > 65535) {
+        error_ = ExpressionError(expression_code::text_too_long, "\nExpression too long!\n");
+        program_.clear();
+        names_.clear();
+        registers_.assign(1, 0.0);
+        result_ = 0;
+        result_in_accumulator_ = false;
+    }
 }
 
 int CompiledExpression::slot_of(std::string_view name) const
@@ -309,52 +419,74 @@ double CompiledExpression::variable(std::string_view name) const
     return slot >= 0 ? registers_[static_cast<size_t>(slot)] : 0.0;
 }
 
+// The three forms of one operator: acc ∘ r[b], r[a] ∘ acc, r[a] ∘ r[b].
+#define TESSARY_BINARY_FORMS(name, expression)                                                                         \
+    case Op::name##_ar: {                                                                                              \
+        const double a = acc;                                                                                          \
+        const double b = r[i.b];                                                                                       \
+        acc = expression;                                                                                              \
+        break;                                                                                                         \
+    }                                                                                                                  \
+    case Op::name##_ra: {                                                                                              \
+        const double a = r[i.a];                                                                                       \
+        const double b = acc;                                                                                          \
+        acc = expression;                                                                                              \
+        break;                                                                                                         \
+    }                                                                                                                  \
+    case Op::name##_rr: {                                                                                              \
+        const double a = r[i.a];                                                                                       \
+        const double b = r[i.b];                                                                                       \
+        acc = expression;                                                                                              \
+        break;                                                                                                         \
+    }
+
 double CompiledExpression::evaluate()
 {
     if (error_.code() != 0)
         throw error_;
     double* const r = registers_.data();
+    double acc = 0.0;
     for (const Instruction& i : program_) {
         switch (i.op) {
-        case Op::add:
-            r[i.target] = r[i.left] + r[i.right];
+        case Op::load:
+            acc = r[i.a];
             break;
-        case Op::subtract:
-            r[i.target] = r[i.left] - r[i.right];
-            break;
-        case Op::multiply:
-            r[i.target] = r[i.left] * r[i.right];
-            break;
-        case Op::divide: {
-            const double b = r[i.right];
-            if (b == 0.0)
-                throw_division_by_zero();
-            r[i.target] = r[i.left] / b;
-            break;
-        }
-        case Op::remainder: {
-            const double b = r[i.right];
-            if (formula_arithmetic::remainder_by_zero(b))
-                throw_division_by_zero();
-            r[i.target] = formula_arithmetic::remainder(r[i.left], b);
-            break;
-        }
-        case Op::power:
-            r[i.target] = std::pow(r[i.left], r[i.right]);
-            break;
-        case Op::square:
-            r[i.target] = r[i.left] * r[i.left];
-            break;
-        case Op::call:
-            r[i.target] = i.function(r + i.left);
+        case Op::store:
+            r[i.a] = acc;
             break;
         case Op::copy:
-            r[i.target] = r[i.left];
+            r[i.a] = r[i.b];
+            break;
+            TESSARY_BINARY_FORMS(add, a + b)
+            TESSARY_BINARY_FORMS(subtract, a - b)
+            TESSARY_BINARY_FORMS(multiply, a * b)
+            TESSARY_BINARY_FORMS(divide, checked_divide(a, b))
+            TESSARY_BINARY_FORMS(remainder, checked_remainder(a, b))
+            TESSARY_BINARY_FORMS(power, std::pow(a, b))
+        case Op::square:
+            acc = acc * acc;
+            break;
+        case Op::cube:
+            acc = formula_arithmetic::cube(acc);
+            break;
+        case Op::cube_r:
+            acc = formula_arithmetic::cube(r[i.a]);
+            break;
+        case Op::unary:
+            acc = i.unary(acc);
+            break;
+        case Op::unary_r:
+            acc = i.unary(r[i.a]);
+            break;
+        case Op::call:
+            acc = i.function(r + i.a);
             break;
         }
     }
-    return r[result_];
+    return result_in_accumulator_ ? acc : r[result_];
 }
+
+#undef TESSARY_BINARY_FORMS
 
 std::string CompiledExpression::describe() const
 {
@@ -367,12 +499,15 @@ std::string CompiledExpression::describe() const
     };
     std::string out;
     for (const Instruction& i : program_) {
-        out += "r" + std::to_string(i.target) + " = " + op_name(i.op) + " " + reg(i.left);
-        if (i.op != Op::square && i.op != Op::call && i.op != Op::copy)
-            out += " " + reg(i.right);
+        const OpInfo info = op_info(i.op);
+        out += info.name;
+        if (info.uses_a)
+            out += " " + reg(i.a);
+        if (info.uses_b)
+            out += " " + reg(i.b);
         out += "\n";
     }
-    out += "result " + reg(result_) + "\n";
+    out += "result " + (result_in_accumulator_ ? std::string("acc") : reg(result_)) + "\n";
     return out;
 }
 

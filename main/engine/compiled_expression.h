@@ -63,13 +63,46 @@ public:
     // The program in readable form, for the diagnostic log and for tests.
     std::string describe() const;
 
-    enum class Op : std::uint8_t { add, subtract, multiply, divide, remainder, power, square, call, copy };
+    // One accumulator machine: most instructions combine the accumulator
+    // with one register, so a chain of operations stays in a CPU register.
+    // Suffixes: _ar acc = acc ∘ r[b]; _ra acc = r[a] ∘ acc; _rr acc = r[a] ∘ r[b].
+    enum class Op : std::uint8_t {
+        load, // acc = r[a]
+        store, // r[a] = acc
+        copy, // r[a] = r[b]
+        add_ar,
+        add_ra,
+        add_rr,
+        subtract_ar,
+        subtract_ra,
+        subtract_rr,
+        multiply_ar,
+        multiply_ra,
+        multiply_rr,
+        divide_ar,
+        divide_ra,
+        divide_rr,
+        remainder_ar,
+        remainder_ra,
+        remainder_rr,
+        power_ar,
+        power_ra,
+        power_rr,
+        square, // acc = acc * acc
+        cube, // acc = acc³
+        cube_r, // acc = r[a]³
+        unary, // acc = unary(acc)
+        unary_r, // acc = unary(r[a])
+        call, // acc = function(&r[a])
+    };
     struct Instruction {
-        Op op;
-        std::uint32_t target;
-        std::uint32_t left; // first argument of a call
-        std::uint32_t right; // unused by square, call and copy
-        FunctionTable::Function function;
+        Op op = Op::load;
+        std::uint16_t a = 0;
+        std::uint16_t b = 0;
+        union {
+            FunctionTable::Function function = nullptr;
+            FunctionTable::UnaryFunction unary;
+        };
     };
 
 private:
@@ -77,12 +110,15 @@ private:
     std::vector<std::string> names_;
     std::vector<double> registers_; // variables, then temporaries, then constants
     std::vector<Instruction> program_;
-    std::uint32_t result_ = 0;
+    std::uint32_t result_ = 0; // the register of the result when it is not in the accumulator
+    bool result_in_accumulator_ = false;
     ExpressionError error_;
 };
 
 // The arithmetic of the language, shared by evaluation and constant folding.
 namespace formula_arithmetic {
+// x³ correctly rounded (pow(x, 3) may be off by one unit in the last place).
+double cube(double x);
 // True when a % b must fail: the whole part of b is 0.
 bool remainder_by_zero(double b);
 // The remainder of the whole parts of a and b with the sign of a; NaN when

@@ -150,8 +150,22 @@ bool FunctionTable::add(std::string_view name, int argument_count, Function func
     if (count() >= max_functions || name.empty() || argument_count < 1 || argument_count > max_arguments
         || function == nullptr)
         return false;
-    entries_.push_back(Entry{std::string(name), argument_count, function});
+    entries_.push_back(Entry{std::string(name), argument_count, function, nullptr});
     return true;
+}
+
+bool FunctionTable::add(std::string_view name, UnaryFunction function)
+{
+    if (count() >= max_functions || name.empty() || function == nullptr)
+        return false;
+    entries_.push_back(Entry{std::string(name), 1, nullptr, function});
+    return true;
+}
+
+double FunctionTable::invoke(int index, const double* arguments) const
+{
+    const Entry& entry = entries_.at(static_cast<size_t>(index));
+    return entry.unary ? entry.unary(arguments[0]) : entry.function(arguments);
 }
 
 int FunctionTable::index_of(std::string_view name) const
@@ -168,33 +182,33 @@ double FunctionTable::call_with(std::string_view name, const double* arguments, 
     const int index = index_of(name);
     if (index < 0 || entries_[static_cast<size_t>(index)].argument_count != count)
         return std::numeric_limits<double>::quiet_NaN();
-    return entries_[static_cast<size_t>(index)].function(arguments);
+    return invoke(index, arguments);
 }
 
 void add_builtin_functions(FunctionTable& table)
 {
-    table.add("acos", 1, unary<acos_>);
-    table.add("asin", 1, unary<asin_>);
-    table.add("atan", 1, unary<atan_>);
-    table.add("ceil", 1, unary<ceil_>);
-    table.add("cos", 1, unary<cos_>);
-    table.add("cosh", 1, unary<cosh_>);
-    table.add("exp", 1, unary<exp_>);
-    table.add("fabs", 1, unary<fabs_>);
-    table.add("floor", 1, unary<floor_>);
-    table.add("log", 1, unary<log_>);
-    table.add("log10", 1, unary<log10_>);
-    table.add("sin", 1, unary<sin_>);
-    table.add("sinh", 1, unary<sinh_>);
-    table.add("sqrt", 1, unary<sqrt_>);
-    table.add("tan", 1, unary<tan_>);
-    table.add("tanh", 1, unary<tanh_>);
-    table.add("bubu", 1, unary<bubu>);
-    table.add("zarvo", 1, unary<zarvo>);
+    table.add("acos", acos_);
+    table.add("asin", asin_);
+    table.add("atan", atan_);
+    table.add("ceil", ceil_);
+    table.add("cos", cos_);
+    table.add("cosh", cosh_);
+    table.add("exp", exp_);
+    table.add("fabs", fabs_);
+    table.add("floor", floor_);
+    table.add("log", log_);
+    table.add("log10", log10_);
+    table.add("sin", sin_);
+    table.add("sinh", sinh_);
+    table.add("sqrt", sqrt_);
+    table.add("tan", tan_);
+    table.add("tanh", tanh_);
+    table.add("bubu", bubu);
+    table.add("zarvo", zarvo);
     table.add("test4", 4, test4);
     table.add("test2", 2, test2);
     table.add("test3", 3, test3);
-    table.add("fact", 1, unary<fact>);
+    table.add("fact", fact);
 }
 
 } // namespace tessary

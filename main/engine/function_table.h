@@ -17,6 +17,9 @@ namespace tessary {
 class FunctionTable {
 public:
     using Function = double (*)(const double* arguments);
+    // A one-argument function may be given directly; evaluation then calls
+    // it without passing its argument through memory.
+    using UnaryFunction = double (*)(double argument);
 
     static constexpr int max_functions = 256;
     static constexpr int max_arguments = 7;
@@ -28,6 +31,7 @@ public:
     // the argument count is outside 1..7. A name already present is shadowed
     // by the earlier entry (the first match wins).
     bool add(std::string_view name, int argument_count, Function function);
+    bool add(std::string_view name, UnaryFunction function);
 
     bool contains(std::string_view name) const { return index_of(name) >= 0; }
     // Exact, case-sensitive comparison; −1 when absent.
@@ -35,7 +39,11 @@ public:
     int count() const { return static_cast<int>(entries_.size()); }
     const std::string& name(int index) const { return entries_.at(static_cast<size_t>(index)).name; }
     int argument_count(int index) const { return entries_.at(static_cast<size_t>(index)).argument_count; }
+    // Exactly one of the two is set for each entry.
     Function function(int index) const { return entries_.at(static_cast<size_t>(index)).function; }
+    UnaryFunction unary_function(int index) const { return entries_.at(static_cast<size_t>(index)).unary; }
+    // Calls entry `index` with its argument_count(index) arguments.
+    double invoke(int index, const double* arguments) const;
 
     // Calls a function by name; NaN when it is absent or takes another
     // number of arguments.
@@ -51,6 +59,7 @@ private:
         std::string name;
         int argument_count = 1;
         Function function = nullptr;
+        UnaryFunction unary = nullptr;
     };
     std::vector<Entry> entries_;
 };
