@@ -333,6 +333,46 @@ std::uint32_t stack_depth(const std::vector<PostfixItem>& postfix)
     return static_cast<std::uint32_t>(deepest);
 }
 
+// Which of + - * / an operator form belongs to (0..3), and its form; −1 for
+// anything else.
+int arithmetic_of(Op op, int& form)
+{
+    const int code = static_cast<int>(op) - static_cast<int>(Op::add_ar);
+    if (code < 0 || code >= 12)
+        return -1;
+    form = code % 3;
+    return code / 3;
+}
+
+// Joins two consecutive operator steps where the second takes the first's
+// result from the accumulator: one dispatch instead of two.
+std::vector<Instruction> fuse(const std::vector<Instruction>& program)
+{
+    std::vector<Instruction> out;
+    out.reserve(program.size());
+    for (size_t n = 0; n < program.size(); ++n) {
+        const Instruction& first = program[n];
+        int first_form = 0;
+        int second_form = 0;
+        const int x = arithmetic_of(first.op, first_form);
+        const int y = n + 1 < program.size() ? arithmetic_of(program[n + 1].op, second_form) : -1;
+        if (x < 0 || y < 0 || second_form == register_register) {
+            out.push_back(first);
+            continue;
+        }
+        const Instruction& second = program[n + 1];
+        // first_form: 0 _ar, 1 _ra, 2 _rr; second_form: 0 _ar, 1 _ra
+        static constexpr int base_shape[3] = {2, 4, 0};
+        const int shape = base_shape[first_form] + second_form;
+        Instruction joined = first;
+        joined.op = static_cast<Op>(static_cast<int>(Op::fused_first) + (shape * 4 + x) * 4 + y);
+        joined.c = second_form == accumulator_register ? second.b : second.a;
+        out.push_back(joined);
+        ++n;
+    }
+    return out;
+}
+
 struct OpInfo {
     const char* name;
     bool uses_a;
@@ -383,6 +423,7 @@ CompiledExpression::CompiledExpression(std::string_view formula, const FunctionT
     Generator generator(
         registers_, program_, functions, static_cast<std::uint32_t>(names_.size()), stack_depth(postfix));
     const Operand result = generator.run(postfix);
+    program_ = fuse(program_);
     result_in_accumulator_ = result.in_accumulator();
     result_ = result.reg;
     // Instructions address registers with 16 bits; the text limit keeps far
@@ -419,26 +460,78 @@ double CompiledExpression::variable(std::string_view name) const
     return slot >= 0 ? registers_[static_cast<size_t>(slot)] : 0.0;
 }
 
+namespace {
+
+template <int op> inline double arithmetic(double a, double b)
+{
+    if constexpr (op == 0)
+        return a + b;
+    else if constexpr (op == 1)
+        return a - b;
+    else if constexpr (op == 2)
+        return a * b;
+    else
+        return checked_divide(a, b);
+}
+
+template <int shape, int x, int y> inline double fused(double acc, const double* r, const Instruction& i)
+{
+    if constexpr (shape == 0)
+        return arithmetic<y>(arithmetic<x>(r[i.a], r[i.b]), r[i.c]);
+    else if constexpr (shape == 1)
+        return arithmetic<y>(r[i.c], arithmetic<x>(r[i.a], r[i.b]));
+    else if constexpr (shape == 2)
+        return arithmetic<y>(arithmetic<x>(acc, r[i.b]), r[i.c]);
+    else if constexpr (shape == 3)
+        return arithmetic<y>(r[i.c], arithmetic<x>(acc, r[i.b]));
+    else if constexpr (shape == 4)
+        return arithmetic<y>(arithmetic<x>(r[i.a], acc), r[i.c]);
+    else
+        return arithmetic<y>(r[i.c], arithmetic<x>(r[i.a], acc));
+}
+
+constexpr int code(Op op)
+{
+    return static_cast<int>(op);
+}
+constexpr int fused_code(int shape, int x, int y)
+{
+    return code(Op::fused_first) + (shape * 4 + x) * 4 + y;
+}
+
+} // namespace
+
 // The three forms of one operator: acc ∘ r[b], r[a] ∘ acc, r[a] ∘ r[b].
 #define TESSARY_BINARY_FORMS(name, expression)                                                                         \
-    case Op::name##_ar: {                                                                                              \
+    case code(Op::name##_ar): {                                                                                        \
         const double a = acc;                                                                                          \
         const double b = r[i.b];                                                                                       \
         acc = expression;                                                                                              \
         break;                                                                                                         \
     }                                                                                                                  \
-    case Op::name##_ra: {                                                                                              \
+    case code(Op::name##_ra): {                                                                                        \
         const double a = r[i.a];                                                                                       \
         const double b = acc;                                                                                          \
         acc = expression;                                                                                              \
         break;                                                                                                         \
     }                                                                                                                  \
-    case Op::name##_rr: {                                                                                              \
+    case code(Op::name##_rr): {                                                                                        \
         const double a = r[i.a];                                                                                       \
         const double b = r[i.b];                                                                                       \
         acc = expression;                                                                                              \
         break;                                                                                                         \
     }
+
+#define TESSARY_FUSED_CASE(shape, x, y)                                                                                \
+    case fused_code(shape, x, y):                                                                                      \
+        acc = fused<shape, x, y>(acc, r, i);                                                                           \
+        break;
+#define TESSARY_FUSED_SECOND(shape, x)                                                                                 \
+    TESSARY_FUSED_CASE(shape, x, 0)                                                                                    \
+    TESSARY_FUSED_CASE(shape, x, 1) TESSARY_FUSED_CASE(shape, x, 2) TESSARY_FUSED_CASE(shape, x, 3)
+#define TESSARY_FUSED_SHAPE(shape)                                                                                     \
+    TESSARY_FUSED_SECOND(shape, 0)                                                                                     \
+    TESSARY_FUSED_SECOND(shape, 1) TESSARY_FUSED_SECOND(shape, 2) TESSARY_FUSED_SECOND(shape, 3)
 
 double CompiledExpression::evaluate()
 {
@@ -447,14 +540,20 @@ double CompiledExpression::evaluate()
     double* const r = registers_.data();
     double acc = 0.0;
     for (const Instruction& i : program_) {
-        switch (i.op) {
-        case Op::load:
+        switch (static_cast<int>(i.op)) {
+            TESSARY_FUSED_SHAPE(0)
+            TESSARY_FUSED_SHAPE(1)
+            TESSARY_FUSED_SHAPE(2)
+            TESSARY_FUSED_SHAPE(3)
+            TESSARY_FUSED_SHAPE(4)
+            TESSARY_FUSED_SHAPE(5)
+        case code(Op::load):
             acc = r[i.a];
             break;
-        case Op::store:
+        case code(Op::store):
             r[i.a] = acc;
             break;
-        case Op::copy:
+        case code(Op::copy):
             r[i.a] = r[i.b];
             break;
             TESSARY_BINARY_FORMS(add, a + b)
@@ -463,28 +562,32 @@ double CompiledExpression::evaluate()
             TESSARY_BINARY_FORMS(divide, checked_divide(a, b))
             TESSARY_BINARY_FORMS(remainder, checked_remainder(a, b))
             TESSARY_BINARY_FORMS(power, std::pow(a, b))
-        case Op::square:
+        case code(Op::square):
             acc = acc * acc;
             break;
-        case Op::cube:
+        case code(Op::cube):
             acc = formula_arithmetic::cube(acc);
             break;
-        case Op::cube_r:
+        case code(Op::cube_r):
             acc = formula_arithmetic::cube(r[i.a]);
             break;
-        case Op::unary:
+        case code(Op::unary):
             acc = i.unary(acc);
             break;
-        case Op::unary_r:
+        case code(Op::unary_r):
             acc = i.unary(r[i.a]);
             break;
-        case Op::call:
+        case code(Op::call):
             acc = i.function(r + i.a);
             break;
         }
     }
     return result_in_accumulator_ ? acc : r[result_];
 }
+
+#undef TESSARY_FUSED_SHAPE
+#undef TESSARY_FUSED_SECOND
+#undef TESSARY_FUSED_CASE
 
 #undef TESSARY_BINARY_FORMS
 
@@ -499,6 +602,12 @@ std::string CompiledExpression::describe() const
     };
     std::string out;
     for (const Instruction& i : program_) {
+        if (i.op >= Op::fused_first) {
+            const int fused = static_cast<int>(i.op) - static_cast<int>(Op::fused_first);
+            out += "fused" + std::to_string(fused / 16) + " " + "+-*/"[fused / 4 % 4] + " " + "+-*/"[fused % 4];
+            out += " " + reg(i.a) + " " + reg(i.b) + " " + reg(i.c) + "\n";
+            continue;
+        }
         const OpInfo info = op_info(i.op);
         out += info.name;
         if (info.uses_a)

@@ -94,11 +94,19 @@ public:
         unary, // acc = unary(acc)
         unary_r, // acc = unary(r[a])
         call, // acc = function(&r[a])
+        // Two operators in one step, each rounded as on its own: codes
+        // fused_first + (shape * 4 + first) * 4 + second, with the operators
+        // + - * / numbered 0..3 and the shapes
+        //   0 (r[a] ∘ r[b]) ∘ r[c]   1 r[c] ∘ (r[a] ∘ r[b])
+        //   2 (acc ∘ r[b]) ∘ r[c]    3 r[c] ∘ (acc ∘ r[b])
+        //   4 (r[a] ∘ acc) ∘ r[c]    5 r[c] ∘ (r[a] ∘ acc)
+        fused_first = 32,
     };
     struct Instruction {
         Op op = Op::load;
         std::uint16_t a = 0;
         std::uint16_t b = 0;
+        std::uint16_t c = 0; // the second operator's register in fused steps
         union {
             FunctionTable::Function function = nullptr;
             FunctionTable::UnaryFunction unary;

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,6 +32,11 @@ struct EvalCase {
     Values values;
     double expected;
 };
+
+void PrintTo(const EvalCase& c, std::ostream* out)
+{
+    *out << c.formula;
+}
 
 class EvaluationTable : public testing::TestWithParam<EvalCase> { };
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,11 @@ struct CheckCase {
     std::string text; // error text; ignored when code is 0
     std::string normalised; // checked only when code is 0
 };
+
+void PrintTo(const CheckCase& c, std::ostream* out)
+{
+    *out << c.formula.substr(0, 60);
+}
 
 class CheckTable : public testing::TestWithParam<CheckCase> { };
 
