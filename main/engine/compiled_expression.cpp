@@ -117,12 +117,27 @@ double apply(Binary op, double a, double b)
     return std::pow(a, b);
 }
 
+// Which of + - * / an operator form belongs to (0..3), and its form; −1 for
+// anything else.
+int arithmetic_of(Op op, int& form)
+{
+    const int code = static_cast<int>(op) - static_cast<int>(Op::add_ar);
+    if (code < 0 || code >= 12)
+        return -1;
+    form = code % 3;
+    return code / 3;
+}
+
 // Where a value of the compile-time stack lives.
 struct Operand {
     enum class Kind : unsigned char { constant, reg, accumulator };
     Kind kind = Kind::constant;
     double value = 0.0;
     std::uint32_t reg = 0;
+    // The value is right except that a −0 must still become +0: the
+    // operand stands for value + 0 (a deferred "+0" or a negation, see
+    // Generator::binary).
+    bool zero_sign_pending = false;
     bool constant() const { return kind == Kind::constant; }
     bool in_accumulator() const { return kind == Kind::accumulator; }
 };
@@ -164,6 +179,7 @@ public:
                 break;
             }
         }
+        settle(stack_.size() - 1);
         Operand result = stack_.back();
         if (result.constant())
             result = Operand{Operand::Kind::reg, 0.0, materialise(result)};
@@ -199,7 +215,8 @@ private:
         for (size_t position = 0; position < stack_.size(); ++position) {
             if (stack_[position].in_accumulator()) {
                 emit(Op::store, temporary(position));
-                stack_[position] = Operand{Operand::Kind::reg, 0.0, temporary(position)};
+                stack_[position].kind = Operand::Kind::reg; // keeps a pending "+0"
+                stack_[position].reg = temporary(position);
             }
         }
     }
@@ -224,11 +241,53 @@ private:
         return operand.constant() && same_bits(operand.value, value);
     }
 
+    // Emits the deferred "+0" of the operand at `position`; it is then in
+    // the accumulator.
+    void settle(size_t position)
+    {
+        const Operand operand = stack_[position];
+        if (!operand.zero_sign_pending)
+            return;
+        const std::uint32_t zero = materialise(Operand{Operand::Kind::constant, 0.0, 0});
+        if (operand.in_accumulator()) {
+            emit(Op::add_ar, 0, zero);
+        } else {
+            spill();
+            emit(Op::add_rr, operand.reg, zero);
+        }
+        stack_[position] = accumulator;
+    }
+
+    // When the accumulator was just computed by a multiplication or division
+    // with a constant, negates that constant (exact: rounding is symmetric)
+    // and says so.
+    bool negate_last_constant()
+    {
+        if (program_.empty())
+            return false;
+        Instruction& last = program_.back();
+        int form = 0;
+        const int x = arithmetic_of(last.op, form);
+        if (x != 2 && x != 3)
+            return false;
+        const bool a_used = form != accumulator_register;
+        const bool b_used = form != register_accumulator;
+        std::uint32_t constant = 0;
+        if (a_used && last.a >= first_constant_)
+            constant = last.a;
+        else if (b_used && last.b >= first_constant_)
+            constant = last.b;
+        else
+            return false;
+        registers_[constant] = -registers_[constant];
+        return true;
+    }
+
     void binary(Binary op)
     {
         const size_t position = stack_.size() - 2;
-        const Operand a = stack_[position];
-        const Operand b = stack_[position + 1];
+        Operand a = stack_[position];
+        Operand b = stack_[position + 1];
         if (a.constant() && b.constant() && foldable(op, b.value)) {
             replace_top(position, Operand{Operand::Kind::constant, apply(op, a.value, b.value), 0});
             return;
@@ -240,6 +299,33 @@ private:
             return;
         if (((op == Binary::subtract && is(b, 0.0)) || (op == Binary::add && is(b, -0.0))) && keep(a, position))
             return;
+
+        // x + 0 is x except that −0 becomes +0; that step is deferred, and
+        // often never needed (the coefficients of '0-2*x+0-5').
+        if (op == Binary::add && (is(b, 0.0) || is(a, 0.0))) {
+            Operand survivor = is(b, 0.0) ? a : b;
+            survivor.zero_sign_pending = true;
+            if (keep(survivor, position))
+                return;
+        }
+        // 0 - t is −t except that −0 becomes +0; when t was just computed
+        // with a constant factor, negating that factor costs nothing.
+        if (op == Binary::subtract && is(a, 0.0) && b.in_accumulator() && negate_last_constant()) {
+            replace_top(position, Operand{Operand::Kind::accumulator, 0.0, 0, true});
+            return;
+        }
+
+        // A pending "+0" changes nothing when the other operand of + or − is a
+        // constant other than zero (±0 ± c is ±c); and nothing under a square.
+        const bool absorbs_a = ((op == Binary::add || op == Binary::subtract) && b.constant() && b.value != 0.0)
+            || (op == Binary::power && is(b, 2.0));
+        const bool absorbs_b = (op == Binary::add || op == Binary::subtract) && a.constant() && a.value != 0.0;
+        if (a.zero_sign_pending && !absorbs_a)
+            settle(position);
+        if (b.zero_sign_pending && !absorbs_b)
+            settle(position + 1);
+        a = stack_[position];
+        b = stack_[position + 1];
 
         if (op == Binary::power && (is(b, 2.0) || is(b, 3.0))) {
             const bool square = is(b, 2.0);
@@ -279,6 +365,8 @@ private:
             replace_top(position, Operand{Operand::Kind::constant, functions_->invoke(function_index, arguments), 0});
             return;
         }
+        for (int i = 0; i < count; ++i)
+            settle(position + static_cast<size_t>(i));
         const FunctionTable::UnaryFunction unary = functions_->unary_function(function_index);
         if (unary) {
             const Operand argument = stack_[position];
@@ -331,17 +419,6 @@ std::uint32_t stack_depth(const std::vector<PostfixItem>& postfix)
         deepest = std::max(deepest, depth);
     }
     return static_cast<std::uint32_t>(deepest);
-}
-
-// Which of + - * / an operator form belongs to (0..3), and its form; −1 for
-// anything else.
-int arithmetic_of(Op op, int& form)
-{
-    const int code = static_cast<int>(op) - static_cast<int>(Op::add_ar);
-    if (code < 0 || code >= 12)
-        return -1;
-    form = code % 3;
-    return code / 3;
 }
 
 // Joins two consecutive operator steps where the second takes the first's

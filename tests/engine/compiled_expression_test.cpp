@@ -135,6 +135,56 @@ TEST(CompiledExpression, RemainderHasADefinedResultForEveryOperand)
     }
 }
 
+// The compiler drops "+0", "-0", "*1" and turns "0-c*x" into "(-c)*x" only
+// where no result changes, the sign of a zero included.
+TEST(CompiledExpression, SimplifiesWithoutChangingTheSignOfZero)
+{
+    const struct {
+        std::string formula;
+        double x;
+        double expected;
+    } cases[] = {
+        {"y=x+0", -0.0, 0.0},
+        {"y=0+x", -0.0, 0.0},
+        {"y=x-0", -0.0, -0.0},
+        {"y=1*x", -0.0, -0.0},
+        {"y=x*1", -0.0, -0.0},
+        {"y=x/1", -0.0, -0.0},
+        {"y=0-x", 0.0, 0.0},
+        {"y=0-2*x", 0.0, 0.0},
+        {"y=0-2*x", -0.0, 0.0},
+        {"y=0-x*2", 0.0, 0.0},
+        {"y=0-x/2", 0.0, 0.0},
+        {"y=0-2/x", inf, 0.0},
+        {"y=0-2*x+0", 0.0, 0.0},
+        {"y=(0-2*x+0)*1", 0.0, 0.0},
+        {"y=(0-2*x)*3", 0.0, 0.0},
+        {"y=(0-2*x)*(0-1)", 0.0, -0.0},
+        {"y=(0-2*x)*sin(x)", 0.0, 0.0},
+        {"y=(0-2*x)*test2(x,x)", 0.0, 0.0},
+        {"y=(0-2*x)*test2(x,x)*(x+0)", 0.0, 0.0},
+        {"y=(x+0)^2", -0.0, 0.0},
+        {"y=(x+0)^3", -0.0, 0.0},
+        {"y=x^3", -0.0, -0.0},
+        {"y=sin(x+0)", -0.0, 0.0},
+        {"y=test2(x+0,-1)", -0.0, 0.0},
+        {"y=0-2*x+0-5", 0.0, -5.0},
+        {"y=0-2*x+0-5", 1.0, -7.0},
+        {"y=0-2*x+5", 2.5, 0.0},
+        {"y=(x+0)+(x+0)", -0.0, 0.0},
+        {"y=0-(x+0)", -0.0, 0.0},
+    };
+    for (const auto& c : cases) {
+        const double got = run(c.formula, {{"x", c.x}});
+        EXPECT_EQ(got, c.expected) << c.formula << " at x=" << c.x;
+        EXPECT_EQ(std::signbit(got), std::signbit(c.expected)) << c.formula << " at x=" << c.x;
+    }
+    CompiledExpression linear("y=0-2*x+0-5");
+    EXPECT_EQ(linear.describe().find('\n'), linear.describe().size() - std::string("result acc\n").size() - 1)
+        << "one step:\n"
+        << linear.describe();
+}
+
 TEST(CompiledExpression, FactorialEndsForHugeArguments)
 {
     EXPECT_EQ(run("y=fact(170)"), run("y=fact(169)") * 170);

@@ -154,14 +154,17 @@ bool close(double got, double expected)
         return std::isnan(expected) && std::isnan(got);
     if (std::isinf(expected) || std::isinf(got))
         return got == expected;
+    if (expected == 0.0) // the sign of a zero shows in 1/y and in later steps
+        return got == 0.0 && std::signbit(got) == std::signbit(expected);
     return std::fabs(got - expected) <= 1e-12 * std::max(1.0, std::fabs(expected));
 }
 
 TEST(RandomFormulas, EvaluateLikeTheReferenceTree)
 {
-    const double values[][3] = {{0, 1, 2}, {1.5, -2.25, 3}, {-0.0, 7, -1}, {2.5, 0.5, 100}, {-3, -3, 0.25}};
+    const double values[][3]
+        = {{0, 1, 2}, {1.5, -2.25, 3}, {-0.0, 7, -1}, {2.5, 0.5, 100}, {-3, -3, 0.25}, {-0.0, -0.0, 0.0}};
     int compared = 0;
-    for (unsigned seed = 1; seed <= 1500; ++seed) {
+    for (unsigned seed = 1; seed <= 3000; ++seed) {
         Generator generator(seed);
         const auto tree = generator.make(static_cast<int>(seed % 6) + 1);
         const std::string formula = "y=" + generator.text(*tree);
@@ -197,7 +200,7 @@ TEST(RandomFormulas, EvaluateLikeTheReferenceTree)
             }
         }
     }
-    EXPECT_GT(compared, 3000);
+    EXPECT_GT(compared, 6000);
 }
 
 } // namespace
