@@ -1,16 +1,19 @@
 #!/usr/bin/env python3
 """Ratio table of one formula_bench run.
 
-    build/release/bench/formula_bench --benchmark_format=json > run.json
+    build/release/bench/formula_bench --benchmark_repetitions=5 --benchmark_format=json > run.json
     python3 bench/formula_bench/ratios.py run.json
 """
 import json
 import sys
 
 runs = json.load(open(sys.argv[1]))["benchmarks"]
+# With --benchmark_repetitions, only the medians count.
+if any(run.get("aggregate_name") == "median" for run in runs):
+    runs = [run for run in runs if run.get("aggregate_name") == "median"]
 times = {}
 for run in runs:
-    group, _, case = run["name"].partition("/")
+    group, _, case = run["run_name"].partition("/")
     times.setdefault(case, {})[group] = run["cpu_time"]
 
 print("| case | Tessary ns | muParser ns | native ns | Tessary / muParser | Tessary / native | compile µs |")

@@ -3,9 +3,11 @@
 #include "engine/expression_parser.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace tessary {
 
@@ -503,6 +505,14 @@ CompiledExpression::CompiledExpression(std::string_view formula, const FunctionT
     program_ = fuse(program_);
     result_in_accumulator_ = result.in_accumulator();
     result_ = result.reg;
+    if (program_.empty()) {
+        single_.op = Op::load;
+        single_.a = static_cast<std::uint16_t>(result_);
+        single_kernel_ = kernel_for(single_);
+    } else if (program_.size() == 1 && result_in_accumulator_) {
+        single_ = program_.front();
+        single_kernel_ = kernel_for(single_);
+    }
     // Instructions address registers with 16 bits; the text limit keeps far
     // below that, but a limit elsewhere must not turn into wrong code.
     if (registers_.size() > 65535) {
@@ -512,6 +522,7 @@ CompiledExpression::CompiledExpression(std::string_view formula, const FunctionT
         registers_.assign(1, 0.0);
         result_ = 0;
         result_in_accumulator_ = false;
+        single_kernel_ = nullptr;
     }
 }
 
@@ -610,55 +621,90 @@ constexpr int fused_code(int shape, int x, int y)
     TESSARY_FUSED_SECOND(shape, 0)                                                                                     \
     TESSARY_FUSED_SECOND(shape, 1) TESSARY_FUSED_SECOND(shape, 2) TESSARY_FUSED_SECOND(shape, 3)
 
-double CompiledExpression::evaluate()
+namespace {
+
+// One step of the machine; inlined into the loop and into the kernels.
+[[gnu::always_inline]] inline double execute(double acc, double* r, const Instruction& i)
+{
+    switch (static_cast<int>(i.op)) {
+        TESSARY_FUSED_SHAPE(0)
+        TESSARY_FUSED_SHAPE(1)
+        TESSARY_FUSED_SHAPE(2)
+        TESSARY_FUSED_SHAPE(3)
+        TESSARY_FUSED_SHAPE(4)
+        TESSARY_FUSED_SHAPE(5)
+    case code(Op::load):
+        acc = r[i.a];
+        break;
+    case code(Op::store):
+        r[i.a] = acc;
+        break;
+    case code(Op::copy):
+        r[i.a] = r[i.b];
+        break;
+        TESSARY_BINARY_FORMS(add, a + b)
+        TESSARY_BINARY_FORMS(subtract, a - b)
+        TESSARY_BINARY_FORMS(multiply, a * b)
+        TESSARY_BINARY_FORMS(divide, checked_divide(a, b))
+        TESSARY_BINARY_FORMS(remainder, checked_remainder(a, b))
+        TESSARY_BINARY_FORMS(power, std::pow(a, b))
+    case code(Op::square):
+        acc = acc * acc;
+        break;
+    case code(Op::cube):
+        acc = formula_arithmetic::cube(acc);
+        break;
+    case code(Op::cube_r):
+        acc = formula_arithmetic::cube(r[i.a]);
+        break;
+    case code(Op::unary):
+        acc = i.unary(acc);
+        break;
+    case code(Op::unary_r):
+        acc = i.unary(r[i.a]);
+        break;
+    case code(Op::call):
+        acc = i.function(r + i.a);
+        break;
+    default:
+        break;
+    }
+    return acc;
+}
+
+template <int code> double kernel(double* r, const Instruction& i)
+{
+    Instruction copy = i;
+    copy.op = static_cast<Op>(code);
+    return execute(0.0, r, copy);
+}
+
+using Kernel = double (*)(double* r, const Instruction& i);
+
+template <int... codes>
+constexpr std::array<Kernel, sizeof...(codes)> make_kernels(std::integer_sequence<int, codes...>)
+{
+    return {&kernel<codes>...};
+}
+
+// One kernel per code: a program of one step runs without the loop.
+constexpr auto kernels = make_kernels(std::make_integer_sequence<int, code(Op::fused_first) + 96>());
+
+} // namespace
+
+CompiledExpression::Kernel CompiledExpression::kernel_for(const Instruction& instruction)
+{
+    return kernels[static_cast<size_t>(instruction.op)];
+}
+
+double CompiledExpression::evaluate_program()
 {
     if (error_.code() != 0)
         throw error_;
     double* const r = registers_.data();
     double acc = 0.0;
-    for (const Instruction& i : program_) {
-        switch (static_cast<int>(i.op)) {
-            TESSARY_FUSED_SHAPE(0)
-            TESSARY_FUSED_SHAPE(1)
-            TESSARY_FUSED_SHAPE(2)
-            TESSARY_FUSED_SHAPE(3)
-            TESSARY_FUSED_SHAPE(4)
-            TESSARY_FUSED_SHAPE(5)
-        case code(Op::load):
-            acc = r[i.a];
-            break;
-        case code(Op::store):
-            r[i.a] = acc;
-            break;
-        case code(Op::copy):
-            r[i.a] = r[i.b];
-            break;
-            TESSARY_BINARY_FORMS(add, a + b)
-            TESSARY_BINARY_FORMS(subtract, a - b)
-            TESSARY_BINARY_FORMS(multiply, a * b)
-            TESSARY_BINARY_FORMS(divide, checked_divide(a, b))
-            TESSARY_BINARY_FORMS(remainder, checked_remainder(a, b))
-            TESSARY_BINARY_FORMS(power, std::pow(a, b))
-        case code(Op::square):
-            acc = acc * acc;
-            break;
-        case code(Op::cube):
-            acc = formula_arithmetic::cube(acc);
-            break;
-        case code(Op::cube_r):
-            acc = formula_arithmetic::cube(r[i.a]);
-            break;
-        case code(Op::unary):
-            acc = i.unary(acc);
-            break;
-        case code(Op::unary_r):
-            acc = i.unary(r[i.a]);
-            break;
-        case code(Op::call):
-            acc = i.function(r + i.a);
-            break;
-        }
-    }
+    for (const Instruction& i : program_)
+        acc = execute(acc, r, i);
     return result_in_accumulator_ ? acc : r[result_];
 }
 

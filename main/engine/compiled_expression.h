@@ -1,10 +1,17 @@
 #pragma once
 // A formula compiled once for fast, repeated evaluation.
 //
-// Compiling turns "name=expression" into a short register program over one
-// flat array of doubles: the variables take slots 0..variable_count()-1 in
-// order of first appearance, constant sub-expressions are folded. Evaluating
-// walks that program: no allocation, no string work, no lookups.
+// Compiling turns "name=expression" into a short program for an accumulator
+// machine over one flat array of doubles: the variables take slots
+// 0..variable_count()-1 in order of first appearance, constant sub-expressions
+// are folded, and pairs of operators run as one step. Evaluating walks that
+// program: no allocation, no string work, no lookups. Results are those of
+// the operators applied one by one, the sign of zero included; only x^3 with
+// a literal 3 is rounded correctly where the library's pow may be one unit off
+// in the last place.
+//
+// Hostile text is bounded: 64 KiB after blanks are removed (code 90), 64
+// levels of parentheses and calls (85), 128 variables (95).
 //
 // Two ways to set the variables:
 //   by name (slow path, a scan of the names; unknown names are ignored):
@@ -28,6 +35,7 @@
 #include "engine/expression_error.h"
 #include "engine/function_table.h"
 
+#include <cassert>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -37,8 +45,8 @@ namespace tessary {
 
 class CompiledExpression {
 public:
-    // `functions` may be null: every name is then a variable. The table must
-    // outlive nothing: function pointers are copied at compile time.
+    // `functions` may be null: every name is then a variable. The table need
+    // not outlive the expression: function pointers are copied when compiling.
     explicit CompiledExpression(std::string_view formula, const FunctionTable* functions = &FunctionTable::global());
 
     bool ok() const { return error_.code() == 0; }
@@ -55,10 +63,20 @@ public:
     void set_variable(std::string_view name, double value);
     double variable(std::string_view name) const;
     // `slot` must be in 0..variable_count()-1 (checked only in debug builds).
-    void set_slot(int slot, double value) { registers_[static_cast<size_t>(slot)] = value; }
+    void set_slot(int slot, double value)
+    {
+        assert(slot >= 0 && slot < variable_count());
+        registers_[static_cast<size_t>(slot)] = value;
+    }
     double slot_value(int slot) const { return registers_[static_cast<size_t>(slot)]; }
 
-    double evaluate();
+    double evaluate()
+    {
+        // Most relations compile to a single step: no loop for them.
+        if (single_kernel_)
+            return single_kernel_(registers_.data(), single_);
+        return evaluate_program();
+    }
 
     // The program in readable form, for the diagnostic log and for tests.
     std::string describe() const;
@@ -114,12 +132,18 @@ public:
     };
 
 private:
+    using Kernel = double (*)(double* registers, const Instruction& instruction);
+    static Kernel kernel_for(const Instruction& instruction);
+    double evaluate_program();
+
     std::string lhs_;
     std::vector<std::string> names_;
     std::vector<double> registers_; // variables, then temporaries, then constants
     std::vector<Instruction> program_;
     std::uint32_t result_ = 0; // the register of the result when it is not in the accumulator
     bool result_in_accumulator_ = false;
+    Instruction single_;
+    Kernel single_kernel_ = nullptr; // set when the program is at most one step
     ExpressionError error_;
 };
 

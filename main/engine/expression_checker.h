@@ -11,7 +11,9 @@
 //
 // check() never throws. The codes are those of expression_code
 // (expression_error.h); error().text() holds the error text, or the function's
-// name when the fault lies in the argument list of a call.
+// name when the fault lies in the argument list of a call. Beyond the codes a
+// user can provoke by typing, hostile text gets 85 (more than 64 levels of
+// parentheses and calls), 90 (over 64 KiB) and 95 (over 128 variables).
 
 #include "engine/expression_error.h"
 #include "engine/function_table.h"
