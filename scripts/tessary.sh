@@ -13,7 +13,7 @@ packages=(
   g++ cmake ninja-build ccache pkg-config git
   qt6-base-dev qt6-multimedia-dev qt6-image-formats-plugins libqt6svg6 libgl-dev
   libgsf-1-dev swi-prolog-core
-  googletest libgtest-dev libgmock-dev libbenchmark-dev libmuparser-dev
+  googletest libgtest-dev libgmock-dev libbenchmark-dev libmuparser-dev clang libclang-rt-dev
   xvfb xauth fonts-dejavu-core
 )
 
