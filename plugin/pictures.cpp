@@ -118,6 +118,7 @@ QImage draw_abstract_shape(int family, int width, int height)
     } else {
         // A cloud: a ring of overlapping ellipses around a filled core.
         QPainterPath cloud;
+        cloud.setFillRule(Qt::WindingFill);
         const int puffs = 8;
         for (int i = 0; i < puffs; ++i) {
             const double angle = 2 * std::numbers::pi * i / puffs;

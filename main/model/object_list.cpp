@@ -95,7 +95,7 @@ void CObjectList::apply(const CaptionKeys& keys)
 void CObjectList::ApplyAbstractCaptions()
 {
     apply(abstract_caption_keys());
-    const QString advice = text("TESSARY", "double click to insert text");
+    const QString advice = text("Tessary", "double click to insert text");
     for (CPrototype* object : objects_) {
         if (object == nullptr) {
             continue;
@@ -115,7 +115,7 @@ void CObjectList::ApplyRelationCaptions(int kind, ModellingMode mode)
     }
     apply(keys);
     if (kind == 0) {
-        const QString advice = text("TESSARY", "double click here");
+        const QString advice = text("Tessary", "double click here");
         for (CPrototype* object : objects_) {
             if (object == nullptr) {
                 continue;

@@ -1,14 +1,16 @@
-// primset-dump [objects-folder]
+// primset-dump [objects-folder] [--pictures folder]
 // Loads the plug-ins of the folder (by default objects/ beside this
 // program) the way the main program does and lists, for each export in
 // order, every prototype with its name, caption key, size, members and
-// formula.
+// formula. With --pictures it also saves each prototype's icon and the
+// picture of a placed copy as PNG files, to look at the artwork.
 
 #include "library/plugin_loader.h"
 #include "model/object_list.h"
 #include "prototype/prototype.h"
 
-#include <QCoreApplication>
+#include <QDir>
+#include <QGuiApplication>
 #include <QTextStream>
 
 namespace {
@@ -40,8 +42,19 @@ CObjectList::CaptionKeys caption_keys(PluginExport kind)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
+    // Text in pictures needs a GUI application; without a display it runs
+    // on the offscreen platform.
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QGuiApplication app(argc, argv);
+    QStringList args = app.arguments();
+    QString pictures;
+    if (const qsizetype at = args.indexOf("--pictures"); at > 0 && at + 1 < args.size()) {
+        pictures = args.at(at + 1);
+        args.remove(at, 2);
+        QDir().mkpath(pictures);
+    }
     const tessary::PluginLoader loader(args.size() > 1 ? args.at(1) : tessary::PluginLoader::default_objects_dir());
     QTextStream out(stdout);
     out << "objects: " << loader.objects_dir() << "\n";
@@ -67,6 +80,13 @@ int main(int argc, char** argv)
             }
             if (p->GetCoefficientCount() > 0) {
                 out << "     coefficients " << p->GetCoefficientCount() << "\n";
+            }
+            if (!pictures.isEmpty()) {
+                const QString stem = QStringLiteral("%1/%2-%3").arg(pictures, tessary::plugin_export_name(kind)).arg(i);
+                p->GetIcon().save(stem + "-icon.png");
+                if (const std::unique_ptr<tessary::CPrototype> placed = p->Clone()) {
+                    placed->GetPicture().save(stem + "-picture.png");
+                }
             }
         }
     }
