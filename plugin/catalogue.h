@@ -10,8 +10,8 @@ namespace primset {
 struct FunctionalFamily {
     int string_id;
     const char* name;
-    int coefficient_count;  // 0..4; -1 for the user's own formula
-    int bitmap_id;          // icon and picture
+    int coefficient_count; // 0..4; -1 for the user's own formula
+    int bitmap_id; // icon and picture
 };
 
 inline constexpr int function_symbol_width = 55;
@@ -68,4 +68,4 @@ inline constexpr const char* clock_name = "Ρολόι";
 inline constexpr int chronometer_string_id = 1035;
 inline constexpr const char* chronometer_name = "Χρονόμετρο";
 
-}  // namespace primset
+} // namespace primset

@@ -20,7 +20,7 @@ constexpr int picture_size = tessary::CPrototype::standard_picture_size;
 struct SharedPictures {
     int instances = 0;
     QImage picture;
-    QImage second;  // the chronometer's digit strip
+    QImage second; // the chronometer's digit strip
 };
 
 std::array<SharedPictures, abstract_families.size()>& abstract_states()
@@ -68,12 +68,13 @@ QImage blank_picture(int width, int height)
     return image;
 }
 
-}  // namespace
+} // namespace
 
 // --- Frames and clouds ---------------------------------------------------
 
 AbstractObject::AbstractObject(const tessary::PrototypeModule* module, int family)
-    : CPrototype(module), family_(valid_family(family))
+    : CPrototype(module)
+    , family_(valid_family(family))
 {
     const AbstractFamily& f = abstract_families[static_cast<std::size_t>(family_)];
     width_ = f.width;
@@ -154,7 +155,8 @@ std::unique_ptr<tessary::CPrototype> AbstractObject::Clone()
 
 // --- Clock -------------------------------------------------------------
 
-ClockEntity::ClockEntity(const tessary::PrototypeModule* module) : CPrototype(module)
+ClockEntity::ClockEntity(const tessary::PrototypeModule* module)
+    : CPrototype(module)
 {
     auto time = std::make_unique<Attribute>(tessary::attribute_numeric, QStringLiteral("Χρόνος[λεπτά]"));
     time->minimum = 0;
@@ -201,7 +203,8 @@ std::unique_ptr<tessary::CPrototype> ClockEntity::Clone()
 
 // --- Chronometer -------------------------------------------------------
 
-ChronometerEntity::ChronometerEntity(const tessary::PrototypeModule* module) : CPrototype(module)
+ChronometerEntity::ChronometerEntity(const tessary::PrototypeModule* module)
+    : CPrototype(module)
 {
     auto time = std::make_unique<Attribute>(tessary::attribute_numeric, QStringLiteral("Χρόνος[δευτ.]"));
     time->minimum = 0;
@@ -266,4 +269,4 @@ std::unique_ptr<tessary::CPrototype> ChronometerEntity::Clone()
     return clone;
 }
 
-}  // namespace primset
+} // namespace primset

@@ -51,4 +51,4 @@ public:
     static std::array<int, 5> glyphs(double value);
 };
 
-}  // namespace primset
+} // namespace primset

@@ -47,10 +47,11 @@ void add_member(tessary::AttributeList& list, std::int32_t type, const char* nam
     list.append(std::move(member));
 }
 
-}  // namespace
+} // namespace
 
 FunctionalRelation::FunctionalRelation(const tessary::PrototypeModule* module, int family)
-    : CPrototype(module), family_(family >= 0 && family < static_cast<int>(functional_families.size()) ? family : 1)
+    : CPrototype(module)
+    , family_(family >= 0 && family < static_cast<int>(functional_families.size()) ? family : 1)
 {
     const FunctionalFamily& f = functional_families[static_cast<std::size_t>(family_)];
     width_ = function_symbol_width;
@@ -256,4 +257,4 @@ int FunctionalRelation::GetCoefficient4()
     return coefficient_count_ >= 4 ? coefficient(3) : 0;
 }
 
-}  // namespace primset
+} // namespace primset

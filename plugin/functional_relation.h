@@ -54,4 +54,4 @@ private:
     QString deactivation_condition_;
 };
 
-}  // namespace primset
+} // namespace primset

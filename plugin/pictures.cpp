@@ -24,7 +24,7 @@ double sample_function(int family, double x)
 {
     switch (family) {
     case 0:
-        return 0.6 * std::sin(2 * x) + 0.3 * x;  // a formula of one's own
+        return 0.6 * std::sin(2 * x) + 0.3 * x; // a formula of one's own
     case 1:
         return x;
     case 2:
@@ -58,7 +58,7 @@ double sample_function(int family, double x)
     }
 }
 
-}  // namespace
+} // namespace
 
 QImage draw_function_symbol(int family, int width, int height)
 {
@@ -147,7 +147,7 @@ QImage draw_clock_strip()
             const double a = 2 * std::numbers::pi * mark / 12;
             painter.setPen(QPen(Qt::black, mark % 3 == 0 ? 3 : 1));
             painter.drawLine(centre + QPointF(std::sin(a) * 40, -std::cos(a) * 40),
-                             centre + QPointF(std::sin(a) * 46, -std::cos(a) * 46));
+                centre + QPointF(std::sin(a) * 46, -std::cos(a) * 46));
         }
         const int minutes = frame * 5;
         const double minute_angle = 2 * std::numbers::pi * (minutes % 60) / 60.0;
@@ -171,10 +171,10 @@ QImage draw_chronometer_dial()
     painter.setPen(QPen(Qt::black, 3));
     painter.setBrush(QColor(200, 205, 215));
     painter.drawEllipse(QPointF(53.5, 58), 46, 46);
-    painter.drawRect(QRectF(46, 2, 15, 8));  // the crown
+    painter.drawRect(QRectF(46, 2, 15, 8)); // the crown
     painter.setPen(QPen(Qt::black, 1));
     painter.setBrush(QColor(215, 235, 200));
-    painter.drawRect(QRectF(17, 41, 66, 22));  // the display window
+    painter.drawRect(QRectF(17, 41, 66, 22)); // the display window
     return dial;
 }
 
@@ -185,8 +185,8 @@ QImage draw_digit_strip()
     painter.setPen(QPen(Qt::black, 2, Qt::SolidLine, Qt::FlatCap));
     // Seven segments: a top, b top right, c bottom right, d bottom, e bottom
     // left, f top left, g middle.
-    constexpr std::array<unsigned, 10> segments{0b0111111, 0b0000110, 0b1011011, 0b1001111, 0b1100110,
-                                                0b1101101, 0b1111101, 0b0000111, 0b1111111, 0b1101111};
+    constexpr std::array<unsigned, 10> segments{
+        0b0111111, 0b0000110, 0b1011011, 0b1001111, 0b1100110, 0b1101101, 0b1111101, 0b0000111, 0b1111111, 0b1101111};
     const double l = 2.5;
     const double r = digit_width - 2.5;
     for (int d = 0; d < 10; ++d) {
@@ -194,10 +194,8 @@ QImage draw_digit_strip()
         const double mid = d * digit_height + digit_height / 2.0;
         const double bottom = (d + 1) * digit_height - 2;
         const unsigned s = segments[static_cast<std::size_t>(d)];
-        const std::array<QLineF, 7> lines{QLineF(l, top, r, top),       QLineF(r, top, r, mid),
-                                          QLineF(r, mid, r, bottom),    QLineF(l, bottom, r, bottom),
-                                          QLineF(l, mid, l, bottom),    QLineF(l, top, l, mid),
-                                          QLineF(l, mid, r, mid)};
+        const std::array<QLineF, 7> lines{QLineF(l, top, r, top), QLineF(r, top, r, mid), QLineF(r, mid, r, bottom),
+            QLineF(l, bottom, r, bottom), QLineF(l, mid, l, bottom), QLineF(l, top, l, mid), QLineF(l, mid, r, mid)};
         for (std::size_t i = 0; i < lines.size(); ++i) {
             if ((s >> i) & 1U) {
                 painter.drawLine(lines[i]);
@@ -211,4 +209,4 @@ QImage draw_digit_strip()
     return strip;
 }
 
-}  // namespace primset
+} // namespace primset

@@ -23,4 +23,4 @@ QImage draw_chronometer_dial();
 // The chronometer's glyph strip: digits 0-9 at y = 17 d, a colon at 170.
 QImage draw_digit_strip();
 
-}  // namespace primset
+} // namespace primset

@@ -96,8 +96,8 @@ Enumeration& empty()
     return *e;
 }
 
-}  // namespace
-}  // namespace primset
+} // namespace
+} // namespace primset
 
 PRIMSET_EXPORT int tessary_plugin_interface_version() noexcept
 {

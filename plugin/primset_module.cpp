@@ -63,4 +63,4 @@ QImage PrimsetModule::LoadBitmap(int id) const
     }
 }
 
-}  // namespace primset
+} // namespace primset

@@ -27,4 +27,4 @@ constexpr int digit_width = 12;
 constexpr int digit_height = 17;
 constexpr int colon_glyph = 10;
 
-}  // namespace primset
+} // namespace primset

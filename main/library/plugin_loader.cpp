@@ -20,8 +20,8 @@ using VersionFunction = int (*)();
 
 struct ExportTexts {
     const char* name;
-    const char* load_failure;  // %s: file name
-    const char* missing;       // %s: file name
+    const char* load_failure; // %s: file name
+    const char* missing; // %s: file name
     const char* final_line;
 };
 
@@ -32,24 +32,24 @@ ExportTexts texts_of(PluginExport kind)
     switch (kind) {
     case PluginExport::VisualObjects:
         return {"LoadVisualObjects", "LoadVisualObjects: %s could not be loaded",
-                "%s plugin:does not contain Visual Objects", "No more VO plugins"};
+            "%s plugin:does not contain Visual Objects", "No more VO plugins"};
     case PluginExport::AbstractObjects:
         return {"LoadAbstractObjects", "LoadAbstractObjects: %s could not be loaded",
-                "%s plugin:does not contain Abstract Objects", "No more AO plugins"};
+            "%s plugin:does not contain Abstract Objects", "No more AO plugins"};
     case PluginExport::QualitativeRelations:
         return {"LoadQualitativeRelations", "LoadQualitativeRelations: %s could not be loaded",
-                "%s plugin:does not contain visual objects", "No more QR plugins"};
+            "%s plugin:does not contain visual objects", "No more QR plugins"};
     case PluginExport::SemiQuantitativeRelations:
         return {"LoadSemiQuantitativeRelations", "LoadSemiQuantitativeRelations: %s could not be loaded",
-                "%s plugin:does not contain Semi Quantitative Relations", "No more SR plugins"};
+            "%s plugin:does not contain Semi Quantitative Relations", "No more SR plugins"};
     case PluginExport::LogicalRelations:
         return {"LoadLogicalRelations", "LoadLogicalRelations: %s could not be loaded",
-                "%s plugin:does not contain Logical Relations", "No more LR plugins"};
+            "%s plugin:does not contain Logical Relations", "No more LR plugins"};
     case PluginExport::FuncRelations:
         break;
     }
     return {"LoadFuncRelations", "LoadFuncRelations(): %s could not be loaded",
-            "%s plugin:does not contain Semi Quantitative Relations", "No more SR plugins"};
+        "%s plugin:does not contain Semi Quantitative Relations", "No more SR plugins"};
 }
 
 // Every trace call below passes a format from texts_of(); the compiler
@@ -66,14 +66,17 @@ void trace_line(const char* line)
 }
 #pragma GCC diagnostic pop
 
-}  // namespace
+} // namespace
 
 const char* plugin_export_name(PluginExport kind)
 {
     return texts_of(kind).name;
 }
 
-PluginLoader::PluginLoader(QString objects_dir) : objects_dir_(std::move(objects_dir)) {}
+PluginLoader::PluginLoader(QString objects_dir)
+    : objects_dir_(std::move(objects_dir))
+{
+}
 
 QString PluginLoader::default_objects_dir()
 {
@@ -108,7 +111,7 @@ int PluginLoader::Load(PluginExport kind, CObjectList& list) const
         auto version = reinterpret_cast<VersionFunction>(library.resolve(plugin_interface_version_export));
         if (version == nullptr || version() != prototype_interface_version) {
             trace(0, 0, "%s plugin: interface version %d expected, refused", qUtf8Printable(file),
-                  prototype_interface_version);
+                prototype_interface_version);
             library.unload();
             continue;
         }
@@ -142,4 +145,4 @@ int PluginLoader::Load(PluginExport kind, CObjectList& list) const
     return appended;
 }
 
-}  // namespace tessary
+} // namespace tessary

@@ -22,9 +22,9 @@ enum class PluginExport {
     FuncRelations,
 };
 
-inline constexpr std::array<PluginExport, 6> all_plugin_exports{
-    PluginExport::VisualObjects,        PluginExport::AbstractObjects,  PluginExport::QualitativeRelations,
-    PluginExport::SemiQuantitativeRelations, PluginExport::LogicalRelations, PluginExport::FuncRelations};
+inline constexpr std::array<PluginExport, 6> all_plugin_exports{PluginExport::VisualObjects,
+    PluginExport::AbstractObjects, PluginExport::QualitativeRelations, PluginExport::SemiQuantitativeRelations,
+    PluginExport::LogicalRelations, PluginExport::FuncRelations};
 
 // The C name a plug-in exports for that kind, e.g. "LoadFuncRelations".
 const char* plugin_export_name(PluginExport kind);
@@ -61,4 +61,4 @@ private:
     QString objects_dir_;
 };
 
-}  // namespace tessary
+} // namespace tessary

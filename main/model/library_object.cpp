@@ -35,10 +35,11 @@ bool is_inside(const QString& path, const QString& root)
     return path == canonical_root || path.startsWith(canonical_root + QLatin1Char('/'));
 }
 
-}  // namespace
+} // namespace
 
 ConfinedPictureLoader::ConfinedPictureLoader(QString program_dir, QStringList roots)
-    : program_dir_(std::move(program_dir)), roots_(std::move(roots))
+    : program_dir_(std::move(program_dir))
+    , roots_(std::move(roots))
 {
 }
 
@@ -63,7 +64,8 @@ QString ConfinedPictureLoader::resolve(const QString& stored_path) const
         trace(1, 0, "Picture file not found: %s", qUtf8Printable(stored_path));
         return {};
     }
-    const bool allowed = std::any_of(roots_.begin(), roots_.end(), [&](const QString& r) { return is_inside(canonical, r); });
+    const bool allowed
+        = std::any_of(roots_.begin(), roots_.end(), [&](const QString& r) { return is_inside(canonical, r); });
     if (!allowed) {
         trace(1, 0, "Refused picture file outside the library folders: %s", qUtf8Printable(stored_path));
         return {};
@@ -86,7 +88,8 @@ QImage ConfinedPictureLoader::load(const QString& stored_path) const
 }
 
 CLibraryObject::CLibraryObject(const PrototypeModule* module, const LibraryPictureLoader* loader)
-    : CPrototype(module), loader_(loader)
+    : CPrototype(module)
+    , loader_(loader)
 {
 }
 
@@ -187,4 +190,4 @@ std::unique_ptr<CPrototype> CLibraryObject::Clone()
     return clone;
 }
 
-}  // namespace tessary
+} // namespace tessary

@@ -65,4 +65,4 @@ private:
     QString icon_loaded_from_;
 };
 
-}  // namespace tessary
+} // namespace tessary

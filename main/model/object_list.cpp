@@ -49,7 +49,7 @@ void CObjectList::PrintOut(const QString& title) const
 CObjectList::CaptionKeys CObjectList::abstract_caption_keys()
 {
     return {QStringLiteral("ABSTRACT"),
-            {"Frame 1", "Frame 2", "Frame 3", "R. Frame1", "R. Frame2", "R. Frame3", "Cloud 1", "Cloud 2", "Cloud 3"}};
+        {"Frame 1", "Frame 2", "Frame 3", "R. Frame1", "R. Frame2", "R. Frame3", "Cloud 1", "Cloud 2", "Cloud 3"}};
 }
 
 CObjectList::CaptionKeys CObjectList::relation_caption_keys(int kind, ModellingMode mode)
@@ -57,17 +57,17 @@ CObjectList::CaptionKeys CObjectList::relation_caption_keys(int kind, ModellingM
     switch (kind) {
     case 0:
         return {QStringLiteral("QUALITATIVE"),
-                {"Simple dotted Link", "Simple Link", "Elink1", "Elink2", "Editable dotted Link", "Editable Link2",
-                 "Editable Link3", "Editable Link4", "Editable Link5", "Editable Link6", "Editable Link7",
-                 "Editable Link8", "Editable Link9"}};
+            {"Simple dotted Link", "Simple Link", "Elink1", "Elink2", "Editable dotted Link", "Editable Link2",
+                "Editable Link3", "Editable Link4", "Editable Link5", "Editable Link6", "Editable Link7",
+                "Editable Link8", "Editable Link9"}};
     case 1:
         if (mode == ModellingMode::Logical) {
             // IF, THEN, ELSE, AND, OR, NOT: ELSE has its own caption.
             return {QStringLiteral("LOGICAL"), {"If", "Then", "Else", "And", "Or", "Not"}};
         }
         return {QStringLiteral("RELATIONS"),
-                {"Proportional", "Inverse Proportional", "Constant", "Increase Decrease", "Square", "Inverse Square",
-                 "Sqrt", "Sinx", "Cosx", "Logx", "Expx", "xn"}};
+            {"Proportional", "Inverse Proportional", "Constant", "Increase Decrease", "Square", "Inverse Square",
+                "Sqrt", "Sinx", "Cosx", "Logx", "Expx", "xn"}};
     case 2:
         if (mode == ModellingMode::Logical) {
             return {};
@@ -75,8 +75,8 @@ CObjectList::CaptionKeys CObjectList::relation_caption_keys(int kind, ModellingM
         // The quadratic polynomial has its own key, so that it does not show
         // the caption of the parabola.
         return {QStringLiteral("QUANTATIVE"),
-                {"function", "ax", "a/x", "ax2", "ax+b", "ax2+bx+g", "ax3+bx2+gx+d", "sqrtx", "sinx", "cosx", "tanx",
-                 "logx", "expx", "(ax+b)/(gx+d)", "ax3", "xN"}};
+            {"function", "ax", "a/x", "ax2", "ax+b", "ax2+bx+g", "ax3+bx2+gx+d", "sqrtx", "sinx", "cosx", "tanx",
+                "logx", "expx", "(ax+b)/(gx+d)", "ax3", "xN"}};
     default:
         return {};
     }
@@ -127,4 +127,4 @@ void CObjectList::ApplyRelationCaptions(int kind, ModellingMode mode)
     }
 }
 
-}  // namespace tessary
+} // namespace tessary

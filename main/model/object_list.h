@@ -62,4 +62,4 @@ private:
     std::vector<CPrototype*> objects_;
 };
 
-}  // namespace tessary
+} // namespace tessary

@@ -9,7 +9,9 @@
 
 namespace tessary {
 
-CSlider::CSlider(SliderOwner& owner, int attribute) : owner_(&owner), attribute_(attribute < 0 ? -1 : attribute)
+CSlider::CSlider(SliderOwner& owner, int attribute)
+    : owner_(&owner)
+    , attribute_(attribute < 0 ? -1 : attribute)
 {
     if (owner_->SliderAttributes() != nullptr) {
         UpdateBitmap();
@@ -179,8 +181,8 @@ bool CSlider::lock(bool on)
         return false;
     }
     const Attribute* a = attribute();
-    owner_->RecordSliderAction(on ? text("History", "Lock") : text("History", "UnLock"),
-                               a->name + " : " + owner_->SliderOwnerName());
+    owner_->RecordSliderAction(
+        on ? text("History", "Lock") : text("History", "UnLock"), a->name + " : " + owner_->SliderOwnerName());
     locked_ = on;
     if (on) {
         dragging_ = false;
@@ -256,4 +258,4 @@ void apply_position_to_attribute(Attribute& attribute, const CSlider& slider, in
     attribute.int_value = std::isfinite(v) && std::fabs(v) < 2e9 ? static_cast<int>(std::trunc(v)) : 0;
 }
 
-}  // namespace tessary
+} // namespace tessary

@@ -65,7 +65,7 @@ public:
     static constexpr int width = 90;
     static constexpr int button_width = 17;
     static constexpr int thumb_width = 8;
-    static constexpr int track_left = 12;  // room for the lock icon
+    static constexpr int track_left = 12; // room for the lock icon
     static constexpr int numeric_height = 25;
     static constexpr int discrete_height = 40;
 
@@ -131,7 +131,7 @@ public:
     bool moved = false;
     bool value_from_file = false;
     bool show_values = false;
-    bool choice_open = false;  // this slider's choice list is showing
+    bool choice_open = false; // this slider's choice list is showing
     int save_id = 0;
     int member_role = -1;
     int drawn_x = 0;
@@ -164,16 +164,16 @@ private:
 // dragged and shows no relation member other than a constant); built-in
 // entities keep their value. Discrete attributes take the value index.
 template <typename EngineGate>
-bool apply_slider_value(Attribute* attribute, const CSlider& slider, int position, bool from_user,
-                        bool library_entity, EngineGate&& engine_accepts);
+bool apply_slider_value(Attribute* attribute, const CSlider& slider, int position, bool from_user, bool library_entity,
+    EngineGate&& engine_accepts);
 
 // Non-template part of apply_slider_value.
 void apply_position_to_attribute(Attribute& attribute, const CSlider& slider, int position, bool library_entity);
 void trace_engine_refusal();
 
 template <typename EngineGate>
-bool apply_slider_value(Attribute* attribute, const CSlider& slider, int position, bool from_user,
-                        bool library_entity, EngineGate&& engine_accepts)
+bool apply_slider_value(Attribute* attribute, const CSlider& slider, int position, bool from_user, bool library_entity,
+    EngineGate&& engine_accepts)
 {
     if (from_user && !engine_accepts()) {
         trace_engine_refusal();
@@ -185,4 +185,4 @@ bool apply_slider_value(Attribute* attribute, const CSlider& slider, int positio
     return true;
 }
 
-}  // namespace tessary
+} // namespace tessary

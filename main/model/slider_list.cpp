@@ -8,7 +8,8 @@
 
 namespace tessary {
 
-CSliderList::CSliderList(SliderOwner& owner) : owner_(&owner)
+CSliderList::CSliderList(SliderOwner& owner)
+    : owner_(&owner)
 {
     sliders_.push_back(std::make_unique<CSlider>(owner, -1));
 }
@@ -98,14 +99,14 @@ CSliderList::Hit CSliderList::DispatchLButtonDown(int x, int y)
         if (!discrete && s.position() != -1) {
             // The thumb covers [position, position + 8) in unscaled pixels.
             const double nx = x - CSlider::track_left * scale;
-            if (top < y && y < bottom - 1 && scale * s.position() < nx &&
-                nx < scale * (s.position() + CSlider::thumb_width)) {
+            if (top < y && y < bottom - 1 && scale * s.position() < nx
+                && nx < scale * (s.position() + CSlider::thumb_width)) {
                 if (s.is_locked()) {
                     return {};
                 }
                 if (const Attribute* a = s.attribute(); a != nullptr) {
-                    owner_->RecordSliderAction(text("History", "Begin Drag"),
-                                               a->name + " : " + owner_->SliderOwnerName());
+                    owner_->RecordSliderAction(
+                        text("History", "Begin Drag"), a->name + " : " + owner_->SliderOwnerName());
                 }
                 s.begin_drag(nx / scale - s.position());
                 return {Action::BeginDrag, &s};
@@ -234,8 +235,8 @@ CSliderList::ChoiceResult CSliderList::ChooseAttribute(CSlider& slider, int row)
     }
     const int attribute = row - 1;
     const AttributeList* list = owner_->SliderAttributes();
-    if (list == nullptr || list->get(attribute) == nullptr || attribute == slider.attribute_index() ||
-        find_by_attribute(attribute) != nullptr) {
+    if (list == nullptr || list->get(attribute) == nullptr || attribute == slider.attribute_index()
+        || find_by_attribute(attribute) != nullptr) {
         return ChoiceResult::Unchanged;
     }
     if (slider.is_empty()) {
@@ -262,4 +263,4 @@ bool enter_probability(Attribute& attribute, int value_index, const QString& typ
     return attribute.set_probability(value_index, p);
 }
 
-}  // namespace tessary
+} // namespace tessary

@@ -44,9 +44,9 @@ public:
     };
     enum class ChoiceKind { Attributes, Values };
     struct ChoiceRequest {
-        CSlider* slider = nullptr;  // null: nothing to open
+        CSlider* slider = nullptr; // null: nothing to open
         ChoiceKind kind = ChoiceKind::Attributes;
-        int top = 0;  // where the list opens: the bottom of that slider
+        int top = 0; // where the list opens: the bottom of that slider
     };
 
     // Coordinates are relative to the slider area's top-left corner.
@@ -79,4 +79,4 @@ private:
 // advice message and changes nothing.
 bool enter_probability(Attribute& attribute, int value_index, const QString& typed, Notifier& notifier);
 
-}  // namespace tessary
+} // namespace tessary

@@ -26,7 +26,7 @@ double whole_span(double minimum, double maximum)
     return std::fabs(std::trunc(minimum)) + std::fabs(std::trunc(maximum));
 }
 
-}  // namespace
+} // namespace
 
 int value_to_position(double s, double minimum, double maximum)
 {
@@ -93,4 +93,4 @@ int zone_for_position(int p)
     return 0;
 }
 
-}  // namespace tessary
+} // namespace tessary

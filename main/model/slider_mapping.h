@@ -32,4 +32,4 @@ int engine_steps_to_position(long long steps, int resolution);
 // and 0 (no zone) for 69 and 70.
 int zone_for_position(int p);
 
-}  // namespace tessary
+} // namespace tessary

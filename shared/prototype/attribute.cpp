@@ -5,7 +5,9 @@
 
 namespace tessary {
 
-Attribute::Attribute(std::int32_t kind, QString attribute_name) : type(kind), name(std::move(attribute_name))
+Attribute::Attribute(std::int32_t kind, QString attribute_name)
+    : type(kind)
+    , name(std::move(attribute_name))
 {
     states = std::make_shared<StateTable>();
     aux_list = std::make_shared<StateTable>();
@@ -135,4 +137,4 @@ AttributeList AttributeList::clone() const
     return copy;
 }
 
-}  // namespace tessary
+} // namespace tessary

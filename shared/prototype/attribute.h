@@ -126,4 +126,4 @@ private:
     std::vector<std::unique_ptr<Attribute>> items_;
 };
 
-}  // namespace tessary
+} // namespace tessary

@@ -3,7 +3,8 @@
 namespace tessary {
 
 CPrototype::CPrototype(const PrototypeModule* module)
-    : module_(module), state_pictures_(std::make_shared<StatePictureList>())
+    : module_(module)
+    , state_pictures_(std::make_shared<StatePictureList>())
 {
 }
 
@@ -40,9 +41,13 @@ int CPrototype::Reserved6(int /*value*/)
     return 0;
 }
 
-void CPrototype::AnimationTick() {}
+void CPrototype::AnimationTick()
+{
+}
 
-void CPrototype::Reserved8() {}
+void CPrototype::Reserved8()
+{
+}
 
 std::unique_ptr<CPrototype> CPrototype::Clone()
 {
@@ -73,7 +78,9 @@ int CPrototype::Reserved13()
     return 1;
 }
 
-void CPrototype::Reserved14(int /*value*/) {}
+void CPrototype::Reserved14(int /*value*/)
+{
+}
 
 int CPrototype::Reserved15()
 {
@@ -110,58 +117,76 @@ QString CPrototype::GetFormula()
     return {};
 }
 
-void CPrototype::SetFormula(const QString& /*text*/) {}
+void CPrototype::SetFormula(const QString& /*text*/)
+{
+}
 
 QString CPrototype::GetActivationCondition()
 {
     return {};
 }
 
-void CPrototype::SetActivationCondition(const QString& /*text*/) {}
+void CPrototype::SetActivationCondition(const QString& /*text*/)
+{
+}
 
 QString CPrototype::GetDeactivationCondition()
 {
     return {};
 }
 
-void CPrototype::SetDeactivationCondition(const QString& /*text*/) {}
+void CPrototype::SetDeactivationCondition(const QString& /*text*/)
+{
+}
 
 int CPrototype::HasActivationCondition()
 {
     return 0;
 }
 
-void CPrototype::SetHasActivationCondition(int /*on*/) {}
+void CPrototype::SetHasActivationCondition(int /*on*/)
+{
+}
 
 int CPrototype::HasFreeResult()
 {
     return 0;
 }
 
-void CPrototype::SetFreeResult(int /*on*/) {}
+void CPrototype::SetFreeResult(int /*on*/)
+{
+}
 
 QString CPrototype::GetAuxText()
 {
     return {};
 }
 
-void CPrototype::SetAuxText(const QString& /*text*/) {}
+void CPrototype::SetAuxText(const QString& /*text*/)
+{
+}
 
 int CPrototype::GetAuxValue()
 {
     return 0;
 }
 
-void CPrototype::SetAuxValue(int /*value*/) {}
+void CPrototype::SetAuxValue(int /*value*/)
+{
+}
 
-void CPrototype::ToggleInverted() {}
+void CPrototype::ToggleInverted()
+{
+}
 
 int CPrototype::IsInverted()
 {
     return 0;
 }
 
-void CPrototype::SetCoefficients(int /*a*/, int /*b*/, int /*c*/, int /*d*/) {}
+void CPrototype::SetCoefficients(int /*a*/, int /*b*/, int /*c*/, int /*d*/)
+{
+}
 
 int CPrototype::GetCoefficientCount()
 {
@@ -224,4 +249,4 @@ void CPrototype::CopyIdentityTo(CPrototype& clone, bool with_caption) const
     }
 }
 
-}  // namespace tessary
+} // namespace tessary

@@ -165,4 +165,4 @@ protected:
     int height_ = 0;
 };
 
-}  // namespace tessary
+} // namespace tessary

@@ -12,4 +12,4 @@ constexpr int prototype_interface_version = 1;
 // The name of that export.
 inline constexpr const char* plugin_interface_version_export = "tessary_plugin_interface_version";
 
-}  // namespace tessary
+} // namespace tessary

@@ -17,4 +17,4 @@ public:
     virtual QImage LoadBitmap(int id) const = 0;
 };
 
-}  // namespace tessary
+} // namespace tessary

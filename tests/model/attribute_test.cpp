@@ -48,7 +48,7 @@ TEST(Attribute, ValueTextGuardsIndexAndTable)
     EXPECT_EQ(a.value_text(1), "b");
     EXPECT_EQ(a.value_text(3), "-unknown-");
     EXPECT_EQ(a.value_text(-1), "-unknown-");
-    a.maximum = 5;  // more values than texts
+    a.maximum = 5; // more values than texts
     EXPECT_EQ(a.value_text(4), "-unknown-");
 }
 
@@ -146,5 +146,5 @@ TEST(AttributeList, LooksUpByIndexIdAndExactName)
     EXPECT_EQ(copy.get(1)->id, 11);
 }
 
-}  // namespace
-}  // namespace tessary
+} // namespace
+} // namespace tessary

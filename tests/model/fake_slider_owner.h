@@ -18,7 +18,7 @@ public:
     int resolution = default_engine_resolution;
     int picture_height = 107;
 
-    std::vector<std::tuple<int, int, bool>> applied;  // attribute, position, from_user
+    std::vector<std::tuple<int, int, bool>> applied; // attribute, position, from_user
     std::vector<QString> history;
     std::vector<std::pair<int, bool>> locks;
     std::vector<const CSlider*> removing;
@@ -47,7 +47,7 @@ public:
     {
         applied.emplace_back(attribute, position, from_user);
         return apply_slider_value(attributes.get(attribute), slider, position, from_user, library_entity,
-                                  [this] { return !refuse_user_changes; });
+            [this] { return !refuse_user_changes; });
     }
     void LockAttribute(int attribute, bool locked) override { locks.emplace_back(attribute, locked); }
     void SliderChanged(CSlider&) override { ++changes; }
@@ -60,4 +60,4 @@ public:
     int EngineResolution() const override { return resolution; }
 };
 
-}  // namespace tessary::testing
+} // namespace tessary::testing

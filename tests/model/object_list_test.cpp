@@ -1,4 +1,5 @@
 #include "model/object_list.h"
+#include "platform/language.h"
 #include "platform/log.h"
 #include "prototype/prototype.h"
 
@@ -58,12 +59,15 @@ TEST_F(ObjectListTest, PrintOutTracesTitleCountAndNames)
     init_log();
     list.PrintOut(QString());
     list.PrintOut("Abstract");
-    EXPECT_EQ(log_lines(), (std::vector<QString>{"---CObjectList::PrintOut---(2 elements)", "P0", "P1", "---+",
-                                                 "---Abstract---(2 elements)", "P0", "P1", "---+"}));
+    EXPECT_EQ(log_lines(),
+        (std::vector<QString>{"---CObjectList::PrintOut---(2 elements)", "P0", "P1", "---+",
+            "---Abstract---(2 elements)", "P0", "P1", "---+"}));
 }
 
 TEST_F(ObjectListTest, CaptionsFollowPositionAndNeverRunPastEitherTable)
 {
+    // Captions are the language texts of these keys; "own" marks an object
+    // that keeps its caption.
     struct Case {
         int kind;
         ModellingMode mode;
@@ -76,9 +80,9 @@ TEST_F(ObjectListTest, CaptionsFollowPositionAndNeverRunPastEitherTable)
         {1, ModellingMode::Logical, 7, {"If", "Then", "Else", "And", "Or", "Not", "own"}},
         {1, ModellingMode::Quantitative, 2, {"Proportional", "Inverse Proportional"}},
         {0, ModellingMode::Quantitative, 14,
-         {"Simple dotted Link", "Simple Link", "Elink1", "Elink2", "Editable dotted Link", "Editable Link2",
-          "Editable Link3", "Editable Link4", "Editable Link5", "Editable Link6", "Editable Link7", "Editable Link8",
-          "Editable Link9", "own"}},
+            {"Simple dotted Link", "Simple Link", "Elink1", "Elink2", "Editable dotted Link", "Editable Link2",
+                "Editable Link3", "Editable Link4", "Editable Link5", "Editable Link6", "Editable Link7",
+                "Editable Link8", "Editable Link9", "own"}},
         {5, ModellingMode::Quantitative, 1, {"own"}},
     };
     for (const Case& c : cases) {
@@ -86,12 +90,14 @@ TEST_F(ObjectListTest, CaptionsFollowPositionAndNeverRunPastEitherTable)
         list.TruncateTo(0);
         fill(c.objects);
         list.ApplyRelationCaptions(c.kind, c.mode);
+        const QString section = CObjectList::relation_caption_keys(c.kind, c.mode).section;
         for (int i = 0; i < c.objects; ++i) {
-            EXPECT_EQ(list.Get(i)->GetCaption(), c.captions[static_cast<std::size_t>(i)])
+            const QString& key = c.captions[static_cast<std::size_t>(i)];
+            EXPECT_EQ(list.Get(i)->GetCaption(), key == "own" ? key : text(section, key))
                 << "kind " << c.kind << " position " << i;
         }
         const QString first_text = list.Get(0)->GetAttributes().get(0)->text;
-        EXPECT_EQ(first_text, c.kind == 0 ? QString("double click here") : QString()) << "kind " << c.kind;
+        EXPECT_EQ(first_text, c.kind == 0 ? text("Tessary", "double click here") : QString()) << "kind " << c.kind;
     }
 }
 
@@ -99,11 +105,11 @@ TEST_F(ObjectListTest, AbstractCaptionsAlsoSetTheAdviceText)
 {
     fill(10);
     list.ApplyAbstractCaptions();
-    EXPECT_EQ(list.Get(0)->GetCaption(), "Frame 1");
-    EXPECT_EQ(list.Get(8)->GetCaption(), "Cloud 3");
+    EXPECT_EQ(list.Get(0)->GetCaption(), text("ABSTRACT", "Frame 1"));
+    EXPECT_EQ(list.Get(8)->GetCaption(), text("ABSTRACT", "Cloud 3"));
     EXPECT_EQ(list.Get(9)->GetCaption(), "own");
-    EXPECT_EQ(list.Get(4)->GetAttributes().get(0)->text, "double click to insert text");
+    EXPECT_EQ(list.Get(4)->GetAttributes().get(0)->text, text("Tessary", "double click to insert text"));
 }
 
-}  // namespace
-}  // namespace tessary
+} // namespace
+} // namespace tessary

@@ -156,8 +156,12 @@ TEST_F(LibraryObjectTest, FrameRectsStayInsideTheStrip)
         int y;
     };
     const Case cases[] = {
-        {attribute_discrete, 3, 0, 0, 321},  {attribute_discrete, 0, 0, 0, 0},   {attribute_discrete, 9, 0, 0, 321},
-        {attribute_discrete, -2, 0, 0, 0},   {attribute_numeric, 0, 3, 0.6, 214}, {attribute_numeric, 0, 3, 5, 0},
+        {attribute_discrete, 3, 0, 0, 321},
+        {attribute_discrete, 0, 0, 0, 0},
+        {attribute_discrete, 9, 0, 0, 321},
+        {attribute_discrete, -2, 0, 0, 0},
+        {attribute_numeric, 0, 3, 0.6, 214},
+        {attribute_numeric, 0, 3, 5, 0},
         {attribute_numeric, 0, 3, -40, 321},
     };
     for (const Case& c : cases) {
@@ -191,13 +195,23 @@ TEST_F(LibraryObjectTest, PlainPictureIsStretchedAndReloadedWhenThePathChanges)
     EXPECT_EQ(object->GetPicture().pixel(50, 5), qRgb(0, 0, 0));
 }
 
+TEST_F(LibraryObjectTest, StripPicturesKeepTheirFileOnceLoaded)
+{
+    auto object = entity(attribute_discrete, "library/strip.bmp");
+    object->GetAttributes().get(0)->int_value = 1;
+    EXPECT_EQ(object->GetPicture().pixel(50, 50), qRgb(40, 40, 40));
+    object->SetPicturePath("library/plain.png");
+    object->GetAttributes().get(0)->int_value = 2;
+    EXPECT_EQ(object->GetPicture().pixel(50, 50), qRgb(80, 80, 80)) << "the strip is not reloaded";
+}
+
 TEST_F(LibraryObjectTest, PicturesOutsideTheLibraryAreRefused)
 {
     EXPECT_FALSE(loader->resolve("library/plain.png").isNull());
     EXPECT_FALSE(loader->resolve("library\\plain.png").isNull()) << "backslashes are separators";
     for (const QString& path : {QStringLiteral("outside.png"), QStringLiteral("library/../outside.png"),
-                                QDir(dir.path()).filePath("outside.png"), QStringLiteral("/etc/passwd"),
-                                QStringLiteral("library/missing.png"), QStringLiteral("")}) {
+             QDir(dir.path()).filePath("outside.png"), QStringLiteral("/etc/passwd"),
+             QStringLiteral("library/missing.png"), QStringLiteral("")}) {
         EXPECT_TRUE(loader->resolve(path).isNull()) << qPrintable(path);
     }
     QFile::copy(QDir(root).filePath("plain.png"), QDir(root).filePath("plain.txt"));
@@ -226,6 +240,8 @@ TEST_F(LibraryObjectTest, CloneCopiesTextsAndAttributesAndSharesIconAndStates)
     EXPECT_EQ(a->GetDescription(), "A barrel");
     EXPECT_EQ(a->GetPictureKind(), 1);
     EXPECT_EQ(a->GetStatePictures(), object->GetStatePictures());
+    EXPECT_EQ(a->SharedIcon(), object->SharedIcon());
+    EXPECT_FALSE(a->GetPicture().isNull()) << "a clone draws its own picture";
     EXPECT_NE(a->GetAttributes().get(0), object->GetAttributes().get(0));
     EXPECT_EQ(a->GetWidth(), 0);
 
@@ -257,5 +273,5 @@ TEST_F(LibraryObjectTest, ObjectWithoutAttributesHasNoPicture)
     EXPECT_TRUE(text->GetPicture().isNull());
 }
 
-}  // namespace
-}  // namespace tessary
+} // namespace
+} // namespace tessary

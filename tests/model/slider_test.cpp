@@ -1,6 +1,7 @@
 #include "fake_slider_owner.h"
 #include "model/slider_list.h"
 #include "model/slider_mapping.h"
+#include "platform/language.h"
 #include "platform/log.h"
 #include "platform/notifier.h"
 
@@ -51,7 +52,7 @@ TEST_F(SliderTest, NumericSliderIsPlacedFromItsStartValue)
     EXPECT_EQ(owner.attributes.get(0)->value, 50);
     ASSERT_FALSE(owner.applied.empty());
     EXPECT_EQ(owner.applied.back(), std::make_tuple(0, 35, false));
-    EXPECT_EQ(owner.history.front(), "Choose Attribute Level : Barrel");
+    EXPECT_EQ(owner.history.front(), text("History", "Choose Attribute") + " Level : Barrel");
 }
 
 TEST_F(SliderTest, StartOutsideTheRangeIsClampedFirst)
@@ -68,12 +69,12 @@ TEST_F(SliderTest, StartOutsideTheRangeIsClampedFirst)
 
 TEST_F(SliderTest, ZoneMessagesFollowThePosition)
 {
-    owner.resolution = 70;  // one engine step per position
+    owner.resolution = 70; // one engine step per position
     CSlider slider(owner, 0);
     ZoneRecorder watcher;
     slider.add_watcher(&watcher);
-    const std::pair<int, std::vector<int>> cases[] = {{0, {1}},  {1, {1}},  {22, {1}}, {23, {2}}, {45, {2}},
-                                                      {46, {3}}, {68, {3}}, {69, {}},  {70, {}},  {500, {}}};
+    const std::pair<int, std::vector<int>> cases[]
+        = {{0, {1}}, {1, {1}}, {22, {1}}, {23, {2}}, {45, {2}}, {46, {3}}, {68, {3}}, {69, {}}, {70, {}}, {500, {}}};
     for (const auto& [steps, zones] : cases) {
         watcher.zones.clear();
         slider.SetSliderPos(steps, false);
@@ -95,7 +96,7 @@ TEST_F(SliderTest, EngineStepsAreScaledByTheResolution)
     EXPECT_EQ(watcher.zones, std::vector<int>{2});
     slider.SetSliderPos(119, false);
     EXPECT_EQ(slider.position(), 69);
-    owner.resolution = 0;  // never divides by zero
+    owner.resolution = 0; // never divides by zero
     slider.SetSliderPos(60, false);
     EXPECT_EQ(slider.position(), 35);
 }
@@ -123,9 +124,8 @@ TEST_F(SliderTest, ValueChangesOnlyWhileDraggingAndForConstantsOrFreeSliders)
         bool library;
         bool value_changes;
     };
-    const Case cases[] = {{-1, true, true, true},  {8, true, true, true},    {17, true, true, true},
-                          {0, true, true, false},  {1, true, true, false},   {18, true, true, false},
-                          {-1, false, true, false}, {-1, true, false, false}};
+    const Case cases[] = {{-1, true, true, true}, {8, true, true, true}, {17, true, true, true}, {0, true, true, false},
+        {1, true, true, false}, {18, true, true, false}, {-1, false, true, false}, {-1, true, false, false}};
     for (const Case& c : cases) {
         FakeSliderOwner o;
         o.add(attribute_numeric, QStringLiteral("Level"), 0, 100, 0);
@@ -179,7 +179,7 @@ TEST_F(SliderTest, HeightsByKind)
     EXPECT_EQ(empty.height(), 25);
     EXPECT_EQ(missing.height(), 25);
     EXPECT_EQ(missing.attribute(), nullptr);
-    owner.attributes.get(2)->maximum = 1000;  // never more rows than values a slider can show
+    owner.attributes.get(2)->maximum = 1000; // never more rows than values a slider can show
     EXPECT_EQ(eventual.height(), 20 + 20 * Attribute::max_value_count);
 }
 
@@ -212,16 +212,23 @@ TEST_F(SliderTest, OnlyNumericSlidersLock)
     EXPECT_FALSE(discrete.is_locked());
     EXPECT_TRUE(numeric.lock(false));
     EXPECT_EQ(owner.locks, (std::vector<std::pair<int, bool>>{{0, true}, {0, false}}));
-    EXPECT_EQ(owner.history.back(), "UnLock Level : Barrel");
+    EXPECT_EQ(owner.history.back(), text("History", "UnLock") + " Level : Barrel");
 }
 
 // The slider area of an owner with one numeric slider over the empty one.
 class SliderListTest : public SliderTest {
 protected:
-    SliderListTest() : list(owner) { numeric = &list.insert(0); }
+    SliderListTest()
+        : list(owner)
+    {
+        numeric = &list.insert(0);
+    }
 
     // A point on the thumb of a slider at its current position.
-    int thumb_x(const CSlider& s) const { return static_cast<int>(s.scale() * (CSlider::track_left + s.position() + 4)); }
+    int thumb_x(const CSlider& s) const
+    {
+        return static_cast<int>(s.scale() * (CSlider::track_left + s.position() + 4));
+    }
 
     CSliderList list;
     CSlider* numeric = nullptr;
@@ -264,7 +271,7 @@ TEST_F(SliderListTest, DragFollowsThePointerAndSnapsBackFarAway)
     const CSliderList::ChoiceRequest up = list.DispatchLButtonUp();
     EXPECT_EQ(up.slider, nullptr);
     EXPECT_FALSE(numeric->dragging());
-    EXPECT_EQ(owner.history.back(), "Stop Drag Level : Barrel");
+    EXPECT_EQ(owner.history.back(), text("History", "Stop Drag") + " Level : Barrel");
 }
 
 TEST_F(SliderListTest, ThumbCanBeGrabbedAtEveryZoom)
@@ -296,7 +303,7 @@ TEST_F(SliderListTest, LockedSliderIgnoresThumbAndSideButton)
 
 TEST_F(SliderListTest, SideButtonOpensTheRightChoiceList)
 {
-    CSlider& colour = list.insert(1);  // below the numeric slider: 25..65
+    CSlider& colour = list.insert(1); // below the numeric slider: 25..65
     EXPECT_EQ(list.DispatchLButtonDown(95, 10).action, CSliderList::Action::PressButton);
     CSliderList::ChoiceRequest request = list.DispatchLButtonUp();
     EXPECT_EQ(request.slider, numeric);
@@ -318,7 +325,7 @@ TEST_F(SliderListTest, SideButtonOpensTheRightChoiceList)
 
 TEST_F(SliderListTest, AttributeChoice)
 {
-    EXPECT_EQ(list.attribute_choices(), (QStringList{"Nothing", "Level", "Colour", "Dice"}));
+    EXPECT_EQ(list.attribute_choices(), (QStringList{text("Tessary", "Nothing"), "Level", "Colour", "Dice"}));
     CSlider& empty = *list.get(1);
     EXPECT_EQ(list.ChooseAttribute(empty, 1), CSliderList::ChoiceResult::Unchanged) << "Level is shown already";
     EXPECT_EQ(list.ChooseAttribute(*numeric, 1), CSliderList::ChoiceResult::Unchanged);
@@ -357,9 +364,9 @@ TEST(Probability, EntryAcceptsOnlyNumbersFromZeroToOne)
         bool accepted;
         double stored;
     };
-    const Case cases[] = {{"0", true, 0},          {"1", true, 1},        {"0.25", true, 0.25}, {" 0.5 ", true, 0.5},
-                          {"1.5", false, 0},       {"-0.1", false, 0},    {"abc", false, 0},    {"nan", false, 0},
-                          {"inf", false, 0},       {"", false, 0},        {"0,5", false, 0},    {"1e-1", true, 0.1}};
+    const Case cases[] = {{"0", true, 0}, {"1", true, 1}, {"0.25", true, 0.25}, {" 0.5 ", true, 0.5}, {"1.5", false, 0},
+        {"-0.1", false, 0}, {"abc", false, 0}, {"nan", false, 0}, {"inf", false, 0}, {"", false, 0}, {"0,5", false, 0},
+        {"1e-1", true, 0.1}};
     for (const Case& c : cases) {
         Attribute a(attribute_discrete, QStringLiteral("Dice"));
         a.eventual = 1;
@@ -371,8 +378,8 @@ TEST(Probability, EntryAcceptsOnlyNumbersFromZeroToOne)
             EXPECT_TRUE(notifier.messages.empty()) << c.typed;
         } else {
             ASSERT_EQ(notifier.messages.size(), 1U) << c.typed;
-            EXPECT_EQ(notifier.messages[0].text, "Probability out of range");
-            EXPECT_EQ(notifier.messages[0].caption, "Advice");
+            EXPECT_EQ(notifier.messages[0].text, text("Sliders", "Probability out of range"));
+            EXPECT_EQ(notifier.messages[0].caption, text("Sliders", "Advice"));
         }
     }
 }
@@ -388,5 +395,5 @@ TEST(Probability, ValueOutsideTheAttributeIsRefused)
     EXPECT_EQ(a.probability(3), 0.0);
 }
 
-}  // namespace
-}  // namespace tessary
+} // namespace
+} // namespace tessary

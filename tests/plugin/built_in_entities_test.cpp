@@ -36,10 +36,10 @@ protected:
 
 TEST_F(ChronometerTest, ShowsMinutesAndSeconds)
 {
-    const QImage t5 = at(5);    // 00:05
-    const QImage t59 = at(59);  // 00:59
-    const QImage t60 = at(60);  // 01:00
-    const QImage t69 = at(69);  // 01:09
+    const QImage t5 = at(5); // 00:05
+    const QImage t59 = at(59); // 00:59
+    const QImage t60 = at(60); // 01:00
+    const QImage t69 = at(69); // 01:09
     ASSERT_EQ(t5.size(), QSize(107, 107));
     // The same digit looks the same wherever it stands.
     EXPECT_EQ(cell(t59, 3), cell(t5, 4)) << "tens of 59 is a 5";
@@ -82,7 +82,7 @@ TEST_F(ClockTest, FrameShowsTheMinuteHand)
     // Frame f shows 5 f minutes: the minute hand 30 pixels from the centre.
     struct Case {
         int frame;
-        int x, y;  // a point on the minute hand
+        int x, y; // a point on the minute hand
     };
     for (const Case& c : {Case{0, 53, 23}, Case{3, 83, 53}, Case{5, 68, 79}, Case{6, 53, 83}, Case{9, 23, 53}}) {
         const QImage picture = at(c.frame);
@@ -132,9 +132,15 @@ protected:
 TEST_F(AbstractObjectTest, SizesAndTextMember)
 {
     const std::pair<const char*, QSize> cases[] = {
-        {"Πλαίσιο 1", {116, 47}},    {"Πλαίσιο 2", {113, 42}},    {"Πλαίσιο 3", {113, 42}},
-        {"Σ. Πλαίσιο 1", {116, 49}}, {"Σ. Πλαίσιο 2", {115, 44}}, {"Σ. Πλαίσιο 3", {112, 40}},
-        {"Συννεφάκι 1", {116, 62}},  {"Συννεφάκι 2", {114, 57}},  {"Συννεφάκι 3", {112, 52}},
+        {"Πλαίσιο 1", {116, 47}},
+        {"Πλαίσιο 2", {113, 42}},
+        {"Πλαίσιο 3", {113, 42}},
+        {"Σ. Πλαίσιο 1", {116, 49}},
+        {"Σ. Πλαίσιο 2", {115, 44}},
+        {"Σ. Πλαίσιο 3", {112, 40}},
+        {"Συννεφάκι 1", {116, 62}},
+        {"Συννεφάκι 2", {114, 57}},
+        {"Συννεφάκι 3", {112, 52}},
     };
     for (const auto& [name, size] : cases) {
         CPrototype& p = entity(PluginExport::AbstractObjects, name);
@@ -169,7 +175,7 @@ TEST_F(AbstractObjectTest, LongTextStaysInsideTheMargin)
     const QImage empty = frame->GetPicture().copy();
     frame->GetAttributes().get(0)->text = QString("Μια πολύ μεγάλη πρόταση ").repeated(12);
     const QImage full = frame->GetPicture().copy();
-    const QRect inside(8, 8, 100, 31);  // margin 8 of 116x47
+    const QRect inside(8, 8, 100, 31); // margin 8 of 116x47
     int changed_inside = 0;
     for (int y = 0; y < full.height(); ++y) {
         for (int x = 0; x < full.width(); ++x) {
@@ -182,5 +188,5 @@ TEST_F(AbstractObjectTest, LongTextStaysInsideTheMargin)
     EXPECT_GT(changed_inside, 100);
 }
 
-}  // namespace
-}  // namespace tessary
+} // namespace
+} // namespace tessary

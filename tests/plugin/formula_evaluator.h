@@ -32,7 +32,11 @@ public:
     }
 
 private:
-    FormulaEvaluator(std::string text, double x) : text_(std::move(text)), x_(x) {}
+    FormulaEvaluator(std::string text, double x)
+        : text_(std::move(text))
+        , x_(x)
+    {
+    }
 
     bool take(char c)
     {
@@ -108,8 +112,8 @@ private:
     {
         static const std::vector<std::pair<std::string, double (*)(double)>> table{
             {"sqrt", [](double v) { return std::sqrt(v); }}, {"sin", [](double v) { return std::sin(v); }},
-            {"cos", [](double v) { return std::cos(v); }},   {"tan", [](double v) { return std::tan(v); }},
-            {"log", [](double v) { return std::log(v); }},   {"exp", [](double v) { return std::exp(v); }}};
+            {"cos", [](double v) { return std::cos(v); }}, {"tan", [](double v) { return std::tan(v); }},
+            {"log", [](double v) { return std::log(v); }}, {"exp", [](double v) { return std::exp(v); }}};
         return table;
     }
 
@@ -118,4 +122,4 @@ private:
     double x_;
 };
 
-}  // namespace tessary::testing
+} // namespace tessary::testing

@@ -19,8 +19,8 @@ CPrototype& functional(const char* name)
 
 struct FormulaCase {
     const char* name;
-    std::array<int, 4> coefficients;  // all 1 for the defaults
-    bool set;                         // false: the constructed defaults
+    std::array<int, 4> coefficients; // all 1 for the defaults
+    bool set; // false: the constructed defaults
     const char* formula;
     double x;
     double y;
@@ -85,20 +85,24 @@ TEST(FunctionalRelations, CoefficientSlots)
     struct Case {
         const char* name;
         int count;
-        std::array<int, 4> read_back;  // after SetCoefficients(7, 8, 9, 10)
+        std::array<int, 4> read_back; // after SetCoefficients(7, 8, 9, 10)
     };
     const Case cases[] = {
-        {"Αναλογία", 1, {7, 0, 0, 0}},          {"Α βαθμού Γραμμική", 2, {7, 8, 0, 0}},
-        {"Πολυώνυμο β βαθμού", 3, {7, 8, 9, 0}}, {"Πολυώνυμο γ βαθμού", 4, {7, 8, 9, 10}},
-        {"Ομογραφική", 4, {7, 8, 9, 10}},       {"Ημιτονοειδής", 0, {7, 0, 0, 0}},
-        {"Νιοστή Δύναμη", 1, {7, 0, 0, 0}},     {"Συνάρτηση", 0, {0, 0, 0, 0}},
+        {"Αναλογία", 1, {7, 0, 0, 0}},
+        {"Α βαθμού Γραμμική", 2, {7, 8, 0, 0}},
+        {"Πολυώνυμο β βαθμού", 3, {7, 8, 9, 0}},
+        {"Πολυώνυμο γ βαθμού", 4, {7, 8, 9, 10}},
+        {"Ομογραφική", 4, {7, 8, 9, 10}},
+        {"Ημιτονοειδής", 0, {7, 0, 0, 0}},
+        {"Νιοστή Δύναμη", 1, {7, 0, 0, 0}},
+        {"Συνάρτηση", 0, {0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
         const std::unique_ptr<CPrototype> r = functional(c.name).Clone();
         EXPECT_EQ(r->GetCoefficientCount(), c.count) << c.name;
         r->SetCoefficients(7, 8, 9, 10);
-        const std::array<int, 4> got{r->GetCoefficient1(), r->GetCoefficient2(), r->GetCoefficient3(),
-                                     r->GetCoefficient4()};
+        const std::array<int, 4> got{
+            r->GetCoefficient1(), r->GetCoefficient2(), r->GetCoefficient3(), r->GetCoefficient4()};
         EXPECT_EQ(got, c.read_back) << c.name;
     }
     const std::unique_ptr<CPrototype> sine = functional("Ημιτονοειδής").Clone();
@@ -187,5 +191,5 @@ TEST(FunctionalRelations, SharedPictureLivesWhileAClonesExists)
     EXPECT_FALSE(prototype.Clone()->GetPicture().isNull()) << "and comes back with the next clone";
 }
 
-}  // namespace
-}  // namespace tessary
+} // namespace
+} // namespace tessary

@@ -40,7 +40,7 @@ inline void ensure_gui_application()
         static int argc = 1;
         static char name[] = "plugin_tests";
         static char* argv[] = {name, nullptr};
-        new QGuiApplication(argc, argv);  // lives until the process ends
+        new QGuiApplication(argc, argv); // lives until the process ends
     }
 }
 
@@ -67,4 +67,4 @@ inline CPrototype* primset_prototype(PluginExport kind, const QString& name)
     return nullptr;
 }
 
-}  // namespace tessary::testing
+} // namespace tessary::testing

@@ -61,7 +61,10 @@ TEST_F(PluginFolderTest, BadLibrariesAreRefusedAndTheOthersStillLoad)
     copy_in(TEST_PLUGIN_WRONG_VERSION_FILE, "wrong_version.so");
     copy_in(TEST_PLUGIN_NO_EXPORTS_FILE, "no_exports.so");
     copy_in(TEST_PLUGIN_THROWS_FILE, "throws.so");
-    write("garbage.so", QByteArray("\x7f" "ELF but not really", 19));
+    write("garbage.so",
+        QByteArray("\x7f"
+                   "ELF but not really",
+            19));
     write("empty.so", QByteArray());
 
     const PluginLoader loader(objects);
@@ -124,12 +127,12 @@ TEST(Primset, DisplayNamesInExportOrder)
     const std::pair<PluginExport, std::vector<QString>> cases[] = {
         {PluginExport::VisualObjects, {"Χρονόμετρο", "Ρολόι"}},
         {PluginExport::AbstractObjects,
-         {"Πλαίσιο 1", "Πλαίσιο 2", "Πλαίσιο 3", "Σ. Πλαίσιο 1", "Σ. Πλαίσιο 2", "Σ. Πλαίσιο 3", "Συννεφάκι 1",
-          "Συννεφάκι 2", "Συννεφάκι 3"}},
+            {"Πλαίσιο 1", "Πλαίσιο 2", "Πλαίσιο 3", "Σ. Πλαίσιο 1", "Σ. Πλαίσιο 2", "Σ. Πλαίσιο 3", "Συννεφάκι 1",
+                "Συννεφάκι 2", "Συννεφάκι 3"}},
         {PluginExport::FuncRelations,
-         {"Συνάρτηση", "Αναλογία", "Αντίστροφη Αναλογία", "Παραβολή", "Α βαθμού Γραμμική", "Πολυώνυμο β βαθμού",
-          "Πολυώνυμο γ βαθμού", "Τετραγωνική Ρίζα", "Ημιτονοειδής", "Συνημιτονοειδής", "Εφαπτόμενη", "Λογάριθμος",
-          "Εκθετική", "Ομογραφική", "ax^3", "Νιοστή Δύναμη"}},
+            {"Συνάρτηση", "Αναλογία", "Αντίστροφη Αναλογία", "Παραβολή", "Α βαθμού Γραμμική", "Πολυώνυμο β βαθμού",
+                "Πολυώνυμο γ βαθμού", "Τετραγωνική Ρίζα", "Ημιτονοειδής", "Συνημιτονοειδής", "Εφαπτόμενη", "Λογάριθμος",
+                "Εκθετική", "Ομογραφική", "ax^3", "Νιοστή Δύναμη"}},
     };
     for (const auto& [kind, expected] : cases) {
         std::vector<QString> got;
@@ -142,7 +145,8 @@ TEST(Primset, DisplayNamesInExportOrder)
 
 TEST(Primset, PalettePrototypesHaveIconsAndAbstractOnesPictureKindZero)
 {
-    for (PluginExport kind : {PluginExport::VisualObjects, PluginExport::AbstractObjects, PluginExport::FuncRelations}) {
+    for (PluginExport kind :
+        {PluginExport::VisualObjects, PluginExport::AbstractObjects, PluginExport::FuncRelations}) {
         for (CPrototype* p : testing::primset_prototypes(kind)) {
             EXPECT_FALSE(p->GetIcon().isNull()) << qPrintable(p->GetName());
             EXPECT_EQ(p->GetPictureKind(), kind == PluginExport::AbstractObjects ? 0 : -1) << qPrintable(p->GetName());
@@ -150,5 +154,5 @@ TEST(Primset, PalettePrototypesHaveIconsAndAbstractOnesPictureKindZero)
     }
 }
 
-}  // namespace
-}  // namespace tessary
+} // namespace
+} // namespace tessary

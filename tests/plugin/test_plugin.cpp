@@ -22,7 +22,7 @@ namespace {
     return &frame;
 }
 
-}  // namespace
+} // namespace
 
 #if defined(TEST_PLUGIN_WRONG_VERSION)
 TEST_EXPORT int tessary_plugin_interface_version() noexcept

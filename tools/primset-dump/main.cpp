@@ -38,7 +38,7 @@ CObjectList::CaptionKeys caption_keys(PluginExport kind)
     return {};
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
