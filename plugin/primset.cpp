@@ -1,8 +1,135 @@
-// primset: the plug-in library of built-in entities and relations.
+// primset: the plug-in library of built-in entities and relations. It hands
+// its prototypes to the main program through six enumeration functions;
+// each call returns the next prototype and null ends one enumeration. Every
+// enumeration can be repeated and yields the same prototypes in the same
+// order, because the main program assigns captions by position.
 
+#include "catalogue.h"
+#include "entities.h"
+#include "functional_relation.h"
+#include "primset_module.h"
 #include "prototype/prototype_interface.h"
 
-extern "C" __attribute__((visibility("default"))) int primset_interface_version()
+#include <functional>
+#include <memory>
+#include <new>
+#include <vector>
+
+#define PRIMSET_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace primset {
+namespace {
+
+using tessary::CPrototype;
+
+// One export's prototypes, built on the first call and kept until the
+// process ends (the main program holds them for its whole run).
+class Enumeration {
+public:
+    explicit Enumeration(std::function<void(std::vector<std::unique_ptr<CPrototype>>&)> build)
+        : build_(std::move(build))
+    {
+    }
+
+    CPrototype* next() noexcept
+    {
+        try {
+            if (!built_) {
+                built_ = true;
+                build_(table_);
+            }
+        } catch (...) {
+            // A prototype that could not be made ends the table early.
+        }
+        if (position_ >= table_.size()) {
+            position_ = 0;
+            return nullptr;
+        }
+        return table_[position_++].get();
+    }
+
+private:
+    std::function<void(std::vector<std::unique_ptr<CPrototype>>&)> build_;
+    std::vector<std::unique_ptr<CPrototype>> table_;
+    std::size_t position_ = 0;
+    bool built_ = false;
+};
+
+// The tables are never destroyed: prototypes must outlive every caller.
+Enumeration& visual()
+{
+    static auto* e = new Enumeration([](auto& table) {
+        table.push_back(std::make_unique<ChronometerEntity>(&module()));
+        table.push_back(std::make_unique<ClockEntity>(&module()));
+    });
+    return *e;
+}
+
+Enumeration& abstract()
+{
+    static auto* e = new Enumeration([](auto& table) {
+        for (std::size_t i = 0; i < abstract_families.size(); ++i) {
+            table.push_back(std::make_unique<AbstractObject>(&module(), static_cast<int>(i)));
+        }
+        for (auto& prototype : table) {
+            prototype->SetPictureKind(0);
+        }
+    });
+    return *e;
+}
+
+Enumeration& functional()
+{
+    static auto* e = new Enumeration([](auto& table) {
+        for (std::size_t i = 0; i < functional_families.size(); ++i) {
+            table.push_back(std::make_unique<FunctionalRelation>(&module(), static_cast<int>(i)));
+        }
+    });
+    return *e;
+}
+
+// Links, semi-quantitative and logical relations are not part of this
+// build of primset yet: their enumerations are empty.
+Enumeration& empty()
+{
+    static auto* e = new Enumeration([](auto&) {});
+    return *e;
+}
+
+} // namespace
+} // namespace primset
+
+PRIMSET_EXPORT int tessary_plugin_interface_version() noexcept
 {
     return tessary::prototype_interface_version;
+}
+
+PRIMSET_EXPORT tessary::CPrototype* LoadVisualObjects() noexcept
+{
+    return primset::visual().next();
+}
+
+PRIMSET_EXPORT tessary::CPrototype* LoadAbstractObjects() noexcept
+{
+    return primset::abstract().next();
+}
+
+PRIMSET_EXPORT tessary::CPrototype* LoadQualitativeRelations() noexcept
+{
+    return primset::empty().next();
+}
+
+PRIMSET_EXPORT tessary::CPrototype* LoadSemiQuantitativeRelations() noexcept
+{
+    return primset::empty().next();
+}
+
+PRIMSET_EXPORT tessary::CPrototype* LoadFuncRelations() noexcept
+{
+    return primset::functional().next();
+}
+
+PRIMSET_EXPORT tessary::CPrototype* LoadLogicalRelations() noexcept
+{
+    return primset::empty().next();
 }

@@ -1,0 +1,261 @@
+#include "model/slider.h"
+
+#include "model/slider_mapping.h"
+#include "platform/language.h"
+#include "platform/log.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tessary {
+
+CSlider::CSlider(SliderOwner& owner, int attribute)
+    : owner_(&owner)
+    , attribute_(attribute < 0 ? -1 : attribute)
+{
+    if (owner_->SliderAttributes() != nullptr) {
+        UpdateBitmap();
+    }
+}
+
+Attribute* CSlider::attribute() const
+{
+    AttributeList* list = owner_->SliderAttributes();
+    return list != nullptr ? list->get(attribute_) : nullptr;
+}
+
+CSlider::Kind CSlider::kind() const
+{
+    const Attribute* a = attribute();
+    if (a == nullptr) {
+        return Kind::Empty;
+    }
+    if (a->is_eventual()) {
+        return Kind::Eventual;
+    }
+    return a->is_discrete() ? Kind::Discrete : Kind::Numeric;
+}
+
+int CSlider::height() const
+{
+    switch (kind()) {
+    case Kind::Discrete:
+        return discrete_height;
+    case Kind::Eventual:
+        return 20 + 20 * attribute()->value_count();
+    case Kind::Empty:
+    case Kind::Numeric:
+        break;
+    }
+    return numeric_height;
+}
+
+void CSlider::SetSliderPos(long long a, bool from_user)
+{
+    in_set_position_ = true;
+    switch (kind()) {
+    case Kind::Numeric: {
+        const int p = engine_steps_to_position(a, owner_->EngineResolution());
+        trace(0, 0, "SetSliderPos(%d) to attribute %d", p, attribute_);
+        set_numeric_position(p, from_user);
+        break;
+    }
+    case Kind::Discrete: {
+        const int last = std::max(0, attribute()->value_count() - 1);
+        const int v = static_cast<int>(std::clamp(a, 0LL, static_cast<long long>(last)));
+        position_ = v;
+        trace(0, 0, "SETSLIDERpos (%d)", v);
+        owner_->SliderChanged(*this);
+        owner_->ApplySliderValue(*this, attribute_, v, from_user);
+        break;
+    }
+    case Kind::Eventual:
+        owner_->SliderChanged(*this);
+        break;
+    case Kind::Empty:
+        break;
+    }
+    in_set_position_ = false;
+}
+
+void CSlider::MoveToPosition(int p, bool from_user)
+{
+    if (kind() != Kind::Numeric) {
+        return;
+    }
+    in_set_position_ = true;
+    set_numeric_position(clamp_slider_position(p), from_user);
+    in_set_position_ = false;
+}
+
+void CSlider::set_numeric_position(int p, bool from_user)
+{
+    const int old = position_;
+    position_ = p;
+
+    if (const int zone = zone_for_position(p); zone != 0) {
+        // A watcher may remove itself while being told.
+        const std::vector<SliderWatcher*> told = watchers_;
+        for (SliderWatcher* watcher : told) {
+            watcher->OnSliderZone(*this, zone);
+        }
+    }
+
+    if (!owner_->ApplySliderValue(*this, attribute_, p, from_user)) {
+        // Back to where the slider was; an unplaced slider goes to its start
+        // value. The engine is not asked again.
+        int previous = old;
+        if (previous < slider_first_position) {
+            const Attribute* a = attribute();
+            previous = a != nullptr ? value_to_position(a->start, a->minimum, a->maximum) : slider_first_position;
+        }
+        position_ = previous;
+        owner_->ApplySliderValue(*this, attribute_, previous, false);
+    }
+    if (position_ != old) {
+        owner_->SliderChanged(*this);
+    }
+}
+
+void CSlider::ValueToPosition()
+{
+    Attribute* a = attribute();
+    if (a == nullptr || kind() != Kind::Numeric) {
+        return;
+    }
+    double s = a->start;
+    if (!(s >= a->minimum)) {
+        s = a->minimum;
+    }
+    if (s > a->maximum) {
+        s = a->maximum;
+    }
+    a->SetValue(s);
+    position_ = value_to_position(s, a->minimum, a->maximum);
+    owner_->ApplySliderValue(*this, attribute_, position_, false);
+    owner_->SliderChanged(*this);
+}
+
+void CSlider::UpdateBitmap()
+{
+    eventual_ = kind() == Kind::Eventual;
+    trace(0, 0, "CSlider::UpdateBitmap() eventual (%d)", eventual_ ? 1 : 0);
+    pressed_ = false;
+    pressed_lower_ = false;
+    if (is_empty()) {
+        owner_->SliderChanged(*this);
+        return;
+    }
+    if (const Attribute* a = attribute(); a != nullptr) {
+        owner_->RecordSliderAction(text("History", "Choose Attribute"), a->name + " : " + owner_->SliderOwnerName());
+    }
+    switch (kind()) {
+    case Kind::Numeric:
+        position_ = -1;
+        ValueToPosition();
+        break;
+    case Kind::Discrete:
+        position_ = -1;
+        SetSliderPos(0, true);
+        break;
+    case Kind::Eventual:
+    case Kind::Empty:
+        owner_->SliderChanged(*this);
+        break;
+    }
+}
+
+void CSlider::SetAttribute(int attribute)
+{
+    if (locked_) {
+        lock(false);
+    }
+    attribute_ = attribute < 0 ? -1 : attribute;
+    dragging_ = false;
+    UpdateBitmap();
+}
+
+bool CSlider::lock(bool on)
+{
+    if (kind() != Kind::Numeric || locked_ == on) {
+        return false;
+    }
+    const Attribute* a = attribute();
+    owner_->RecordSliderAction(
+        on ? text("History", "Lock") : text("History", "UnLock"), a->name + " : " + owner_->SliderOwnerName());
+    locked_ = on;
+    if (on) {
+        dragging_ = false;
+    }
+    owner_->LockAttribute(attribute_, on);
+    owner_->SliderChanged(*this);
+    return true;
+}
+
+void CSlider::zoom(int direction)
+{
+    // Whole tenths: repeated 0.2 steps in floating point would drift past
+    // the limits.
+    if (direction < 0 && scale_tenths_ > 5) {
+        previous_scale_tenths_ = scale_tenths_;
+        scale_tenths_ -= 2;
+    } else if (direction > 0 && scale_tenths_ < 15) {
+        previous_scale_tenths_ = scale_tenths_;
+        scale_tenths_ += 2;
+    }
+}
+
+void CSlider::add_watcher(SliderWatcher* watcher)
+{
+    if (watcher != nullptr && std::find(watchers_.begin(), watchers_.end(), watcher) == watchers_.end()) {
+        watchers_.push_back(watcher);
+    }
+}
+
+void CSlider::remove_watcher(SliderWatcher* watcher)
+{
+    watchers_.erase(std::remove(watchers_.begin(), watchers_.end(), watcher), watchers_.end());
+}
+
+void CSlider::begin_drag(double grab_offset)
+{
+    dragging_ = true;
+    drag_start_ = position_;
+    grab_offset_ = grab_offset;
+}
+
+void CSlider::press(bool lower)
+{
+    pressed_ = true;
+    pressed_lower_ = lower;
+}
+
+void CSlider::release_button()
+{
+    pressed_ = false;
+    pressed_lower_ = false;
+}
+
+void trace_engine_refusal()
+{
+    trace(0, 0, "G_UpdateSliders RETURN FALSE");
+}
+
+void apply_position_to_attribute(Attribute& attribute, const CSlider& slider, int position, bool library_entity)
+{
+    if (attribute.is_discrete()) {
+        attribute.int_value = position;
+        return;
+    }
+    if (!library_entity) {
+        return;
+    }
+    const double v = position_to_value(position, attribute.minimum, attribute.maximum);
+    const int role = slider.member_role;
+    if (slider.dragging() && (role == -1 || (role >= 8 && role <= 17))) {
+        attribute.SetValue(v);
+    }
+    attribute.int_value = std::isfinite(v) && std::fabs(v) < 2e9 ? static_cast<int>(std::trunc(v)) : 0;
+}
+
+} // namespace tessary

@@ -1,0 +1,266 @@
+#include "model/slider_list.h"
+
+#include "platform/language.h"
+#include "platform/notifier.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tessary {
+
+CSliderList::CSliderList(SliderOwner& owner)
+    : owner_(&owner)
+{
+    sliders_.push_back(std::make_unique<CSlider>(owner, -1));
+}
+
+CSlider& CSliderList::insert(int attribute)
+{
+    auto slider = std::make_unique<CSlider>(*owner_, attribute);
+    CSlider& added = *slider;
+    sliders_.insert(sliders_.end() - 1, std::move(slider));
+    return added;
+}
+
+bool CSliderList::remove(CSlider& slider)
+{
+    const auto it = std::find_if(sliders_.begin(), sliders_.end(), [&](const auto& s) { return s.get() == &slider; });
+    if (it == sliders_.end() || it == sliders_.end() - 1) {
+        return false;
+    }
+    slider.lock(false);
+    owner_->SliderRemoving(slider);
+    sliders_.erase(it);
+    return true;
+}
+
+CSlider* CSliderList::get(int index) const
+{
+    if (index < 0 || index >= count()) {
+        return nullptr;
+    }
+    return sliders_[static_cast<std::size_t>(index)].get();
+}
+
+bool CSliderList::contains(const CSlider* slider) const
+{
+    return std::any_of(sliders_.begin(), sliders_.end(), [&](const auto& s) { return s.get() == slider; });
+}
+
+bool CSliderList::any_dragging() const
+{
+    return std::any_of(sliders_.begin(), sliders_.end(), [](const auto& s) { return s->dragging(); });
+}
+
+CSlider* CSliderList::find_by_attribute(int attribute) const
+{
+    if (attribute < 0) {
+        return nullptr;
+    }
+    for (const auto& s : sliders_) {
+        if (s->attribute_index() == attribute) {
+            return s.get();
+        }
+    }
+    return nullptr;
+}
+
+int CSliderList::top_of(const CSlider& slider) const
+{
+    int top = 0;
+    for (const auto& s : sliders_) {
+        if (s.get() == &slider) {
+            break;
+        }
+        top += s->height();
+    }
+    return top;
+}
+
+int CSliderList::total_height() const
+{
+    int total = 0;
+    for (const auto& s : sliders_) {
+        total += s->height();
+    }
+    return total;
+}
+
+CSliderList::Hit CSliderList::DispatchLButtonDown(int x, int y)
+{
+    int top = 0;
+    for (const auto& item : sliders_) {
+        CSlider& s = *item;
+        const int bottom = top + s.height();
+        const double scale = s.scale();
+        const CSlider::Kind kind = s.kind();
+        const bool discrete = kind == CSlider::Kind::Discrete || kind == CSlider::Kind::Eventual;
+
+        if (!discrete && s.position() != -1) {
+            // The thumb covers [position, position + 8) in unscaled pixels.
+            const double nx = x - CSlider::track_left * scale;
+            if (top < y && y < bottom - 1 && scale * s.position() < nx
+                && nx < scale * (s.position() + CSlider::thumb_width)) {
+                if (s.is_locked()) {
+                    return {};
+                }
+                if (const Attribute* a = s.attribute(); a != nullptr) {
+                    owner_->RecordSliderAction(
+                        text("History", "Begin Drag"), a->name + " : " + owner_->SliderOwnerName());
+                }
+                s.begin_drag(nx / scale - s.position());
+                return {Action::BeginDrag, &s};
+            }
+        }
+        if (top + 2 < y && y < bottom - 2) {
+            if (kind == CSlider::Kind::Numeric && 2 < x && x < 10) {
+                s.lock(!s.is_locked());
+                return {Action::ToggleLock, &s};
+            }
+            const double button_left = CSlider::width * scale;
+            const double button_right = button_left + CSlider::button_width * scale - 2;
+            if (button_left < x && x < button_right && !s.is_locked()) {
+                if (kind == CSlider::Kind::Discrete && y > bottom - 18) {
+                    s.press(true);
+                    return {Action::PressLowerButton, &s};
+                }
+                if (s.choice_open) {
+                    s.choice_open = false;
+                    return {Action::CloseChoice, &s};
+                }
+                s.press(false);
+                return {Action::PressButton, &s};
+            }
+        }
+        top = bottom;
+    }
+    return {};
+}
+
+CSliderList::ChoiceRequest CSliderList::DispatchLButtonUp()
+{
+    ChoiceRequest request;
+    int top = 0;
+    for (const auto& item : sliders_) {
+        CSlider& s = *item;
+        const int bottom = top + s.height();
+        if (s.pressed()) {
+            request.slider = &s;
+            request.kind = s.pressed_lower() ? ChoiceKind::Values : ChoiceKind::Attributes;
+            request.top = bottom;
+            s.release_button();
+        }
+        if (s.dragging()) {
+            if (const Attribute* a = s.attribute(); a != nullptr) {
+                owner_->RecordSliderAction(text("History", "Stop Drag"), a->name + " : " + owner_->SliderOwnerName());
+            }
+            s.end_drag();
+        }
+        top = bottom;
+    }
+    return request;
+}
+
+void CSliderList::DispatchMouseMove(int x, int y)
+{
+    int top = 0;
+    for (const auto& item : sliders_) {
+        CSlider& s = *item;
+        const int height = s.height();
+        if (s.dragging()) {
+            const double scale = s.scale();
+            const double ex = x - CSlider::track_left * scale;
+            const int ey = y - top;
+            const int resolution = owner_->EngineResolution();
+            // Within 50 pixels of the slider the thumb follows the pointer;
+            // further away it snaps back to where the drag began.
+            if (ey >= -49 && ey < height + 50 && ex >= -49 && ex < scale * CSlider::width + 50) {
+                const double steps = (ex / scale) * resolution / 78.0 - s.grab_offset();
+                s.SetSliderPos(static_cast<long long>(std::trunc(steps)), true);
+            } else {
+                s.MoveToPosition(s.drag_start(), true);
+            }
+        }
+        top += height;
+    }
+}
+
+CSlider* CSliderList::DispatchRButtonDown(int /*x*/, int y) const
+{
+    int top = 0;
+    for (const auto& item : sliders_) {
+        CSlider& s = *item;
+        const int bottom = top + s.height();
+        if (top <= y && y < bottom) {
+            const CSlider::Kind kind = s.kind();
+            if (kind == CSlider::Kind::Discrete || kind == CSlider::Kind::Eventual || s.position() != -1) {
+                return &s;
+            }
+            return nullptr;
+        }
+        top = bottom;
+    }
+    return nullptr;
+}
+
+QStringList CSliderList::attribute_choices() const
+{
+    QStringList rows{text("Tessary", "Nothing")};
+    if (const AttributeList* list = owner_->SliderAttributes(); list != nullptr) {
+        for (int i = 0; i < list->count(); ++i) {
+            rows << list->get(i)->name;
+        }
+    }
+    return rows;
+}
+
+QStringList CSliderList::value_choices(const CSlider& slider)
+{
+    QStringList rows;
+    if (const Attribute* a = slider.attribute(); a != nullptr && a->is_discrete()) {
+        for (int i = 0; i < a->value_count(); ++i) {
+            rows << a->value_text(i);
+        }
+    }
+    return rows;
+}
+
+CSliderList::ChoiceResult CSliderList::ChooseAttribute(CSlider& slider, int row)
+{
+    if (!contains(&slider)) {
+        return ChoiceResult::Unchanged;
+    }
+    if (row <= 0) {
+        return !slider.is_empty() && remove(slider) ? ChoiceResult::Removed : ChoiceResult::Unchanged;
+    }
+    const int attribute = row - 1;
+    const AttributeList* list = owner_->SliderAttributes();
+    if (list == nullptr || list->get(attribute) == nullptr || attribute == slider.attribute_index()
+        || find_by_attribute(attribute) != nullptr) {
+        return ChoiceResult::Unchanged;
+    }
+    if (slider.is_empty()) {
+        insert(attribute);
+        return ChoiceResult::Created;
+    }
+    slider.SetAttribute(attribute);
+    return ChoiceResult::Switched;
+}
+
+void CSliderList::ChooseValue(CSlider& slider, int row)
+{
+    slider.SetSliderPos(row, true);
+}
+
+bool enter_probability(Attribute& attribute, int value_index, const QString& typed, Notifier& notifier)
+{
+    bool ok = false;
+    const double p = typed.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(p) || p < 0.0 || p > 1.0 || value_index < 0 || value_index >= attribute.value_count()) {
+        notifier.show(text("Sliders", "Probability out of range"), text("Sliders", "Advice"));
+        return false;
+    }
+    return attribute.set_probability(value_index, p);
+}
+
+} // namespace tessary

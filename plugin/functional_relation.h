@@ -1,0 +1,57 @@
+#pragma once
+// The functional relations: y as a function of x, written as a formula
+// text with integer coefficients. Family 0 ("Συνάρτηση") carries a formula
+// the user typed and up to seven further inputs instead.
+
+#include "prototype/prototype.h"
+
+#include <array>
+
+namespace primset {
+
+class FunctionalRelation final : public tessary::CPrototype {
+public:
+    FunctionalRelation(const tessary::PrototypeModule* module, int family);
+    ~FunctionalRelation() override;
+
+    QImage GetPicture() override;
+    // A fresh relation of the same family (default coefficients), with the
+    // icon and name; only the user's function keeps its caption.
+    std::unique_ptr<tessary::CPrototype> Clone() override;
+    QString GetFormula() override;
+    void SetFormula(const QString& text) override;
+    QString GetActivationCondition() override;
+    void SetActivationCondition(const QString& text) override;
+    QString GetDeactivationCondition() override;
+    void SetDeactivationCondition(const QString& text) override;
+    int HasActivationCondition() override;
+    void SetHasActivationCondition(int on) override;
+    void ToggleInverted() override;
+    int IsInverted() override;
+    void SetCoefficients(int a, int b, int c, int d) override;
+    int GetCoefficientCount() override;
+    int GetCoefficient1() override;
+    int GetCoefficient2() override;
+    int GetCoefficient3() override;
+    int GetCoefficient4() override;
+
+    // How many instances of a family exist, and whether the family's shared
+    // picture is loaded (for the lifetime rules).
+    static int instances(int family);
+    static bool has_shared_picture(int family);
+
+private:
+    bool user_function() const { return family_ == 0; }
+    int coefficient(int index) const;
+
+    int family_;
+    QString formula_text_;
+    int has_condition_ = 0;
+    QString activation_condition_;
+    int inverted_ = 0;
+    int coefficient_count_ = 0;
+    std::array<int, 4> coefficients_{};
+    QString deactivation_condition_;
+};
+
+} // namespace primset

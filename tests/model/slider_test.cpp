@@ -1,0 +1,399 @@
+#include "fake_slider_owner.h"
+#include "model/slider_list.h"
+#include "model/slider_mapping.h"
+#include "platform/language.h"
+#include "platform/log.h"
+#include "platform/notifier.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace tessary {
+namespace {
+
+using testing::FakeSliderOwner;
+
+bool log_contains(const QString& line)
+{
+    const LogRing& ring = log_ring();
+    for (int i = 0; i < ring.count(); ++i) {
+        if (ring.line_from_oldest(i).text == line) {
+            return true;
+        }
+    }
+    return false;
+}
+
+class ZoneRecorder : public SliderWatcher {
+public:
+    void OnSliderZone(CSlider&, int zone) override { zones.push_back(zone); }
+    std::vector<int> zones;
+};
+
+// One owner with a numeric, a discrete and an EVENTUAL attribute.
+class SliderTest : public ::testing::Test {
+protected:
+    SliderTest()
+    {
+        owner.add(attribute_numeric, QStringLiteral("Level"), 0, 100, 50);
+        owner.add_discrete(QStringLiteral("Colour"), {"red", "green", "blue", "white"});
+        owner.add_discrete(QStringLiteral("Dice"), {"one", "two", "three"}, true);
+        init_log();
+    }
+
+    FakeSliderOwner owner;
+};
+
+TEST_F(SliderTest, NumericSliderIsPlacedFromItsStartValue)
+{
+    CSlider slider(owner, 0);
+    EXPECT_EQ(slider.position(), 35);
+    EXPECT_EQ(owner.attributes.get(0)->value, 50);
+    ASSERT_FALSE(owner.applied.empty());
+    EXPECT_EQ(owner.applied.back(), std::make_tuple(0, 35, false));
+    EXPECT_EQ(owner.history.front(), text("History", "Choose Attribute") + " Level : Barrel");
+}
+
+TEST_F(SliderTest, StartOutsideTheRangeIsClampedFirst)
+{
+    owner.attributes.get(0)->start = 150;
+    CSlider high(owner, 0);
+    EXPECT_EQ(high.position(), 70);
+    EXPECT_EQ(owner.attributes.get(0)->value, 100);
+    owner.attributes.get(0)->start = -20;
+    CSlider low(owner, 0);
+    EXPECT_EQ(low.position(), 1);
+    EXPECT_EQ(owner.attributes.get(0)->value, 0);
+}
+
+TEST_F(SliderTest, ZoneMessagesFollowThePosition)
+{
+    owner.resolution = 70; // one engine step per position
+    CSlider slider(owner, 0);
+    ZoneRecorder watcher;
+    slider.add_watcher(&watcher);
+    const std::pair<int, std::vector<int>> cases[]
+        = {{0, {1}}, {1, {1}}, {22, {1}}, {23, {2}}, {45, {2}}, {46, {3}}, {68, {3}}, {69, {}}, {70, {}}, {500, {}}};
+    for (const auto& [steps, zones] : cases) {
+        watcher.zones.clear();
+        slider.SetSliderPos(steps, false);
+        EXPECT_EQ(watcher.zones, zones) << "steps " << steps;
+    }
+    slider.remove_watcher(&watcher);
+    watcher.zones.clear();
+    slider.SetSliderPos(10, false);
+    EXPECT_TRUE(watcher.zones.empty());
+}
+
+TEST_F(SliderTest, EngineStepsAreScaledByTheResolution)
+{
+    CSlider slider(owner, 0);
+    ZoneRecorder watcher;
+    slider.add_watcher(&watcher);
+    slider.SetSliderPos(60, false);
+    EXPECT_EQ(slider.position(), 35);
+    EXPECT_EQ(watcher.zones, std::vector<int>{2});
+    slider.SetSliderPos(119, false);
+    EXPECT_EQ(slider.position(), 69);
+    owner.resolution = 0; // never divides by zero
+    slider.SetSliderPos(60, false);
+    EXPECT_EQ(slider.position(), 35);
+}
+
+TEST_F(SliderTest, RefusedUserChangeGoesBackWithoutAskingAgain)
+{
+    CSlider slider(owner, 0);
+    slider.SetSliderPos(60, false);
+    ASSERT_EQ(slider.position(), 35);
+    owner.refuse_user_changes = true;
+    owner.applied.clear();
+    slider.SetSliderPos(100, true);
+    EXPECT_EQ(slider.position(), 35);
+    ASSERT_EQ(owner.applied.size(), 2U);
+    EXPECT_EQ(owner.applied[0], std::make_tuple(0, 58, true));
+    EXPECT_EQ(owner.applied[1], std::make_tuple(0, 35, false));
+    EXPECT_TRUE(log_contains("G_UpdateSliders RETURN FALSE"));
+}
+
+TEST_F(SliderTest, ValueChangesOnlyWhileDraggingAndForConstantsOrFreeSliders)
+{
+    struct Case {
+        int role;
+        bool dragging;
+        bool library;
+        bool value_changes;
+    };
+    const Case cases[] = {{-1, true, true, true}, {8, true, true, true}, {17, true, true, true}, {0, true, true, false},
+        {1, true, true, false}, {18, true, true, false}, {-1, false, true, false}, {-1, true, false, false}};
+    for (const Case& c : cases) {
+        FakeSliderOwner o;
+        o.add(attribute_numeric, QStringLiteral("Level"), 0, 100, 0);
+        o.library_entity = c.library;
+        CSlider slider(o, 0);
+        slider.member_role = c.role;
+        if (c.dragging) {
+            slider.begin_drag(0);
+        }
+        Attribute& a = *o.attributes.get(0);
+        a.value = -1;
+        a.int_value = -1;
+        apply_position_to_attribute(a, slider, 69, c.library);
+        EXPECT_EQ(a.value, c.value_changes ? 100 : -1) << "role " << c.role << " dragging " << c.dragging;
+        EXPECT_EQ(a.int_value, c.library ? 100 : -1) << "role " << c.role;
+    }
+}
+
+TEST_F(SliderTest, EmptyRangeStaysAtPositionOneWithTheMinimum)
+{
+    FakeSliderOwner o;
+    o.add(attribute_numeric, QStringLiteral("Fixed"), 5, 5, 9);
+    CSlider slider(o, 0);
+    EXPECT_EQ(slider.position(), 1);
+    EXPECT_EQ(o.attributes.get(0)->value, 5);
+}
+
+TEST_F(SliderTest, DiscreteSliderClampsTheValueIndex)
+{
+    CSlider slider(owner, 1);
+    EXPECT_EQ(slider.kind(), CSlider::Kind::Discrete);
+    EXPECT_EQ(slider.position(), 0);
+    const std::pair<long long, int> cases[] = {{2, 2}, {3, 3}, {7, 3}, {-4, 0}, {1LL << 40, 3}};
+    for (const auto& [given, index] : cases) {
+        slider.SetSliderPos(given, true);
+        EXPECT_EQ(slider.position(), index) << given;
+        EXPECT_EQ(owner.attributes.get(1)->int_value, index) << given;
+    }
+}
+
+TEST_F(SliderTest, HeightsByKind)
+{
+    CSlider numeric(owner, 0);
+    CSlider discrete(owner, 1);
+    CSlider eventual(owner, 2);
+    CSlider empty(owner, -1);
+    CSlider missing(owner, 9);
+    EXPECT_EQ(numeric.height(), 25);
+    EXPECT_EQ(discrete.height(), 40);
+    EXPECT_EQ(eventual.height(), 80);
+    EXPECT_EQ(empty.height(), 25);
+    EXPECT_EQ(missing.height(), 25);
+    EXPECT_EQ(missing.attribute(), nullptr);
+    owner.attributes.get(2)->maximum = 1000; // never more rows than values a slider can show
+    EXPECT_EQ(eventual.height(), 20 + 20 * Attribute::max_value_count);
+}
+
+TEST_F(SliderTest, ZoomStepsStopAtTheirLimits)
+{
+    CSlider slider(owner, 0);
+    std::vector<double> seen;
+    for (int i = 0; i < 5; ++i) {
+        slider.zoom(-1);
+        seen.push_back(slider.scale());
+    }
+    EXPECT_EQ(seen, (std::vector<double>{0.8, 0.6, 0.4, 0.4, 0.4}));
+    EXPECT_DOUBLE_EQ(slider.previous_scale(), 0.6);
+    seen.clear();
+    for (int i = 0; i < 8; ++i) {
+        slider.zoom(1);
+        seen.push_back(slider.scale());
+    }
+    EXPECT_EQ(seen, (std::vector<double>{0.6, 0.8, 1.0, 1.2, 1.4, 1.6, 1.6, 1.6}));
+}
+
+TEST_F(SliderTest, OnlyNumericSlidersLock)
+{
+    CSlider numeric(owner, 0);
+    CSlider discrete(owner, 1);
+    EXPECT_TRUE(numeric.lock(true));
+    EXPECT_TRUE(numeric.is_locked());
+    EXPECT_FALSE(numeric.lock(true)) << "already locked";
+    EXPECT_FALSE(discrete.lock(true));
+    EXPECT_FALSE(discrete.is_locked());
+    EXPECT_TRUE(numeric.lock(false));
+    EXPECT_EQ(owner.locks, (std::vector<std::pair<int, bool>>{{0, true}, {0, false}}));
+    EXPECT_EQ(owner.history.back(), text("History", "UnLock") + " Level : Barrel");
+}
+
+// The slider area of an owner with one numeric slider over the empty one.
+class SliderListTest : public SliderTest {
+protected:
+    SliderListTest()
+        : list(owner)
+    {
+        numeric = &list.insert(0);
+    }
+
+    // A point on the thumb of a slider at its current position.
+    int thumb_x(const CSlider& s) const
+    {
+        return static_cast<int>(s.scale() * (CSlider::track_left + s.position() + 4));
+    }
+
+    CSliderList list;
+    CSlider* numeric = nullptr;
+};
+
+TEST_F(SliderListTest, EmptySliderStaysLast)
+{
+    for (int i = 0; i < 5; ++i) {
+        list.insert(i % 3);
+        ASSERT_TRUE(list.get(list.count() - 1)->is_empty()) << "after insert " << i;
+    }
+    EXPECT_EQ(list.count(), 7);
+    EXPECT_FALSE(list.remove(*list.get(list.count() - 1))) << "the empty slider cannot go";
+    EXPECT_TRUE(list.remove(*list.get(0)));
+    EXPECT_TRUE(list.get(list.count() - 1)->is_empty());
+    EXPECT_EQ(list.get(list.count()), nullptr);
+}
+
+TEST_F(SliderListTest, DragFollowsThePointerAndSnapsBackFarAway)
+{
+    const int start = numeric->position();
+    const CSliderList::Hit hit = list.DispatchLButtonDown(thumb_x(*numeric), 10);
+    ASSERT_EQ(hit.action, CSliderList::Action::BeginDrag);
+    EXPECT_TRUE(numeric->dragging());
+    EXPECT_EQ(numeric->drag_start(), start);
+
+    list.DispatchMouseMove(70, 10);
+    const int moved = numeric->position();
+    EXPECT_GT(moved, start);
+    EXPECT_EQ(owner.attributes.get(0)->value, std::trunc(position_to_value(moved, 0, 100)));
+
+    // 49 pixels below still follows; 50 and more snap back.
+    list.DispatchMouseMove(40, 25 + 49);
+    EXPECT_NE(numeric->position(), start);
+    for (const auto& [x, y] : {std::pair{40, 25 + 50}, std::pair{40, -50}, std::pair{-50, 10}, std::pair{200, 10}}) {
+        list.DispatchMouseMove(70, 10);
+        list.DispatchMouseMove(x, y);
+        EXPECT_EQ(numeric->position(), start) << x << "," << y;
+    }
+    const CSliderList::ChoiceRequest up = list.DispatchLButtonUp();
+    EXPECT_EQ(up.slider, nullptr);
+    EXPECT_FALSE(numeric->dragging());
+    EXPECT_EQ(owner.history.back(), text("History", "Stop Drag") + " Level : Barrel");
+}
+
+TEST_F(SliderListTest, ThumbCanBeGrabbedAtEveryZoom)
+{
+    for (int steps : {-1, -2, 1, 2, 3}) {
+        numeric->zoom(steps > 0 ? 1 : -1);
+        for (int p : {5, 35, 69}) {
+            owner.resolution = 70;
+            numeric->SetSliderPos(p, false);
+            const CSliderList::Hit hit = list.DispatchLButtonDown(thumb_x(*numeric), 10);
+            EXPECT_EQ(hit.action, CSliderList::Action::BeginDrag) << "scale " << numeric->scale() << " pos " << p;
+            list.DispatchLButtonUp();
+        }
+    }
+}
+
+TEST_F(SliderListTest, LockedSliderIgnoresThumbAndSideButton)
+{
+    EXPECT_EQ(list.DispatchLButtonDown(5, 10).action, CSliderList::Action::ToggleLock);
+    ASSERT_TRUE(numeric->is_locked());
+    EXPECT_EQ(list.DispatchLButtonDown(thumb_x(*numeric), 10).action, CSliderList::Action::None);
+    EXPECT_FALSE(numeric->dragging());
+    EXPECT_EQ(list.DispatchLButtonDown(95, 10).action, CSliderList::Action::None);
+    EXPECT_FALSE(numeric->pressed());
+    EXPECT_EQ(list.DispatchLButtonUp().slider, nullptr);
+    EXPECT_EQ(list.DispatchLButtonDown(5, 10).action, CSliderList::Action::ToggleLock);
+    EXPECT_FALSE(numeric->is_locked());
+}
+
+TEST_F(SliderListTest, SideButtonOpensTheRightChoiceList)
+{
+    CSlider& colour = list.insert(1); // below the numeric slider: 25..65
+    EXPECT_EQ(list.DispatchLButtonDown(95, 10).action, CSliderList::Action::PressButton);
+    CSliderList::ChoiceRequest request = list.DispatchLButtonUp();
+    EXPECT_EQ(request.slider, numeric);
+    EXPECT_EQ(request.kind, CSliderList::ChoiceKind::Attributes);
+    EXPECT_EQ(request.top, 25);
+
+    EXPECT_EQ(list.DispatchLButtonDown(95, 25 + 30).action, CSliderList::Action::PressLowerButton);
+    request = list.DispatchLButtonUp();
+    EXPECT_EQ(request.slider, &colour);
+    EXPECT_EQ(request.kind, CSliderList::ChoiceKind::Values);
+    EXPECT_EQ(request.top, 65);
+    EXPECT_EQ(CSliderList::value_choices(colour), (QStringList{"red", "green", "blue", "white"}));
+
+    colour.choice_open = true;
+    EXPECT_EQ(list.DispatchLButtonDown(95, 25 + 10).action, CSliderList::Action::CloseChoice);
+    EXPECT_FALSE(colour.choice_open);
+    EXPECT_EQ(list.DispatchRButtonDown(0, 30), &colour);
+}
+
+TEST_F(SliderListTest, AttributeChoice)
+{
+    EXPECT_EQ(list.attribute_choices(), (QStringList{text("Tessary", "Nothing"), "Level", "Colour", "Dice"}));
+    CSlider& empty = *list.get(1);
+    EXPECT_EQ(list.ChooseAttribute(empty, 1), CSliderList::ChoiceResult::Unchanged) << "Level is shown already";
+    EXPECT_EQ(list.ChooseAttribute(*numeric, 1), CSliderList::ChoiceResult::Unchanged);
+    EXPECT_EQ(list.ChooseAttribute(empty, 9), CSliderList::ChoiceResult::Unchanged) << "no such attribute";
+    EXPECT_EQ(list.ChooseAttribute(empty, 0), CSliderList::ChoiceResult::Unchanged) << "empty slider stays";
+    EXPECT_EQ(list.count(), 2);
+
+    EXPECT_EQ(list.ChooseAttribute(empty, 2), CSliderList::ChoiceResult::Created);
+    ASSERT_EQ(list.count(), 3);
+    EXPECT_EQ(list.get(1)->attribute_index(), 1);
+    EXPECT_TRUE(list.get(2)->is_empty());
+
+    EXPECT_EQ(list.ChooseAttribute(*numeric, 3), CSliderList::ChoiceResult::Switched);
+    EXPECT_EQ(numeric->kind(), CSlider::Kind::Eventual);
+    EXPECT_EQ(numeric->height(), 80);
+
+    CSlider* colour = list.get(1);
+    EXPECT_EQ(list.ChooseAttribute(*colour, 0), CSliderList::ChoiceResult::Removed);
+    EXPECT_EQ(owner.removing, std::vector<const CSlider*>{colour});
+    EXPECT_EQ(list.count(), 2);
+}
+
+TEST_F(SliderListTest, ValueChoiceMovesTheSlider)
+{
+    CSlider& colour = list.insert(1);
+    CSliderList::ChooseValue(colour, 2);
+    EXPECT_EQ(owner.attributes.get(1)->int_value, 2);
+    CSliderList::ChooseValue(colour, 40);
+    EXPECT_EQ(owner.attributes.get(1)->int_value, 3);
+}
+
+TEST(Probability, EntryAcceptsOnlyNumbersFromZeroToOne)
+{
+    struct Case {
+        const char* typed;
+        bool accepted;
+        double stored;
+    };
+    const Case cases[] = {{"0", true, 0}, {"1", true, 1}, {"0.25", true, 0.25}, {" 0.5 ", true, 0.5}, {"1.5", false, 0},
+        {"-0.1", false, 0}, {"abc", false, 0}, {"nan", false, 0}, {"inf", false, 0}, {"", false, 0}, {"0,5", false, 0},
+        {"1e-1", true, 0.1}};
+    for (const Case& c : cases) {
+        Attribute a(attribute_discrete, QStringLiteral("Dice"));
+        a.eventual = 1;
+        a.maximum = 2;
+        RecordingNotifier notifier;
+        EXPECT_EQ(enter_probability(a, 1, QString::fromUtf8(c.typed), notifier), c.accepted) << c.typed;
+        EXPECT_DOUBLE_EQ(a.probability(1), c.stored) << c.typed;
+        if (c.accepted) {
+            EXPECT_TRUE(notifier.messages.empty()) << c.typed;
+        } else {
+            ASSERT_EQ(notifier.messages.size(), 1U) << c.typed;
+            EXPECT_EQ(notifier.messages[0].text, text("Sliders", "Probability out of range"));
+            EXPECT_EQ(notifier.messages[0].caption, text("Sliders", "Advice"));
+        }
+    }
+}
+
+TEST(Probability, ValueOutsideTheAttributeIsRefused)
+{
+    Attribute a(attribute_discrete, QStringLiteral("Dice"));
+    a.eventual = 1;
+    a.maximum = 2;
+    RecordingNotifier notifier;
+    EXPECT_FALSE(enter_probability(a, 3, "0.5", notifier));
+    EXPECT_FALSE(enter_probability(a, -1, "0.5", notifier));
+    EXPECT_EQ(a.probability(3), 0.0);
+}
+
+} // namespace
+} // namespace tessary
