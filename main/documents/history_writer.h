@@ -62,6 +62,8 @@ public:
     void clear();
     void reset_clock();
 
+    // While recording is off every append above is ignored (a model being
+    // loaded records nothing).
     void set_recording(bool on) { recording_ = on; }
     bool is_recording() const { return recording_; }
 

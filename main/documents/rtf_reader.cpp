@@ -3,6 +3,7 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 
 #include <map>
@@ -80,6 +81,48 @@ bool is_skipped_destination(const QByteArray& word)
     return false;
 }
 
+// Decodes the bytes of one code page. Single-byte pages are decoded through a
+// table made once, because converters are costly to open and keep error state
+// between calls; multi-byte pages get a fresh converter for each run of bytes.
+class CodePage {
+public:
+    explicit CodePage(const QByteArray& name)
+        : name_(name)
+    {
+        QStringDecoder decoder(name.constData());
+        valid_ = decoder.isValid();
+        if (!valid_)
+            return;
+        QByteArray all(256, '\0');
+        for (int byte = 0; byte < 256; ++byte)
+            all[byte] = static_cast<char>(byte);
+        const QString decoded = decoder.decode(all);
+        single_byte_ = decoded.size() == all.size();
+        for (int byte = 0; single_byte_ && byte < 256; ++byte)
+            table_[static_cast<std::size_t>(byte)] = decoded.at(byte).unicode();
+    }
+
+    bool valid() const { return valid_; }
+
+    QString decode(const QByteArray& bytes) const
+    {
+        if (!valid_)
+            return QString::fromLatin1(bytes);
+        if (!single_byte_)
+            return QStringDecoder(name_.constData()).decode(bytes);
+        QString text(bytes.size(), Qt::Uninitialized);
+        for (qsizetype i = 0; i < bytes.size(); ++i)
+            text[i] = QChar(table_[static_cast<unsigned char>(bytes.at(i))]);
+        return text;
+    }
+
+private:
+    QByteArray name_;
+    bool valid_ = false;
+    bool single_byte_ = false;
+    std::array<char16_t, 256> table_{};
+};
+
 class Reader {
 public:
     explicit Reader(const QByteArray& rtf)
@@ -96,8 +139,7 @@ private:
     void flush_bytes();
     void end_paragraph();
     QByteArray current_code_page() const;
-    // Opening a converter is costly; each code page is opened once per read.
-    QStringDecoder& decoder_for(const QByteArray& code_page);
+    const CodePage& code_page(const QByteArray& name);
 
     const QByteArray& rtf_;
     std::vector<GroupState> stack_;
@@ -108,7 +150,7 @@ private:
     QByteArray pending_code_page_;
     int default_font_ = 0;
     QByteArray ansi_code_page_ = "windows-1253";
-    std::map<QByteArray, QStringDecoder> decoders_;
+    std::map<QByteArray, CodePage> code_pages_;
     std::map<int, Font> fonts_;
     int font_in_table_ = 0;
     std::vector<std::optional<RgbColour>> colours_;
@@ -130,11 +172,11 @@ QByteArray Reader::current_code_page() const
     return ansi_code_page_;
 }
 
-QStringDecoder& Reader::decoder_for(const QByteArray& code_page)
+const CodePage& Reader::code_page(const QByteArray& name)
 {
-    auto found = decoders_.find(code_page);
-    if (found == decoders_.end())
-        found = decoders_.emplace(code_page, QStringDecoder(code_page.constData())).first;
+    auto found = code_pages_.find(name);
+    if (found == code_pages_.end())
+        found = code_pages_.emplace(name, CodePage(name)).first;
     return found->second;
 }
 
@@ -142,9 +184,7 @@ void Reader::flush_bytes()
 {
     if (pending_bytes_.isEmpty())
         return;
-    QStringDecoder& decoder = decoder_for(pending_code_page_);
-    QString text = decoder.isValid() ? decoder.decode(pending_bytes_) : QString::fromLatin1(pending_bytes_);
-    decoder.resetState();
+    QString text = code_page(pending_code_page_).decode(pending_bytes_);
     pending_bytes_.clear();
     append(text);
 }
@@ -279,7 +319,7 @@ void Reader::control_word(const QByteArray& word, bool has_parameter, int parame
         colour_entry_set_ = true;
     } else if (word == "ansicpg" && has_parameter) {
         ansi_code_page_ = "windows-" + QByteArray::number(parameter);
-        if (!decoder_for(ansi_code_page_).isValid())
+        if (!code_page(ansi_code_page_).valid())
             ansi_code_page_ = "windows-1253";
     } else if (word == "deff") {
         default_font_ = parameter;

@@ -1,6 +1,8 @@
 #include "documents/rtf_writer.h"
 
-#include <QStringEncoder>
+#include <QStringDecoder>
+
+#include <unordered_map>
 
 namespace tessary {
 
@@ -67,16 +69,31 @@ void append_control(QByteArray& out, const char* word, int parameter)
     out += QByteArray::number(parameter);
 }
 
-// Opening a converter is costly: one per thread serves every document.
-QStringEncoder& greek_encoder()
+// The windows-1253 code of each character it has above ASCII, looked up once:
+// converters keep error state between calls, a table does not.
+const std::unordered_map<char16_t, char>& greek_codes()
 {
-    thread_local QStringEncoder encoder("windows-1253");
-    return encoder;
+    static const std::unordered_map<char16_t, char> codes = [] {
+        std::unordered_map<char16_t, char> table;
+        QByteArray high;
+        for (int byte = 0x80; byte <= 0xff; ++byte)
+            high += static_cast<char>(byte);
+        QStringDecoder decoder("windows-1253");
+        const QString decoded = decoder.isValid() ? decoder.decode(high) : QString();
+        if (decoded.size() == high.size()) {
+            for (qsizetype i = 0; i < decoded.size(); ++i) {
+                if (decoded.at(i) != QChar::ReplacementCharacter)
+                    table.emplace(decoded.at(i).unicode(), high.at(i));
+            }
+        }
+        return table;
+    }();
+    return codes;
 }
 
 void append_text(QByteArray& out, const QString& text)
 {
-    QStringEncoder& greek = greek_encoder();
+    const auto& greek = greek_codes();
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
         const char16_t code = c.unicode();
@@ -92,17 +109,15 @@ void append_text(QByteArray& out, const QString& text)
         } else if (code < 0x80) {
             out += static_cast<char>(code);
         } else {
-            const QByteArray encoded = greek.isValid() ? greek.encode(QString(c)) : QByteArray();
-            if (!greek.hasError() && encoded.size() == 1) {
+            if (const auto code_in_greek = greek.find(code); code_in_greek != greek.end()) {
                 out += "\\'";
-                out += QByteArray::number(static_cast<unsigned char>(encoded.at(0)), 16).rightJustified(2, '0');
+                out += QByteArray::number(static_cast<unsigned char>(code_in_greek->second), 16).rightJustified(2, '0');
             } else {
                 // RTF takes a signed 16-bit number; surrogates go one by one.
                 const int value = code > 0x7fff ? static_cast<int>(code) - 0x10000 : static_cast<int>(code);
                 append_control(out, "u", value);
                 out += '?';
             }
-            greek.resetState();
         }
     }
 }

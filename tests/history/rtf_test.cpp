@@ -128,6 +128,23 @@ TEST(Rtf, WriterUsesRichEditFormAndOnlyChangedProperties)
     EXPECT_TRUE(rtf.endsWith("\\par\r\n}\r\n"));
 }
 
+// Characters the code page lacks must not spoil the documents written or
+// read after them.
+TEST(Rtf, CodePagesKeepWorkingAfterCharactersTheyLack)
+{
+    for (int round = 0; round < 3; ++round) {
+        const RichDoc lacking = RichDoc::from_plain_text(QString::fromUtf16(u"ü œ 😀"));
+        EXPECT_TRUE(write_rtf(lacking).contains("\\u252?")) << round;
+        const RichDoc greek = RichDoc::from_plain_text(QStringLiteral("Αθήνα"));
+        EXPECT_TRUE(write_rtf(greek).contains("\\'c1\\'e8\\'de\\'ed\\'e1")) << round;
+
+        EXPECT_TRUE(read_rtf("{\\rtf1\\ansicpg1253 \\'aa\\'ff\\par}"));
+        const std::optional<RichDoc> read = read_rtf("{\\rtf1\\ansicpg1253 \\'c1\\'e8\\par}");
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->to_plain_text(), QStringLiteral("Αθ\r\n")) << round;
+    }
+}
+
 TEST(Rtf, WriteReadWriteGivesTheSameBytes)
 {
     const RichDoc documents[] = {
