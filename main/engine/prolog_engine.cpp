@@ -137,6 +137,11 @@ std::unique_ptr<PrologEngine> PrologEngine::start(
     return engine;
 }
 
+PrologEngine::~PrologEngine()
+{
+    PL_cleanup(0);
+}
+
 void PrologEngine::set_language(int language)
 {
     if (language < 1 || language > 4)

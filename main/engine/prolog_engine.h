@@ -30,6 +30,11 @@ public:
     static std::unique_ptr<PrologEngine> start(
         const QString& program_path, const QString& state_path, int language, QString* error);
 
+    // Stops the engine and gives back its memory; it cannot start again.
+    ~PrologEngine() override;
+    PrologEngine(const PrologEngine&) = delete;
+    PrologEngine& operator=(const PrologEngine&) = delete;
+
     // The user's language: 1 Greek, 2 English, 3 French, 4 Portuguese.
     void set_language(int language);
 

@@ -302,6 +302,10 @@ void show_refusal(Notifier& notifier, const RuleRefusal& refusal)
 bool write_rule_file(const RuleSheet& sheet, const QString& path, bool student, int test_counter,
     const QString& reference_file, Notifier& notifier)
 {
+    trace(0, 0, "Constructor Chistorytxt");
+    struct Destructor {
+        ~Destructor() { trace(0, 0, "Destructor CPrologtxt"); }
+    } const destructor;
     RuleTextRequest request{student, test_counter, {}};
     if (student && !reference_file.isEmpty()) {
         // A missing reference leaves the teacher part empty; the reasoning

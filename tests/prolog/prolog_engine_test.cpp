@@ -6,6 +6,7 @@
 #include "platform/notifier.h"
 #include "rule_sheets.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -160,6 +161,31 @@ TEST_F(PrologEngineTest, AnswerInTheUsersLanguage)
         const QString answer = verdict(and_rule(lamp(), switch_up(), room()));
         EXPECT_TRUE(answer.startsWith(QString::fromUtf8(c.opening))) << c.language << ": " << answer.toStdString();
     }
+}
+
+TEST_F(PrologEngineTest, GreekNamesAndFoldersSurviveTheRoundTrip)
+{
+    const QTemporaryDir greek_dir(QDir::tempPath() + QString::fromUtf8("/Μάθημα Φυσικής-XXXXXX"));
+    ASSERT_TRUE(greek_dir.isValid());
+    const auto lamp_gr = [](int serial, int position) {
+        return discrete(serial, QString::fromUtf8("Λάμπα"), QString::fromUtf8("κατάσταση"),
+            {QString::fromUtf8("σβηστή"), QString::fromUtf8("αναμμένη")}, position);
+    };
+    const RuleSlider room_gr = discrete(2, QString::fromUtf8("Δωμάτιο"), QString::fromUtf8("φως"),
+        {QString::fromUtf8("σκοτάδι"), QString::fromUtf8("φωτεινό")}, 0);
+    const QString reference = greek_dir.filePath("MA.txt");
+    ASSERT_TRUE(write_rule_file(simple_rule(lamp_gr(1, 1), room_gr), reference, false, 0, {}, notifier));
+    engine->set_language(1);
+    LogicTest test(notifier, *engine, greek_dir.filePath(QString::fromUtf8("κανόνας.txt")));
+    test.set_reference(reference, "Light");
+    notifier.messages.clear();
+    ASSERT_TRUE(test.run(simple_rule(lamp_gr(5, 0), room_gr), {}));
+    ASSERT_EQ(notifier.messages.size(), 1U);
+    const QString answer = notifier.messages[0].text;
+    EXPECT_TRUE(answer.startsWith(QString::fromUtf8("Ο κανόνας σου διαφέρει"))) << answer.toStdString();
+    EXPECT_TRUE(answer.contains(QString::fromUtf8("όταν Λάμπα (κατάσταση) = αναμμένη"))) << answer.toStdString();
+    EXPECT_TRUE(answer.contains(QString::fromUtf8("ο κανόνας σου καταλήγει σε: Δωμάτιο (φως) = σκοτάδι")))
+        << answer.toStdString();
 }
 
 TEST_F(PrologEngineTest, EmptyReferenceIsSaid)
