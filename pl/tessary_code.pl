@@ -22,6 +22,7 @@
 :- use_module(library(lists)).
 :- use_module(library(apply)).
 :- use_module(library(pairs)).
+:- use_module(library(yall)).
 
 :- op(700, xfy, user:(and)).
 :- op(720, xfy, user:(or)).
@@ -227,11 +228,24 @@ equivalent(F1, F2) :-
 
 counterexample(F1, F2, Assignment) :-
     domains([F1, F2], Domains),
+    within_bounds(Domains),
     assignment(Domains, Assignment),
     truth(F1, Assignment, T1),
     truth(F2, Assignment, T2),
     T1 \== T2,
     !.
+
+% Every combination is tried, so a rule over very many attributes would keep
+% the pupil waiting; such a rule is refused instead.
+max_combinations(1000000).
+
+within_bounds(Domains) :-
+    foldl([_-Domain, N0, N]>>(length(Domain, L), N is N0 * L), Domains, 1, Count),
+    max_combinations(Max),
+    (   Count =< Max
+    ->  true
+    ;   resource_error(tessary_rule_combinations)
+    ).
 
 domains(Formulas, Domains) :-
     foldl(key_values, Formulas, [], Pairs),

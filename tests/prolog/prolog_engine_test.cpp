@@ -188,6 +188,29 @@ TEST_F(PrologEngineTest, GreekNamesAndFoldersSurviveTheRoundTrip)
         << answer.toStdString();
 }
 
+TEST_F(PrologEngineTest, RuleWithTooManyCombinationsIsAnError)
+{
+    // 21 attributes of two values each (the named one and any other): more
+    // combinations than the program tries.
+    RuleSheet student;
+    const int count = 21;
+    for (int i = 0; i < count; ++i)
+        student.sliders.push_back(discrete(i + 1, "Box", QString("side%1").arg(i), {"open", "shut"}, i % 2));
+    student.sliders.push_back(room());
+    student.relations.push_back(relation("IF", {RuleMember::result(1)}));
+    for (int i = 0; i + 1 < count; ++i) {
+        const RuleMember last = i + 2 < count ? RuleMember::result(static_cast<int>(student.relations.size()) + 1)
+                                              : RuleMember::slider(i + 1);
+        student.relations.push_back(relation("or", {RuleMember::slider(i), last}));
+    }
+    student.relations.push_back(relation("THEN", {RuleMember::slider(count)}));
+    teacher = student;
+    ASSERT_TRUE(write_rule_file(teacher, reference_path(), false, 0, {}, notifier));
+    const QString answer = verdict(student);
+    EXPECT_TRUE(answer.startsWith("PlException ")) << answer.toStdString();
+    EXPECT_TRUE(answer.contains("tessary_rule_combinations")) << answer.toStdString();
+}
+
 TEST_F(PrologEngineTest, EmptyReferenceIsSaid)
 {
     write_reference({});
