@@ -10,7 +10,6 @@
 
 #include <csignal>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -19,7 +18,10 @@ namespace tessary {
 
 namespace {
 
-const QString answer_caption = QStringLiteral("Συμβουλή");
+QString answer_caption()
+{
+    return QStringLiteral("Συμβουλή");
+}
 
 bool engine_started = false;
 
@@ -82,8 +84,7 @@ class AbortGuard {
 public:
     AbortGuard()
     {
-        struct sigaction action;
-        std::memset(&action, 0, sizeof action);
+        struct sigaction action { };
         action.sa_handler = prolog_start_aborted;
         sigemptyset(&action.sa_mask);
         sigaction(SIGABRT, &action, &previous_);
@@ -188,14 +189,14 @@ std::unique_ptr<PrologEngine> init_prolog(
     if (engine)
         return engine;
     notifier.show(
-        QStringLiteral("Init of Prolog failed!"), answer_caption, Notifier::Buttons::Ok, Notifier::Icon::Error);
+        QStringLiteral("Init of Prolog failed!"), answer_caption(), Notifier::Buttons::Ok, Notifier::Icon::Error);
     std::exit(1);
 }
 
 void ask_prolog(RuleJudge& judge, Notifier& notifier, const QString& rule_file)
 {
     const PrologAnswer answer = judge.judge(rule_file);
-    notifier.show(answer.text, answer_caption, Notifier::Buttons::Ok,
+    notifier.show(answer.text, answer_caption(), Notifier::Buttons::Ok,
         answer.error ? Notifier::Icon::Warning : Notifier::Icon::Information);
 }
 

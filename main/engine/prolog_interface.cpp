@@ -6,7 +6,10 @@ namespace tessary::pl {
 
 namespace {
 
-const QString no_message = QStringLiteral("[ERROR: Failed to generate message.  Internal error]\n");
+QString no_message()
+{
+    return QStringLiteral("[ERROR: Failed to generate message.  Internal error]\n");
+}
 
 bool has_formal(term_t exception, const char* name)
 {
@@ -32,14 +35,14 @@ QString message_text(term_t exception)
     frame.discard_at_end();
     const TermRefs args(2);
     if (!PL_put_term(args[0], exception))
-        return no_message;
+        return no_message();
     const predicate_t to_string = PL_predicate("message_to_string", 2, "$messages");
     if (!PL_call_predicate(nullptr, PL_Q_NODEBUG | PL_Q_CATCH_EXCEPTION, to_string, args.base()))
-        return no_message;
+        return no_message();
     try {
         return term_text(args[1]);
     } catch (const PlException&) {
-        return no_message;
+        return no_message();
     }
 }
 

@@ -18,7 +18,7 @@ namespace tessary {
 
 namespace {
 
-const QString crlf = QStringLiteral("\r\n");
+constexpr QLatin1String crlf("\r\n");
 
 // A refusal raised while the text is built; caught in build_rule_text.
 struct Refused {
