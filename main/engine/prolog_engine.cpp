@@ -116,8 +116,9 @@ std::unique_ptr<PrologEngine> PrologEngine::start(
     if (!saved_state_looks_sound(state_path))
         return fail(QStringLiteral("not a Prolog saved state: ") + state_path);
 
-    // Our own signal handling (Qt's, the sanitizers') stays in place, and the
-    // user's Prolog initialisation file is never read.
+    // Our own signal handling (Qt's, the sanitizers') stays in place, the
+    // engine starts no threads of its own (every query runs on the user
+    // interface thread), and no user initialisation file or add-on is read.
     auto& strings = argument_strings();
     strings = {program_path.toStdString(), "-x", state_path.toStdString(), "-f", "none", "-g", "true", "--no-signals",
         "--no-packs"};
