@@ -121,7 +121,7 @@ std::unique_ptr<PrologEngine> PrologEngine::start(
     // interface thread), and no user initialisation file or add-on is read.
     auto& strings = argument_strings();
     strings = {program_path.toStdString(), "-x", state_path.toStdString(), "-f", "none", "-g", "true", "--no-signals",
-        "--no-packs"};
+        "--no-threads", "--no-packs"};
     auto& argv = argument_vector();
     argv.clear();
     for (std::string& s : strings)

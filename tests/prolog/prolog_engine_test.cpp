@@ -26,6 +26,9 @@ protected:
     {
         if (engine)
             return;
+        QFile state(prolog_state_path(program_folder));
+        if (state.open(QIODevice::ReadOnly))
+            state_before_start = state.readAll();
         QString error;
         engine = PrologEngine::start(program_folder + "/tessary", prolog_state_path(program_folder), 2, &error);
         ASSERT_TRUE(engine) << error.toStdString();
@@ -59,11 +62,22 @@ protected:
     }
 
     static inline std::unique_ptr<PrologEngine> engine;
+    static inline QByteArray state_before_start;
     QTemporaryDir dir;
     RecordingNotifier notifier;
     // IF Lamp state = on and Switch position = up THEN Room light = lit.
     RuleSheet teacher = and_rule(lamp(), switch_up(), room());
 };
+
+TEST_F(PrologEngineTest, StartingAndJudgingLeaveTheSavedStateAsItWas)
+{
+    // A state that kept the goal which built it would write itself again.
+    verdict(and_rule(lamp(), switch_up(), room()));
+    QFile state(prolog_state_path(program_folder));
+    ASSERT_TRUE(state.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(state_before_start.isEmpty());
+    EXPECT_TRUE(state.readAll() == state_before_start);
+}
 
 TEST_F(PrologEngineTest, EquivalentRuleInAnotherOrderIsJudgedEqual)
 {
