@@ -1,0 +1,55 @@
+#include "engine/logic_test.h"
+
+#include "engine/prolog_engine.h"
+#include "platform/language.h"
+#include "platform/notifier.h"
+
+#include <utility>
+
+namespace tessary {
+
+LogicTest::LogicTest(Notifier& notifier, RuleJudge& judge, QString rule_file)
+    : notifier_(notifier)
+    , judge_(judge)
+    , rule_file_(std::move(rule_file))
+{
+}
+
+void LogicTest::set_reference(const QString& path, const QString& title)
+{
+    test_counter_ = 1;
+    reference_file_ = path;
+    reference_title_ = title;
+    logic_mode_ = 1;
+    if (on_reference_changed)
+        on_reference_changed();
+}
+
+void LogicTest::clear_reference()
+{
+    logic_mode_ = 0;
+    reference_file_.clear();
+    reference_title_.clear();
+    if (on_reference_changed)
+        on_reference_changed();
+}
+
+bool LogicTest::run(const RuleSheet& sheet, const std::function<void()>& choose_reference)
+{
+    if (on_history)
+        on_history(QStringLiteral("Run Model"));
+    if (reference_file_.isEmpty()) {
+        const auto answer = notifier_.show(text(QStringLiteral("Msg93")), text(QStringLiteral("Advice")),
+            Notifier::Buttons::YesNo, Notifier::Icon::Question);
+        if (answer == Notifier::Answer::Yes && choose_reference)
+            choose_reference();
+        return false;
+    }
+    ++test_counter_;
+    if (!write_rule_file(sheet, rule_file_, true, test_counter_, reference_file_, notifier_))
+        return false;
+    ask_prolog(judge_, notifier_, rule_file_);
+    return true;
+}
+
+} // namespace tessary

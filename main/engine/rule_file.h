@@ -1,0 +1,104 @@
+#pragma once
+// Rule files of logical modelling. The sheet's one IF/THEN/ELSE rule with its
+// and/or/not terms is written as Prolog text: a teacher's reference file
+// ("MA.txt" in a subject folder) or a student's rule file, which also carries
+// the reference text and the current values of the discrete attributes.
+//
+// The writer works on RuleSheet, a display-free description of the logical
+// relations of the sheet that the sheet model fills in; every check that
+// refuses a rule is made on that description, before any file is written.
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+namespace tessary {
+
+class Notifier;
+
+// One attribute slider of a sheet object, as the rule text needs it.
+struct RuleSlider {
+    int serial = 0; // the owner object's serial number
+    QString type_name; // the owner's prototype name
+    QString attribute_name; // empty when the slider has no attribute
+    bool has_attribute = true; // false for a slider whose attribute is -1
+    bool discrete = true; // attribute type 2
+    bool eventual = false;
+    double maximum = 0;
+    int position = 0;
+    QStringList value_texts; // value_text(i)
+    std::vector<double> probabilities; // probability(i), eventual attributes
+};
+
+// One member of a logical relation: a discrete slider, the result of another
+// logical relation, or nothing yet (the user has not attached it).
+struct RuleMember {
+    enum class Kind { Unattached, Slider, Result };
+    Kind kind = Kind::Unattached;
+    int index = -1; // into RuleSheet::sliders or RuleSheet::relations
+
+    static RuleMember slider(int i) { return {Kind::Slider, i}; }
+    static RuleMember result(int i) { return {Kind::Result, i}; }
+};
+
+// A logical relation: keyword "IF", "THEN", "ELSE", "and", "or" or "not".
+struct RuleRelation {
+    QString keyword;
+    std::vector<RuleMember> members;
+};
+
+struct RuleSheet {
+    // Every slider of every object in list order (the facts of the student
+    // file follow this order); members refer to them by index.
+    std::vector<RuleSlider> sliders;
+    std::vector<RuleRelation> relations;
+};
+
+// Why a rule was refused: the language key of the message and an optional
+// detail (a name or a number) appended to it.
+struct RuleRefusal {
+    QString key;
+    QString detail;
+};
+
+// Text of the reference file as the student file embeds it: bytes decoded
+// (UTF-8, or windows-1253 for old files), cut just after the last line feed;
+// a text without any line feed is kept whole.
+QString reference_text_for_student(const QByteArray& bytes);
+
+// Writes `name` as a quoted Prolog atom body: ' and \ doubled.
+QString quote_atom_body(const QString& name);
+// `name` as an atom: unquoted when plain ASCII ([a-z][A-Za-z0-9_]*), else quoted.
+QString prolog_atom(const QString& name);
+// A probability as the rule text writes it: 5 significant digits, always a
+// decimal point ("0.0", "0.5", "0.33333", "1.0", "1.0e-05").
+QString probability_text(double probability);
+
+// The longest rule text we write; a longer one is refused.
+inline constexpr qsizetype max_rule_text_length = 499'999;
+
+struct RuleTextRequest {
+    bool student = false;
+    int test_counter = 0; // student only: 2 gives "continue."
+    QString reference_text; // student only, already cut
+};
+
+// The rule text, or the refusal of the first failing check.
+struct RuleTextResult {
+    QString text;
+    std::optional<RuleRefusal> refusal;
+};
+RuleTextResult build_rule_text(const RuleSheet& sheet, const RuleTextRequest& request);
+
+// Builds the text and writes it atomically as UTF-8 to `path`. A refusal or a
+// failed write is shown through `notifier` and gives false; nothing is
+// written then, and an older file at `path` is removed when the write failed
+// so that no query can judge it. `reference_file` is read for a student file.
+bool write_rule_file(const RuleSheet& sheet, const QString& path, bool student, int test_counter,
+    const QString& reference_file, Notifier& notifier);
+
+// The per-user private folder of the student's rule file (created 0700) and
+// the file in it.
+QString private_rule_file_path();
+
+} // namespace tessary
