@@ -8,7 +8,9 @@
 
 namespace grapher {
 
-BarsWidget::BarsWidget(const GraphDocument& document, QWidget* parent) : QWidget(parent), document_(document)
+BarsWidget::BarsWidget(const GraphDocument& document, QWidget* parent)
+    : QWidget(parent)
+    , document_(document)
 {
     setAutoFillBackground(true);
     QPalette palette = this->palette();
@@ -93,4 +95,4 @@ void BarsWidget::paintEvent(QPaintEvent*)
     }
 }
 
-}  // namespace grapher
+} // namespace grapher

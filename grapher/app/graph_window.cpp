@@ -45,10 +45,12 @@ QIcon standard_icon(QStyle::StandardPixmap pixmap)
     return QApplication::style()->standardIcon(pixmap);
 }
 
-}  // namespace
+} // namespace
 
 GraphWindow::GraphWindow(GraphDocument& document, const LanguageTexts& texts, QWidget* parent)
-    : QMainWindow(parent), document_(document), texts_(texts)
+    : QMainWindow(parent)
+    , document_(document)
+    , texts_(texts)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     resize(900, 600);
@@ -62,7 +64,7 @@ GraphWindow::GraphWindow(GraphDocument& document, const LanguageTexts& texts, QW
 
     table_timer_ = new QTimer(this);
     table_timer_->setSingleShot(true);
-    table_timer_->setInterval(100);  // a table redraw per row would stall a fast run
+    table_timer_->setInterval(100); // a table redraw per row would stall a fast run
     connect(table_timer_, &QTimer::timeout, this, &GraphWindow::refresh_tables);
 
     statusBar()->showMessage(QString());
@@ -101,8 +103,7 @@ void GraphWindow::build_graph_page()
     zoom_out_ = new QPushButton(QStringLiteral("Zoom Out"), tool_panel_);
     reset_view_ = new QPushButton(QStringLiteral("|+|"), tool_panel_);
     for (QWidget* w : std::initializer_list<QWidget*>{x_label_, x_choice_, y_label_, y_choice_, numbers_box_,
-                                                      lines_box_, connect_box_, zoom_label_, zoom_in_, zoom_out_,
-                                                      reset_view_})
+             lines_box_, connect_box_, zoom_label_, zoom_in_, zoom_out_, reset_view_})
         panel->addWidget(w);
     panel->addStretch();
     layout->addWidget(tool_panel_);
@@ -138,12 +139,11 @@ void GraphWindow::build_graph_page()
         plot_->rescale_and_redraw();
     });
     connect(reset_view_, &QPushButton::clicked, plot_, &PlotWidget::reset_view);
-    connect(plot_, &PlotWidget::view_changed, this, [this] {
-        zoom_label_->setText(t(15) + QLatin1Char(' ') + QString::number(plot_->view().zoom));
-    });
+    connect(plot_, &PlotWidget::view_changed, this,
+        [this] { zoom_label_->setText(t(15) + QLatin1Char(' ') + QString::number(plot_->view().zoom)); });
     connect(plot_, &PlotWidget::coordinates, this, [this](double x, double y) {
-        statusBar()->showMessage(QStringLiteral("x:") + QString::number(x, 'f', 4) + QStringLiteral(" y:")
-                                 + QString::number(y, 'f', 4));
+        statusBar()->showMessage(
+            QStringLiteral("x:") + QString::number(x, 'f', 4) + QStringLiteral(" y:") + QString::number(y, 'f', 4));
     });
 
     slide_timer_ = new QTimer(this);
@@ -186,8 +186,8 @@ void GraphWindow::build_table_page()
     precision_choice_ = new QComboBox(page);
     difference_button_ = new QPushButton(page);
     delta_button_ = new QPushButton(QStringLiteral("Δ"), page);
-    for (QWidget* w : std::initializer_list<QWidget*>{copy_button_, to_open_table_, precision_choice_,
-                                                      difference_button_, delta_button_})
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             copy_button_, to_open_table_, precision_choice_, difference_button_, delta_button_})
         top->addWidget(w);
     top->addStretch();
     layout->addLayout(top);
@@ -226,7 +226,8 @@ void GraphWindow::build_open_table_page()
     to_model_table_ = new QPushButton(page);
     add_column_ = new QPushButton(page);
     make_graph_ = new QPushButton(page);
-    for (QWidget* w : std::initializer_list<QWidget*>{open_copy_, open_paste_, to_model_table_, add_column_, make_graph_})
+    for (QWidget* w :
+        std::initializer_list<QWidget*>{open_copy_, open_paste_, to_model_table_, add_column_, make_graph_})
         top->addWidget(w);
     top->addStretch();
     layout->addLayout(top);
@@ -252,8 +253,8 @@ void GraphWindow::build_actions()
     bar->setMovable(false);
     bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     auto* group = new QActionGroup(this);
-    const QStyle::StandardPixmap page_icons[] = {QStyle::SP_FileDialogContentsView, QStyle::SP_FileDialogDetailedView,
-                                                 QStyle::SP_FileDialogListView};
+    const QStyle::StandardPixmap page_icons[]
+        = {QStyle::SP_FileDialogContentsView, QStyle::SP_FileDialogDetailedView, QStyle::SP_FileDialogListView};
     const Page pages[] = {graph_page, bars_page, table_page};
     for (int i = 0; i < 3; ++i) {
         page_actions_[i] = bar->addAction(standard_icon(page_icons[i]), QString());
@@ -298,9 +299,8 @@ void GraphWindow::build_actions()
     copy_action_ = edit_menu_->addAction(QString(), this, &GraphWindow::copy_selection);
     paste_action_ = edit_menu_->addAction(QString(), this, &GraphWindow::paste);
     help_menu_ = menuBar()->addMenu(QString());
-    about_action_ = help_menu_->addAction(QString(), this, [this] {
-        QMessageBox::about(this, t(53), t(58) + QLatin1Char('\n') + t(59) + QStringLiteral(" 1.0"));
-    });
+    about_action_ = help_menu_->addAction(QString(), this,
+        [this] { QMessageBox::about(this, t(53), t(58) + QLatin1Char('\n') + t(59) + QStringLiteral(" 1.0")); });
 }
 
 void GraphWindow::apply_texts()
@@ -561,4 +561,4 @@ void GraphWindow::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-}  // namespace grapher
+} // namespace grapher

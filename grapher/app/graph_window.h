@@ -132,4 +132,4 @@ private:
     bool filling_ = false;
 };
 
-}  // namespace grapher
+} // namespace grapher
