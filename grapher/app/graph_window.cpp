@@ -137,6 +137,7 @@ void GraphWindow::build_graph_page()
     connect(zoom_out_, &QPushButton::clicked, this, [this] {
         plot_->view().zoom_out();
         plot_->rescale_and_redraw();
+        statusBar()->showMessage(t(15) + QLatin1Char(' ') + QString::number(plot_->view().zoom));
     });
     connect(reset_view_, &QPushButton::clicked, plot_, &PlotWidget::reset_view);
     connect(plot_, &PlotWidget::view_changed, this,

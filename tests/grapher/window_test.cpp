@@ -26,8 +26,9 @@ struct WindowFixture : ::testing::Test {
         static int argc = 1;
         static char name[] = "tests";
         static char* argv[] = {name};
-        static QApplication application(argc, argv);
-        return application;
+        // Never destroyed: Qt's own globals go first at exit.
+        static auto* application = new QApplication(argc, argv);
+        return *application;
     }
     LanguageTexts texts;
     GraphSession session;
