@@ -540,8 +540,13 @@ void GraphWindow::print()
     QPrinter printer;
     printer.setPageOrientation(QPageLayout::Landscape);
     QPrintDialog dialog(&printer, this);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
+    if (dialog.exec() == QDialog::Accepted)
+        print_to(printer);
+}
+
+void GraphWindow::print_to(QPrinter& printer)
+{
+    printer.setPageOrientation(QPageLayout::Landscape);
     QPainter painter(&printer);
     QRect page = painter.viewport();
     QSize panel = plot_->size();

@@ -10,6 +10,11 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QFileInfo>
+#include <QMouseEvent>
+#include <QPrinter>
+#include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
 #include <gtest/gtest.h>
@@ -145,4 +150,69 @@ TEST_F(WindowFixture, ValueTableAndOpenTablePasteToGraph)
     EXPECT_EQ(window.page(), GraphWindow::graph_page);
     EXPECT_EQ(document.series().size(), 5u); // one new series from the open table
     EXPECT_TRUE(document.series().back().from_open_table);
+}
+
+TEST_F(WindowFixture, MouseStretchesTheAxisAndCoordinatesShowInTheStatusBar)
+{
+    GraphDocument& document = open(6, 3);
+    GraphWindow window(document, texts);
+    window.resize(900, 600);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    PlotWidget* plot = window.plot();
+    PlotView& view = plot->view();
+    QPoint on_x_axis(view.origin_x + 100, view.origin_y + 2);
+    QTest::mousePress(plot, Qt::LeftButton, {}, on_x_axis);
+    QMouseEvent move(QEvent::MouseMove, QPointF(on_x_axis + QPoint(10, 0)),
+        plot->mapToGlobal(QPointF(on_x_axis + QPoint(10, 0))), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(plot, &move);
+    QTest::mouseRelease(plot, Qt::LeftButton, {}, on_x_axis + QPoint(10, 0));
+    EXPECT_DOUBLE_EQ(view.x_scale, 6);
+
+    action_named(window, QStringLiteral("Show coordinates"))->trigger();
+    QPoint at(view.origin_x + 12, view.origin_y - 10);
+    QMouseEvent hover(
+        QEvent::MouseMove, QPointF(at), plot->mapToGlobal(QPointF(at)), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(plot, &hover);
+    EXPECT_EQ(window.statusBar()->currentMessage(), "x:2.0000 y:2.0000");
+}
+
+TEST_F(WindowFixture, MarkersWithoutAnXSeriesAndPrintingToAFile)
+{
+    GraphDocument& document = open(7, 3);
+    document.keep(true);
+    document.set_markers(true);
+    document.choose_x(-1); // nothing for the markers to stand on
+    GraphWindow window(document, texts);
+    window.resize(700, 500);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_FALSE(window.plot()->grab().isNull());
+    document.choose_x(0);
+
+    QTemporaryDir folder;
+    QPrinter printer;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(folder.filePath(QStringLiteral("graph.pdf")));
+    window.print_to(printer);
+    EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Landscape);
+    EXPECT_GT(QFileInfo(folder.filePath(QStringLiteral("graph.pdf"))).size(), 1000);
+}
+
+TEST(GrapherLanguages, EveryFileHasEveryTextTheWindowsShow)
+{
+    const int keys[]
+        = {1, 2, 3, 4, 5, 6, 7, 8, 15, 16, 17, 18, 19, 20, 21, 23, 29, 35, 36, 41, 42, 43, 44, 46, 47, 48, 49, 50, 53,
+            54, 55, 57, 58, 59, 62, 63, 64, 65, 66, 67, 68, 69, 70, 71, 72, 73, 74, 75, 76, 77, 78, 79, 80, 81, 82, 83};
+    for (int language = 1; language <= 4; ++language) {
+        QString file = LanguageTexts::file_for_language(language);
+        LanguageTexts texts;
+        ASSERT_TRUE(texts.load(QStringLiteral(TESSARY_SOURCE_DIR "/grapher/lang/") + file)) << file.toStdString();
+        for (int key : keys)
+            EXPECT_NE(texts.text(key), "{unknown}") << file.toStdString() << " key " << key;
+    }
+    EXPECT_TRUE(LanguageTexts::file_for_language(5).isEmpty());
+    LanguageTexts missing;
+    EXPECT_FALSE(missing.load(QStringLiteral("/nonexistent/grapher.lgr")));
+    EXPECT_EQ(missing.text(1), "{unknown}");
 }
