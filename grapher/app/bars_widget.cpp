@@ -88,7 +88,8 @@ void BarsWidget::paintEvent(QPaintEvent*)
             p.drawRect(QRectF(place.gauge).adjusted(0.5, 0.5, -0.5, -0.5));
             p.drawRect(QRectF(place.label).adjusted(0.5, 0.5, -0.5, -0.5));
         }
-        if (kind == GaugeKind::horizontal || kind == GaugeKind::vertical) {
+        // The narrow vertical bar has no room for it; its label tells the value.
+        if (kind == GaugeKind::horizontal) {
             p.setPen(Qt::black);
             p.drawText(place.gauge, Qt::AlignCenter, QString::number(percent) + QLatin1Char('%'));
         }

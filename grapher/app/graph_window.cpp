@@ -16,6 +16,7 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
 #include <QListWidget>
@@ -194,6 +195,7 @@ void GraphWindow::build_table_page()
     layout->addLayout(top);
     value_model_ = new CalcTableModel(document_.value_table(), false, this);
     value_view_ = new CalcTableView(value_model_, page);
+    value_view_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed); // long runs scroll fast
     layout->addWidget(value_view_, 1);
     pages_->addWidget(page);
 
@@ -463,6 +465,9 @@ void GraphWindow::make_graph()
 void GraphWindow::set_gauge_kind(GaugeKind kind)
 {
     document_.set_gauge_kind(kind);
+    filling_ = true;
+    kind_choice_->setCurrentIndex(kind == GaugeKind::vertical ? 1 : kind == GaugeKind::needle ? 2 : 0);
+    filling_ = false;
     bars_->relayout();
 }
 

@@ -123,6 +123,8 @@ TEST_F(WindowFixture, BarsPageFirstForKindTwoWithGraphButtonsOff)
     save(window, "grapher-bars.png");
     window.set_gauge_kind(GaugeKind::vertical);
     save(window, "grapher-bars-vertical.png");
+    window.set_gauge_kind(GaugeKind::needle);
+    save(window, "grapher-bars-needle.png");
 }
 
 TEST_F(WindowFixture, ValueTableAndOpenTablePasteToGraph)
