@@ -178,3 +178,20 @@ TEST(OpenTable, MakeGraphNeedsRowsAndMarksItsSeries)
     EXPECT_EQ(document.x_index(), 0);
     EXPECT_EQ(document.value_table().columns(), 2); // no value-table column for them
 }
+
+TEST(GraphDocumentLimits, RowsStopAtTheWindowLimit)
+{
+    GraphDocument document(1, 3);
+    document.add_series(QStringLiteral("t"), 0, 1);
+    for (std::size_t i = 0; i < GraphDocument::max_rows + 5; ++i) {
+        document.set_value(0, static_cast<float>(i), false);
+        document.commit_row();
+    }
+    EXPECT_EQ(document.row_count(), GraphDocument::max_rows);
+    EXPECT_EQ(document.series()[0].values.size(), GraphDocument::max_rows);
+    EXPECT_EQ(document.commit_row(), GraphDocument::Commit::full);
+    // Clearing makes room again.
+    document.clear_values();
+    document.set_value(0, 1, false);
+    EXPECT_EQ(document.commit_row(), GraphDocument::Commit::row_added);
+}
