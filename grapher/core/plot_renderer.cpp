@@ -1,0 +1,228 @@
+#include "grapher/core/plot_renderer.h"
+
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+#include <unordered_map>
+
+namespace grapher {
+
+namespace {
+
+const QColor grid_colour(126, 208, 248);
+const QColor axis_colour(0, 0, 128);
+const QColor label_colour(60, 60, 60);
+
+// A point's ring, drawn once per colour and size and stamped at every point:
+// far cheaper than stroking thousands of antialiased circles.
+class Stamps {
+public:
+    const QImage& ring(QColor colour, double radius, double width)
+    {
+        auto key = (static_cast<quint64>(colour.rgba()) << 16) | static_cast<quint64>(radius * 4) << 4
+                   | static_cast<quint64>(width * 2);
+        auto it = cache_.find(key);
+        if (it != cache_.end())
+            return it->second;
+        int side = static_cast<int>(std::ceil(2 * (radius + width))) + 2;
+        QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(colour, width));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(QPointF(side / 2.0, side / 2.0), radius, radius);
+        p.end();
+        return cache_.emplace(key, std::move(image)).first->second;
+    }
+
+private:
+    std::unordered_map<quint64, QImage> cache_;
+};
+
+void draw_grid(QPainter& p, QSize size, const PlotView& view)
+{
+    QPen dotted(grid_colour, 1, Qt::DotLine);
+    QPen solid(grid_colour, 1);
+    p.setFont(QFont(p.font().family(), 8));
+    const int w = size.width(), h = size.height();
+
+    auto vertical = [&](double x, double value) {
+        int xi = static_cast<int>(std::lround(x));
+        if (view.show_lines) {
+            p.setPen(dotted);
+            p.drawLine(xi, 0, xi, h);
+        }
+        p.setPen(QPen(axis_colour, 1));
+        p.drawLine(xi, view.origin_y - 2, xi, view.origin_y + 3);
+        if (view.show_numbers) {
+            p.setPen(label_colour);
+            p.drawText(QPointF(xi + 2, view.origin_y + 13), grid_label(value, view.x_label_step));
+        }
+    };
+    auto horizontal = [&](double y, double value) {
+        int yi = static_cast<int>(std::lround(y));
+        if (view.show_lines) {
+            p.setPen(dotted);
+            p.drawLine(0, yi, w, yi);
+        }
+        p.setPen(QPen(axis_colour, 1));
+        p.drawLine(view.origin_x - 2, yi, view.origin_x + 3, yi);
+        if (view.show_numbers && value != 0.0) {
+            p.setPen(label_colour);
+            p.drawText(QPointF(view.origin_x + 3, yi + 12), grid_label(value, view.y_label_step));
+        }
+    };
+
+    // A grid of under one pixel would never end.
+    if (view.x_grid >= 1) {
+        int first = static_cast<int>(std::floor(-view.origin_x / view.x_grid));
+        int last = static_cast<int>(std::ceil((w - view.origin_x) / view.x_grid));
+        for (int k = std::max(first, -100000); k <= std::min(last, 100000); ++k)
+            vertical(view.origin_x + k * view.x_grid, k * view.x_label_step);
+    }
+    if (view.y_grid >= 1) {
+        int first = static_cast<int>(std::floor((view.origin_y - h) / view.y_grid));
+        int last = static_cast<int>(std::ceil(view.origin_y / view.y_grid));
+        for (int k = std::max(first, -100000); k <= std::min(last, 100000); ++k)
+            horizontal(view.origin_y - k * view.y_grid, k * view.y_label_step);
+    }
+}
+
+void draw_points(QPainter& p, Stamps& stamps, const PlotView& view, QColor colour, float minimum, float maximum,
+                 std::size_t count, auto x_at, auto y_at, bool dotted)
+{
+    QPen pen(colour, dotted ? 1 : 2, dotted ? Qt::DotLine : Qt::SolidLine);
+    p.setPen(pen);
+    const QImage& ring = view.connect_lines ? stamps.ring(colour, 3, 1) : stamps.ring(colour, 5, 2);
+    const QPointF half(ring.width() / 2.0, ring.height() / 2.0);
+    float previous = count > 0 ? y_at(0) : 0;
+    QPointF last_point;
+    QPoint last_stamp(INT_MIN, INT_MIN);
+    bool have_last = false;
+    QPolygonF line;
+    for (std::size_t i = 0; i < count; ++i) {
+        float y = y_at(i);
+        bool drawn = point_drawn(y, previous, minimum, maximum);
+        previous = y;
+        if (!drawn)
+            continue;
+        QPointF point = view.to_screen(x_at(i), static_cast<double>(y));
+        if (view.connect_lines) {
+            if (have_last)
+                line << point;
+            else
+                line << point;
+        }
+        // Points that land on the pixel of the one before add nothing.
+        QPoint pixel = point.toPoint();
+        if (pixel != last_stamp) {
+            if (dotted)
+                p.drawEllipse(point, view.connect_lines ? 3.0 : 5.0, view.connect_lines ? 3.0 : 5.0);
+            else
+                p.drawImage(point - half, ring);
+            last_stamp = pixel;
+        }
+        last_point = point;
+        have_last = true;
+    }
+    if (view.connect_lines && line.size() > 1)
+        p.drawPolyline(line);
+}
+
+void draw_legend(QPainter& p, const PlotView& view, int row, QColor colour, const QString& caption)
+{
+    p.setPen(Qt::black);
+    p.drawText(QRect(view.origin_x - 80, row, 75, 20), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+               p.fontMetrics().elidedText(caption, Qt::ElideRight, 75));
+    p.fillRect(QRect(view.origin_x - 110, row, 20, 13), colour);
+    p.setPen(QPen(Qt::darkGray, 1));
+    p.drawRect(QRect(view.origin_x - 110, row, 20, 13));
+}
+
+void draw_marker(QPainter& p, QPointF at, QColor colour)
+{
+    p.setPen(QPen(colour.darker(130), 2));
+    p.drawLine(at + QPointF(-10, 0), at + QPointF(10, 0));
+    p.drawLine(at + QPointF(0, -10), at + QPointF(0, 10));
+    p.drawEllipse(at, 3.0, 3.0);
+}
+
+}  // namespace
+
+void paint_plot(QPainter& painter, QSize size, const PlotView& view, const GraphDocument& document,
+                const PlotPaintOptions& options)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.fillRect(QRect(QPoint(0, 0), size), Qt::white);
+    draw_grid(painter, size, view);
+
+    painter.setPen(QPen(axis_colour, 1));
+    painter.drawLine(0, view.origin_y, size.width(), view.origin_y);
+    painter.drawLine(view.origin_x, 0, view.origin_x, size.height());
+    painter.setRenderHint(QPainter::Antialiasing, true);
+
+    const Series* x = document.x_series();
+    QFont bold = painter.font();
+    bold.setPointSize(9);
+    bold.setBold(true);
+    QFont plain = painter.font();
+    plain.setPointSize(9);
+    if (x) {
+        painter.setFont(bold);
+        painter.setPen(axis_colour);
+        painter.drawText(QRect(size.width() - 200, view.origin_y - 18, 195, 18), Qt::AlignRight | Qt::AlignVCenter,
+                         x->name);
+    }
+    painter.setFont(plain);
+
+    Stamps stamps;
+    int row = 10;
+    if (x) {
+        for (const auto& s : document.series()) {
+            if (!s.shown || s.values.empty())
+                continue;
+            std::size_t n = std::min(s.values.size(), x->values.size());
+            draw_points(
+                painter, stamps, view, s.colour, s.minimum, s.maximum, n,
+                [&](std::size_t i) { return static_cast<double>(x->values[i]); },
+                [&](std::size_t i) { return s.values[i]; }, false);
+            draw_legend(painter, view, row, s.colour, s.name);
+            row += 20;
+        }
+    }
+    if (options.kept) {
+        row += 10;
+        for (const auto& kept : document.kept()) {
+            draw_points(
+                painter, stamps, view, kept.colour, kept.minimum, kept.maximum, kept.points.size(),
+                [&](std::size_t i) { return kept.points[i].x(); },
+                [&](std::size_t i) { return static_cast<float>(kept.points[i].y()); }, true);
+            if (kept.legend) {
+                draw_legend(painter, view, row, kept.colour, kept.caption);
+                row += 20;
+            }
+        }
+    }
+    // Markers need an X series to stand on.
+    if (options.markers && document.markers_on() && x) {
+        for (const auto& s : document.series()) {
+            if (!s.shown || s.values.empty())
+                continue;
+            draw_marker(painter,
+                        view.to_screen(static_cast<double>(x->drag_value), static_cast<double>(s.drag_value)),
+                        s.colour);
+        }
+    }
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(Qt::black);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRect(0, 0, size.width() - 1, size.height() - 1));
+    painter.restore();
+}
+
+}  // namespace grapher
