@@ -262,7 +262,6 @@ void CompanionServer::on_ready_read(QTcpSocket* socket)
     if (found == connections_.end())
         return;
     Connection& connection = *found->second;
-    connection.idle->start();
     while (socket->bytesAvailable() > 0) {
         const auto room = static_cast<qint64>(options_.max_buffered) - connection.buffer.size();
         if (room <= 0) {
@@ -290,6 +289,9 @@ void CompanionServer::on_ready_read(QTcpSocket* socket)
             if (connection.greeting->state() == grapher::wire::GreetingReader::State::waiting)
                 continue;
         }
+        // A companion that proved the token may stay connected while quiet;
+        // the time limit is only for peers that have not.
+        connection.idle->stop();
 
         for (;;) {
             const std::string_view data(

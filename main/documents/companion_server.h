@@ -71,8 +71,8 @@ public:
         bool fall_back_to_free_port = true;
         QByteArray token;
         int max_clients = 20;
-        // A connection that sends nothing for this long is closed, so idle
-        // peers cannot hold every slot.
+        // A connection that has not proved the token within this time is
+        // closed, so strangers cannot hold every slot.
         int idle_timeout_ms = 10000;
         // Bytes kept per connection while a message is incomplete.
         std::size_t max_buffered = 1024;

@@ -247,17 +247,25 @@ TEST_F(CompanionServerTest, TwentyFirstClientIsClosedAtOnce)
     ASSERT_TRUE(wait_for([&] { return handlers.closed == std::vector<int>{2}; }));
 }
 
-TEST_F(CompanionServerTest, IdleConnectionsGiveBackTheirSlot)
+TEST_F(CompanionServerTest, StrangersThatDoNotProveTheTokenInTimeGiveBackTheirSlot)
 {
     CompanionServer::Options options;
     options.port = 0;
     options.token = token;
     options.idle_timeout_ms = 50;
     start(options);
+    auto trusted = connect_client();
     auto silent = connect_client(QByteArray());
+    auto halfway = connect_client(token.left(10));
     EXPECT_TRUE(closed_by_server(*silent));
-    EXPECT_EQ(server->counters().timed_out, 1u);
-    EXPECT_EQ(server->connected_clients(), 0);
+    EXPECT_TRUE(closed_by_server(*halfway));
+    EXPECT_EQ(server->counters().timed_out, 2u);
+
+    // The companion that proved the token may stay quiet for longer.
+    wait_for([] { return false; }, 300);
+    ASSERT_EQ(trusted->state(), QAbstractSocket::ConnectedState);
+    trusted->write(QByteArray("\x02\x04\x09", 3));
+    ASSERT_TRUE(wait_for([&] { return handlers.closed == std::vector<int>{9}; }));
 }
 
 TEST_F(CompanionServerTest, TakenPortFallsBackToAFreeOneOrReportsTheFailure)
