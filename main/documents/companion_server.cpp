@@ -152,12 +152,13 @@ CompanionServer::~CompanionServer()
     connections_.clear();
 }
 
-void CompanionServer::add_status(const QString& line)
+void CompanionServer::add_status(const QString& line, bool to_trace)
 {
     status_.append(line);
     if (status_.size() > max_status_lines)
         status_.remove(0, status_.size() - max_status_lines);
-    trace(0, 1, "%s", qUtf8Printable(line));
+    if (to_trace)
+        trace(0, 1, "%s", qUtf8Printable(line));
 }
 
 bool CompanionServer::start()
@@ -273,7 +274,8 @@ void CompanionServer::on_ready_read(QTcpSocket* socket)
         const QByteArray block = socket->read(room);
         if (block.isEmpty())
             break;
-        add_status(QStringLiteral("FD_READ(%1)").arg(connection.slot));
+        // Every read would crowd the log out; the status list keeps them.
+        add_status(QStringLiteral("FD_READ(%1)").arg(connection.slot), false);
         connection.buffer += block;
 
         if (connection.greeting && connection.greeting->state() != grapher::wire::GreetingReader::State::accepted) {

@@ -107,7 +107,7 @@ public:
 private:
     struct Connection;
 
-    void add_status(const QString& line);
+    void add_status(const QString& line, bool to_trace = true);
     void on_new_connection();
     void on_ready_read(QTcpSocket* socket);
     void close_connection(QTcpSocket* socket);

@@ -103,6 +103,9 @@ void CompanionLink::run()
     // The socket lives and dies on this thread; it uses the blocking calls,
     // which need no event loop.
     QTcpSocket socket;
+    // The companion has nothing to say on this connection; whatever it
+    // sends is read and dropped within a bounded buffer.
+    socket.setReadBufferSize(64 * 1024);
     std::int64_t last_failure_ms = 0;
     bool ever_failed = false;
     int attempt = 0;
@@ -137,7 +140,9 @@ void CompanionLink::run()
             trace(0, 0, "MONO SEND sockect%d", attempt);
             trace(0, 0, "MONO SEND %s", printable(message).constData());
         }
-        if (write_all(socket, message)) {
+        const bool written = write_all(socket, message);
+        socket.readAll();
+        if (written) {
             if (was_connected)
                 trace(0, 0, "SEND SUCCESFULL");
             else

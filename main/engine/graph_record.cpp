@@ -103,6 +103,8 @@ bool GraphRegistry::confirm(std::uint8_t id)
     if (it == records_.end())
         return false;
     GraphRecord& record = **it;
+    if (record.opened)
+        return true;
     trace(0, 0, "CID_ATTRS %d", record.count());
     if (record.count() < 2) {
         release(id);
@@ -132,6 +134,7 @@ void GraphRegistry::graph_update()
         trace(0, 0, "LOOP GraphUpdateK windowsid =%d", record->id);
         if (!record->opened || record->formula_plot)
             continue;
+        trace(0, 0, "GraphUpdateK windowsid %d", record->id);
         GraphValuesRecord values{record->id, {}};
         for (int i = 0; i < record->count(); ++i)
             values.values.emplace_back(

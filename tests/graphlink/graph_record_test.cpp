@@ -120,6 +120,8 @@ TEST_F(GraphRegistryTest, WindowWithFewerThanTwoSeriesIsNeverOpenedButUsesItsNum
     EXPECT_EQ(open_window(1, {&s1, &s2}), 2);
     ASSERT_EQ(writer.opens.size(), 1u);
     EXPECT_EQ(writer.opens[0].id, 2);
+    EXPECT_TRUE(registry.confirm(2)); // a second "OK" opens no second window
+    EXPECT_EQ(writer.opens.size(), 1u);
 
     // "Exit" drops the record being defined, never an opened one.
     GraphRecord* record = registry.open_graph(2, true);
