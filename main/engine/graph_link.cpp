@@ -65,14 +65,14 @@ void CompanionLink::send(QByteArray message)
         ++counters_.refused;
         const auto size = message.size();
         lock.unlock();
-        trace(1, 0, "%s: message of %lld bytes refused (limit %zu)", qUtf8Printable(options_.name),
+        trace(2, 0, "%s: message of %lld bytes refused (limit %zu)", qUtf8Printable(options_.name),
             static_cast<long long>(size), options_.max_message_bytes);
         return;
     }
     if (queue_.size() >= options_.max_queued) {
         ++counters_.dropped;
         lock.unlock();
-        trace(1, 0, "%s: send queue full, message dropped", qUtf8Printable(options_.name));
+        trace(2, 0, "%s: send queue full, message dropped", qUtf8Printable(options_.name));
         return;
     }
     queue_.push_back(std::move(message));
@@ -150,7 +150,7 @@ void CompanionLink::run()
             std::lock_guard lock(mutex_);
             ++counters_.sent;
         } else {
-            trace(1, 0, "FAILURE WHILE SEND ");
+            trace(2, 0, "FAILURE WHILE SEND ");
             // A message cut halfway would shift the receiver's framing:
             // drop the connection so that the next message starts afresh.
             socket.abort();
@@ -175,14 +175,14 @@ bool CompanionLink::ensure_connected(QTcpSocket& socket, std::int64_t& last_fail
     socket.abort();
     socket.connectToHost(options_.host, options_.port);
     if (!socket.waitForConnected(options_.connect_timeout_ms)) {
-        trace(1, 0, "FAILURE WHILE CONNECT SOCKET ");
+        trace(2, 0, "FAILURE WHILE CONNECT SOCKET ");
         socket.abort();
         last_failure_ms = now_ms();
         return false;
     }
     trace(0, 0, "ALLES KLAR MIT CONNECT END FTIME%s", qUtf8Printable(QString::number(options_.port)));
     if (!options_.greeting.isEmpty() && !write_all(socket, options_.greeting)) {
-        trace(1, 0, "FAILURE WHILE SEND ");
+        trace(2, 0, "FAILURE WHILE SEND ");
         socket.abort();
         last_failure_ms = now_ms();
         return false;
@@ -227,7 +227,7 @@ std::uint16_t port_from_environment(const char* variable, std::uint16_t fallback
     bool ok = false;
     const uint port = value.trimmed().toUInt(&ok, 10);
     if (!ok || port == 0 || port > 65535) {
-        trace(1, 0, "%s: not a port number, %u used", variable, static_cast<unsigned>(fallback));
+        trace(2, 0, "%s: not a port number, %u used", variable, static_cast<unsigned>(fallback));
         return fallback;
     }
     return static_cast<std::uint16_t>(port);
@@ -263,7 +263,7 @@ bool CompanionProcess::start(
     process_->setProcessChannelMode(QProcess::ForwardedChannels);
     process_->start();
     if (!process_->waitForStarted(5000)) {
-        trace(1, 0, "cannot start %s: %s", qUtf8Printable(program), qUtf8Printable(process_->errorString()));
+        trace(2, 0, "cannot start %s: %s", qUtf8Printable(program), qUtf8Printable(process_->errorString()));
         process_.reset();
         return false;
     }

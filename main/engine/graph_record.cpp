@@ -74,7 +74,7 @@ GraphRecord* GraphRegistry::open_graph(int type, bool sheet_has_computing_relati
     trace(0, 0, "OpenGraph-type %d", type);
     const auto id = next_id();
     if (!id) {
-        trace(1, 0, "no free graph window number");
+        trace(2, 0, "no free graph window number");
         return nullptr;
     }
     trace(0, 0, "CREATE NEW GRAPF");
@@ -232,7 +232,7 @@ void GraphRegistry::companion_window_opened(std::uint32_t handle)
     if (std::find(companion_windows_.begin(), companion_windows_.end(), handle) != companion_windows_.end())
         return;
     if (companion_windows_.size() >= max_companion_windows) {
-        trace(1, 0, "companion window %u not recorded: %zu already", handle, companion_windows_.size());
+        trace(2, 0, "companion window %u not recorded: %zu already", handle, companion_windows_.size());
         return;
     }
     companion_windows_.push_back(handle);
