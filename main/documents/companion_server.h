@@ -103,6 +103,10 @@ public:
     const Counters& counters() const { return counters_; }
 
     void set_beep(std::function<void()> beep) { beep_ = std::move(beep); }
+    // The handlers may come after the server (the graph records are made
+    // once the graph program is started); null ignores that sender.
+    void set_graph_handler(GraphReportHandler* graph) { graph_ = graph; }
+    void set_editor_handler(EditorMessageHandler* editor) { editor_ = editor; }
 
 private:
     struct Connection;

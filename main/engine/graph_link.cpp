@@ -172,9 +172,27 @@ bool CompanionLink::ensure_connected(QTcpSocket& socket, std::int64_t& last_fail
 {
     if (socket.state() == QAbstractSocket::ConnectedState)
         return true;
-    socket.abort();
-    socket.connectToHost(options_.host, options_.port);
-    if (!socket.waitForConnected(options_.connect_timeout_ms)) {
+    bool never_connected = false;
+    {
+        std::lock_guard lock(mutex_);
+        never_connected = counters_.connections == 0;
+    }
+    QDeadlineTimer grace(never_connected ? options_.first_connect_grace_ms : 0);
+    bool connected = false;
+    for (;;) {
+        socket.abort();
+        socket.connectToHost(options_.host, options_.port);
+        connected = socket.waitForConnected(options_.connect_timeout_ms);
+        if (connected || grace.hasExpired())
+            break;
+        {
+            std::lock_guard lock(mutex_);
+            if (stopping_)
+                break;
+        }
+        QThread::msleep(100);
+    }
+    if (!connected) {
         trace(2, 0, "FAILURE WHILE CONNECT SOCKET ");
         socket.abort();
         last_failure_ms = now_ms();

@@ -48,6 +48,10 @@ public:
         // After a failed connection, messages are dropped without a new
         // attempt until this much time has passed.
         int retry_interval_ms = 1000;
+        // A companion started just now needs a moment before it listens:
+        // until the first connection succeeds, connecting is retried for
+        // this long (on the worker; send() still returns at once).
+        int first_connect_grace_ms = 0;
         // Prefix of trace lines, so that the graph and editor links differ.
         QString name = QStringLiteral("grapher");
     };

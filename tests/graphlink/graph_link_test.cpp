@@ -119,6 +119,28 @@ TEST(CompanionLink, PeerStartedLaterIsReachedOnlyAfterTheRetryInterval)
     }
 }
 
+TEST(CompanionLink, FirstMessageWaitsForAJustStartedPeerWithinTheGrace)
+{
+    const quint16 port = closed_port();
+    auto options = options_for(port);
+    options.first_connect_grace_ms = 20000;
+    CompanionLink link(options);
+    const QByteArray first = message_of(14, 'p');
+    link.send(first);
+    testing::wait_for([] { return false; }, 300); // the peer comes up later
+
+    QTcpServer late;
+    ASSERT_TRUE(late.listen(QHostAddress::LocalHost, port));
+    ASSERT_TRUE(late.waitForNewConnection(20000));
+    QTcpSocket* socket = late.nextPendingConnection();
+    QByteArray got;
+    while (got.size() < options.greeting.size() + first.size() && socket->waitForReadyRead(5000))
+        got += socket->readAll();
+    EXPECT_EQ(got, options.greeting + first);
+    ASSERT_TRUE(link.wait_until_idle(5000));
+    EXPECT_EQ(link.counters().dropped, 0u);
+}
+
 TEST(CompanionLink, PeerThatStopsReadingNeverBlocksTheSender)
 {
     FakeGrapher peer;

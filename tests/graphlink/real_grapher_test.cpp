@@ -5,10 +5,10 @@
 #include "engine/graph_messages.h"
 #include "engine/graph_record.h"
 #include "engine/graph_reports.h"
+#include "engine/grapher_session.h"
 
 #include "fake_peer.h"
 
-#include <QDeadlineTimer>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -26,53 +26,43 @@ struct Slider final : GraphSeriesSource {
     double maximum() const override { return 10; }
 };
 
-// True once something accepts connections on `port`.
-bool wait_until_listening(quint16 port, int bound_ms)
-{
-    QDeadlineTimer deadline(bound_ms);
-    while (!deadline.hasExpired()) {
-        QTcpSocket probe;
-        probe.connectToHost(QHostAddress::LocalHost, port);
-        if (probe.waitForConnected(500)) {
-            probe.abort();
-            return true;
-        }
-        wait_for([] { return false; }, 100);
+class RealGrapher : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CompanionServer::Options options;
+        options.port = 0;
+        options.token = token;
+        server = std::make_unique<CompanionServer>(options, nullptr, nullptr);
+        ASSERT_TRUE(server->start());
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     }
-    return false;
-}
 
-TEST(RealGrapher, OpensAWindowReportsItAndEndsOnQuit)
+    GrapherSession::Options session_options(const QString& program)
+    {
+        GrapherSession::Options options;
+        options.program = program;
+        options.grapher_port = closed_port();
+        options.editor_port = closed_port();
+        return options;
+    }
+
+    const QByteArray token = make_companion_token();
+    RecordingNotifier notifier;
+    std::unique_ptr<CompanionServer> server;
+};
+
+TEST_F(RealGrapher, OpensAWindowReportsItAndEndsOnQuit)
 {
     const QString program = QStringLiteral(TESSARY_PROGRAM_DIR "/grapher");
     if (!QFileInfo::exists(program))
         GTEST_SKIP() << "grapher is not built";
+    GrapherSession session(session_options(program), *server, token, notifier);
+    ASSERT_TRUE(session.program_started());
+    GraphRegistry& registry = session.registry();
 
-    const QByteArray token = make_companion_token();
-    RecordingNotifier notifier;
-    CompanionLink::Options link_options;
-    link_options.port = closed_port();
-    link_options.greeting = companion_greeting(token);
-    CompanionLink link(link_options);
-    WireGraphWriter writer(link);
-    GraphRegistry registry(writer, notifier);
-    GraphReportsToRecords reports(registry);
-    CompanionServer::Options server_options;
-    server_options.port = 0;
-    server_options.token = token;
-    CompanionServer server(server_options, &reports, nullptr);
-    ASSERT_TRUE(server.start());
-
-    CompanionEnvironment environment;
-    environment.token = token;
-    environment.server_port = server.port();
-    environment.grapher_port = link_options.port;
-    environment.editor_port = closed_port();
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    CompanionProcess process;
-    ASSERT_TRUE(process.start(program, companion_arguments(2), environment));
-    ASSERT_TRUE(wait_until_listening(link_options.port, 20000));
-
+    // No waiting for the program to listen: the first message waits on the
+    // link's worker.
     Slider a;
     Slider b;
     GraphRecord* record = registry.open_graph(1, true);
@@ -86,15 +76,33 @@ TEST(RealGrapher, OpensAWindowReportsItAndEndsOnQuit)
         registry.graph_update();
     }
     ASSERT_TRUE(wait_for([&] { return registry.companion_windows().size() == 1; }, 20000));
-    EXPECT_EQ(server.counters().refused_token, 0u);
+    EXPECT_EQ(server->counters().refused_token, 0u);
 
     registry.show_companions(0);
     registry.show_companions(1);
-    registry.quit();
-    ASSERT_TRUE(link.wait_until_idle(5000));
-    EXPECT_EQ(link.counters().dropped, 0u);
-    EXPECT_TRUE(process.wait_for_exit(20000));
-    EXPECT_EQ(process.process()->exitStatus(), QProcess::NormalExit);
+    session.quit(20000);
+    EXPECT_EQ(session.link().counters().dropped, 0u);
+    // open, 20 values, raise on the report, minimise, restore, quit
+    EXPECT_EQ(session.link().counters().sent, 1u + 20u + 1u + 2u + 1u);
+}
+
+TEST_F(RealGrapher, AMissingProgramLeavesTheRecordsWorking)
+{
+    auto options = session_options(QStringLiteral("/nonexistent/grapher"));
+    options.start_grace_ms = 0;
+    GrapherSession session(options, *server, token, notifier);
+    EXPECT_FALSE(session.program_started());
+    Slider a;
+    Slider b;
+    GraphRecord* record = session.registry().open_graph(3, true);
+    ASSERT_NE(record, nullptr);
+    session.registry().add_series(record, QStringLiteral("a"), &a);
+    session.registry().add_series(record, QStringLiteral("b"), &b);
+    EXPECT_TRUE(session.registry().confirm(record->id));
+    session.registry().graph_update();
+    ASSERT_TRUE(session.link().wait_until_idle(10000));
+    EXPECT_EQ(session.link().counters().sent, 0u);
+    EXPECT_EQ(session.registry().records().size(), 1u);
 }
 
 } // namespace
