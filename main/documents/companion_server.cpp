@@ -163,6 +163,8 @@ void CompanionServer::add_status(const QString& line, bool to_trace)
 
 bool CompanionServer::start()
 {
+    if (options_.token.isEmpty())
+        options_.token = make_companion_token();
     server_ = std::make_unique<QTcpServer>();
     server_->setMaxPendingConnections(5);
     add_status(QStringLiteral("socket()"));
@@ -218,8 +220,7 @@ void CompanionServer::on_new_connection()
             ++slot;
         auto connection = std::make_unique<Connection>();
         connection->slot = slot;
-        if (!options_.token.isEmpty())
-            connection->greeting.emplace(options_.token.toStdString());
+        connection->greeting.emplace(options_.token.toStdString());
         connection->idle = std::make_unique<QTimer>();
         connection->idle->setSingleShot(true);
         connection->idle->setInterval(options_.idle_timeout_ms);
@@ -278,7 +279,7 @@ void CompanionServer::on_ready_read(QTcpSocket* socket)
         add_status(QStringLiteral("FD_READ(%1)").arg(connection.slot), false);
         connection.buffer += block;
 
-        if (connection.greeting && connection.greeting->state() != grapher::wire::GreetingReader::State::accepted) {
+        if (connection.greeting->state() != grapher::wire::GreetingReader::State::accepted) {
             const std::size_t used = connection.greeting->feed(
                 std::string_view(connection.buffer.constData(), static_cast<std::size_t>(connection.buffer.size())));
             connection.buffer.remove(0, static_cast<qsizetype>(used));

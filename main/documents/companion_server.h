@@ -69,6 +69,8 @@ public:
         // When the port is taken (another session on the machine), listen
         // on a free one instead; port() says which.
         bool fall_back_to_free_port = true;
+        // The per-run token every connection must send first; when empty,
+        // start() makes one (there is no server without a token).
         QByteArray token;
         int max_clients = 20;
         // A connection that has not proved the token within this time is
@@ -96,6 +98,7 @@ public:
     bool start();
     bool listening() const;
     std::uint16_t port() const;
+    const QByteArray& token() const { return options_.token; }
     int connected_clients() const { return static_cast<int>(connections_.size()); }
 
     // The developer's view of the socket events (bounded).

@@ -299,6 +299,21 @@ TEST_F(CompanionServerTest, TakenPortFallsBackToAFreeOneOrReportsTheFailure)
     }
 }
 
+TEST_F(CompanionServerTest, WithoutAGivenTokenTheServerMakesItsOwn)
+{
+    CompanionServer::Options options;
+    options.port = 0;
+    CompanionServer open_to_none(options, &handlers, &handlers);
+    ASSERT_TRUE(open_to_none.start());
+    EXPECT_EQ(open_to_none.token().size(), 32);
+    QTcpSocket stranger;
+    stranger.connectToHost(QHostAddress::LocalHost, open_to_none.port());
+    ASSERT_TRUE(stranger.waitForConnected(5000));
+    stranger.write(QByteArray("\n\x02\x04\x01", 4));
+    EXPECT_TRUE(closed_by_server(stranger));
+    EXPECT_EQ(handlers.total(), 0u);
+}
+
 TEST(CompanionTokenTest, EachRunGetsItsOwnUnguessableToken)
 {
     const QByteArray a = make_companion_token();
