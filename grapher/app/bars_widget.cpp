@@ -8,7 +8,9 @@
 
 namespace grapher {
 
-BarsWidget::BarsWidget(const GraphDocument& document, QWidget* parent) : QWidget(parent), document_(document)
+BarsWidget::BarsWidget(const GraphDocument& document, QWidget* parent)
+    : QWidget(parent)
+    , document_(document)
 {
     setAutoFillBackground(true);
     QPalette palette = this->palette();
@@ -86,11 +88,12 @@ void BarsWidget::paintEvent(QPaintEvent*)
             p.drawRect(QRectF(place.gauge).adjusted(0.5, 0.5, -0.5, -0.5));
             p.drawRect(QRectF(place.label).adjusted(0.5, 0.5, -0.5, -0.5));
         }
-        if (kind == GaugeKind::horizontal || kind == GaugeKind::vertical) {
+        // The narrow vertical bar has no room for it; its label tells the value.
+        if (kind == GaugeKind::horizontal) {
             p.setPen(Qt::black);
             p.drawText(place.gauge, Qt::AlignCenter, QString::number(percent) + QLatin1Char('%'));
         }
     }
 }
 
-}  // namespace grapher
+} // namespace grapher

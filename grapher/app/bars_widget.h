@@ -20,4 +20,4 @@ private:
     const GraphDocument& document_;
 };
 
-}  // namespace grapher
+} // namespace grapher

@@ -15,10 +15,11 @@ namespace {
 // event loop so that one busy peer cannot starve the windows.
 constexpr qint64 read_chunk = 64 * 1024;
 
-}  // namespace
+} // namespace
 
 Dispatcher::Dispatcher(DispatcherSettings settings, QObject* parent)
-    : QObject(parent), settings_(std::move(settings))
+    : QObject(parent)
+    , settings_(std::move(settings))
 {
     connect(&server_, &QTcpServer::newConnection, this, &Dispatcher::accept_connections);
     connect(&session_, &GraphSession::window_opened, this, &Dispatcher::open_window);
@@ -204,6 +205,15 @@ void Dispatcher::connect_reports()
 
 void Dispatcher::windows_requested(int control)
 {
+    if (static_cast<wire::Control>(control) == wire::Control::close) {
+        std::vector<QPointer<GraphWindow>> open;
+        for (auto& [id, w] : windows_)
+            open.push_back(w);
+        for (auto& w : open)
+            if (w)
+                w->close();
+        return;
+    }
     for (auto& [id, w] : windows_) {
         if (!w)
             continue;
@@ -243,4 +253,4 @@ void Dispatcher::quit()
     QCoreApplication::quit();
 }
 
-}  // namespace grapher
+} // namespace grapher

@@ -24,9 +24,9 @@ class GraphWindow;
 struct DispatcherSettings {
     quint16 listen_port = 5300;
     quint16 report_port = 5100;
-    std::string token;        // empty: nothing is accepted
-    QString language_folder;  // where grapher's language files are
-    QString language_file;    // file name in that folder; empty for none
+    std::string token; // empty: nothing is accepted
+    QString language_folder; // where grapher's language files are
+    QString language_file; // file name in that folder; empty for none
 };
 
 class Dispatcher : public QObject {
@@ -52,7 +52,11 @@ private:
         QPointer<QTcpSocket> socket;
         wire::GreetingReader greeting;
         wire::MessageDecoder decoder;
-        explicit Connection(QTcpSocket* s, std::string token) : socket(s), greeting(std::move(token)) { }
+        explicit Connection(QTcpSocket* s, std::string token)
+            : socket(s)
+            , greeting(std::move(token))
+        {
+        }
     };
 
     void accept_connections();
@@ -76,4 +80,4 @@ private:
     bool quitting_ = false;
 };
 
-}  // namespace grapher
+} // namespace grapher

@@ -16,6 +16,7 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
 #include <QListWidget>
@@ -45,10 +46,12 @@ QIcon standard_icon(QStyle::StandardPixmap pixmap)
     return QApplication::style()->standardIcon(pixmap);
 }
 
-}  // namespace
+} // namespace
 
 GraphWindow::GraphWindow(GraphDocument& document, const LanguageTexts& texts, QWidget* parent)
-    : QMainWindow(parent), document_(document), texts_(texts)
+    : QMainWindow(parent)
+    , document_(document)
+    , texts_(texts)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     resize(900, 600);
@@ -62,7 +65,7 @@ GraphWindow::GraphWindow(GraphDocument& document, const LanguageTexts& texts, QW
 
     table_timer_ = new QTimer(this);
     table_timer_->setSingleShot(true);
-    table_timer_->setInterval(100);  // a table redraw per row would stall a fast run
+    table_timer_->setInterval(100); // a table redraw per row would stall a fast run
     connect(table_timer_, &QTimer::timeout, this, &GraphWindow::refresh_tables);
 
     statusBar()->showMessage(QString());
@@ -101,8 +104,7 @@ void GraphWindow::build_graph_page()
     zoom_out_ = new QPushButton(QStringLiteral("Zoom Out"), tool_panel_);
     reset_view_ = new QPushButton(QStringLiteral("|+|"), tool_panel_);
     for (QWidget* w : std::initializer_list<QWidget*>{x_label_, x_choice_, y_label_, y_choice_, numbers_box_,
-                                                      lines_box_, connect_box_, zoom_label_, zoom_in_, zoom_out_,
-                                                      reset_view_})
+             lines_box_, connect_box_, zoom_label_, zoom_in_, zoom_out_, reset_view_})
         panel->addWidget(w);
     panel->addStretch();
     layout->addWidget(tool_panel_);
@@ -136,14 +138,14 @@ void GraphWindow::build_graph_page()
     connect(zoom_out_, &QPushButton::clicked, this, [this] {
         plot_->view().zoom_out();
         plot_->rescale_and_redraw();
+        statusBar()->showMessage(t(15) + QLatin1Char(' ') + QString::number(plot_->view().zoom));
     });
     connect(reset_view_, &QPushButton::clicked, plot_, &PlotWidget::reset_view);
-    connect(plot_, &PlotWidget::view_changed, this, [this] {
-        zoom_label_->setText(t(15) + QLatin1Char(' ') + QString::number(plot_->view().zoom));
-    });
+    connect(plot_, &PlotWidget::view_changed, this,
+        [this] { zoom_label_->setText(t(15) + QLatin1Char(' ') + QString::number(plot_->view().zoom)); });
     connect(plot_, &PlotWidget::coordinates, this, [this](double x, double y) {
-        statusBar()->showMessage(QStringLiteral("x:") + QString::number(x, 'f', 4) + QStringLiteral(" y:")
-                                 + QString::number(y, 'f', 4));
+        statusBar()->showMessage(
+            QStringLiteral("x:") + QString::number(x, 'f', 4) + QStringLiteral(" y:") + QString::number(y, 'f', 4));
     });
 
     slide_timer_ = new QTimer(this);
@@ -186,13 +188,14 @@ void GraphWindow::build_table_page()
     precision_choice_ = new QComboBox(page);
     difference_button_ = new QPushButton(page);
     delta_button_ = new QPushButton(QStringLiteral("Δ"), page);
-    for (QWidget* w : std::initializer_list<QWidget*>{copy_button_, to_open_table_, precision_choice_,
-                                                      difference_button_, delta_button_})
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             copy_button_, to_open_table_, precision_choice_, difference_button_, delta_button_})
         top->addWidget(w);
     top->addStretch();
     layout->addLayout(top);
     value_model_ = new CalcTableModel(document_.value_table(), false, this);
     value_view_ = new CalcTableView(value_model_, page);
+    value_view_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed); // long runs scroll fast
     layout->addWidget(value_view_, 1);
     pages_->addWidget(page);
 
@@ -226,7 +229,8 @@ void GraphWindow::build_open_table_page()
     to_model_table_ = new QPushButton(page);
     add_column_ = new QPushButton(page);
     make_graph_ = new QPushButton(page);
-    for (QWidget* w : std::initializer_list<QWidget*>{open_copy_, open_paste_, to_model_table_, add_column_, make_graph_})
+    for (QWidget* w :
+        std::initializer_list<QWidget*>{open_copy_, open_paste_, to_model_table_, add_column_, make_graph_})
         top->addWidget(w);
     top->addStretch();
     layout->addLayout(top);
@@ -252,8 +256,8 @@ void GraphWindow::build_actions()
     bar->setMovable(false);
     bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     auto* group = new QActionGroup(this);
-    const QStyle::StandardPixmap page_icons[] = {QStyle::SP_FileDialogContentsView, QStyle::SP_FileDialogDetailedView,
-                                                 QStyle::SP_FileDialogListView};
+    const QStyle::StandardPixmap page_icons[]
+        = {QStyle::SP_FileDialogContentsView, QStyle::SP_FileDialogDetailedView, QStyle::SP_FileDialogListView};
     const Page pages[] = {graph_page, bars_page, table_page};
     for (int i = 0; i < 3; ++i) {
         page_actions_[i] = bar->addAction(standard_icon(page_icons[i]), QString());
@@ -298,9 +302,8 @@ void GraphWindow::build_actions()
     copy_action_ = edit_menu_->addAction(QString(), this, &GraphWindow::copy_selection);
     paste_action_ = edit_menu_->addAction(QString(), this, &GraphWindow::paste);
     help_menu_ = menuBar()->addMenu(QString());
-    about_action_ = help_menu_->addAction(QString(), this, [this] {
-        QMessageBox::about(this, t(53), t(58) + QLatin1Char('\n') + t(59) + QStringLiteral(" 1.0"));
-    });
+    about_action_ = help_menu_->addAction(QString(), this,
+        [this] { QMessageBox::about(this, t(53), t(58) + QLatin1Char('\n') + t(59) + QStringLiteral(" 1.0")); });
 }
 
 void GraphWindow::apply_texts()
@@ -462,6 +465,9 @@ void GraphWindow::make_graph()
 void GraphWindow::set_gauge_kind(GaugeKind kind)
 {
     document_.set_gauge_kind(kind);
+    filling_ = true;
+    kind_choice_->setCurrentIndex(kind == GaugeKind::vertical ? 1 : kind == GaugeKind::needle ? 2 : 0);
+    filling_ = false;
     bars_->relayout();
 }
 
@@ -539,8 +545,13 @@ void GraphWindow::print()
     QPrinter printer;
     printer.setPageOrientation(QPageLayout::Landscape);
     QPrintDialog dialog(&printer, this);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
+    if (dialog.exec() == QDialog::Accepted)
+        print_to(printer);
+}
+
+void GraphWindow::print_to(QPrinter& printer)
+{
+    printer.setPageOrientation(QPageLayout::Landscape);
     QPainter painter(&printer);
     QRect page = painter.viewport();
     QSize panel = plot_->size();
@@ -561,4 +572,4 @@ void GraphWindow::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-}  // namespace grapher
+} // namespace grapher

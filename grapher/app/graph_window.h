@@ -16,6 +16,7 @@ class QLabel;
 class QListWidget;
 class QPushButton;
 class QStackedWidget;
+class QPrinter;
 class QTimer;
 class QToolButton;
 class QWidget;
@@ -56,6 +57,8 @@ public:
     void paste();
     void make_graph();
     void print();
+    // Draws the graph on a printer page, fitted to it (no kept graphs).
+    void print_to(QPrinter& printer);
     void set_gauge_kind(GaugeKind kind);
 
 signals:
@@ -132,4 +135,4 @@ private:
     bool filling_ = false;
 };
 
-}  // namespace grapher
+} // namespace grapher

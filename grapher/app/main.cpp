@@ -17,7 +17,7 @@ quint16 port_from_environment(const char* name, quint16 fallback)
     return ok && port > 0 && port < 65536 ? static_cast<quint16>(port) : fallback;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char* argv[])
 {

@@ -7,7 +7,9 @@
 
 namespace grapher {
 
-PlotWidget::PlotWidget(const GraphDocument& document, QWidget* parent) : QWidget(parent), document_(document)
+PlotWidget::PlotWidget(const GraphDocument& document, QWidget* parent)
+    : QWidget(parent)
+    , document_(document)
 {
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -123,4 +125,4 @@ void PlotWidget::leaveEvent(QEvent*)
     }
 }
 
-}  // namespace grapher
+} // namespace grapher

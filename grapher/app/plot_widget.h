@@ -42,4 +42,4 @@ private:
     bool centred_ = false;
 };
 
-}  // namespace grapher
+} // namespace grapher

@@ -32,10 +32,12 @@ public:
     }
 };
 
-}  // namespace
+} // namespace
 
 CalcTableModel::CalcTableModel(CalcTable& table, bool editable, QObject* parent)
-    : QAbstractTableModel(parent), table_(table), editable_(editable)
+    : QAbstractTableModel(parent)
+    , table_(table)
+    , editable_(editable)
 {
 }
 
@@ -94,7 +96,9 @@ void CalcTableModel::refresh()
     endResetModel();
 }
 
-CalcTableView::CalcTableView(CalcTableModel* model, QWidget* parent) : QTableView(parent), model_(model)
+CalcTableView::CalcTableView(CalcTableModel* model, QWidget* parent)
+    : QTableView(parent)
+    , model_(model)
 {
     setModel(model);
     setItemDelegate(new CellDelegate(this));
@@ -137,4 +141,4 @@ int CalcTableView::current_column() const
     return current.isValid() ? current.column() + 1 : 0;
 }
 
-}  // namespace grapher
+} // namespace grapher

@@ -46,4 +46,4 @@ private:
     CalcTableModel* model_;
 };
 
-}  // namespace grapher
+} // namespace grapher

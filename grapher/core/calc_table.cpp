@@ -12,7 +12,7 @@ namespace {
 
 const QChar delta(0x0394);
 
-}  // namespace
+} // namespace
 
 CalcTable::CalcTable()
 {
@@ -47,16 +47,16 @@ QString CalcTable::display(int column, int row) const
         return text;
     // Shorten the 4-decimal text, never below its integer part.
     QString fixed = text.contains(QLatin1Char('.')) && text.size() - text.indexOf(QLatin1Char('.')) == 5
-                        ? text
-                        : number_text(static_cast<double>(*number));
+        ? text
+        : number_text(static_cast<double>(*number));
     int cut = 4 - precision_;
     return fixed.left(std::max<qsizetype>(fixed.indexOf(QLatin1Char('.')), fixed.size() - cut));
 }
 
 void CalcTable::clear()
 {
-    std::vector<QString> header = cells_.empty() ? std::vector<QString>(static_cast<std::size_t>(columns_))
-                                                 : cells_.front();
+    std::vector<QString> header
+        = cells_.empty() ? std::vector<QString>(static_cast<std::size_t>(columns_)) : cells_.front();
     cells_.clear();
     cells_.push_back(std::move(header));
     cells_.emplace_back(static_cast<std::size_t>(columns_));
@@ -234,7 +234,7 @@ PasteResult CalcTable::paste(const QString& text, int top, int left)
         if (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
         if (i == lines.size() - 1 && line.isEmpty())
-            break;  // the text's final line end
+            break; // the text's final line end
         QStringList fields = line.split(QLatin1Char('\t'));
         // A trailing tab leaves an empty last field: it is no cell.
         if (fields.size() > 1 && fields.back().isEmpty())
@@ -268,4 +268,4 @@ void CalcTable::ensure_empty_last_row()
         add_row();
 }
 
-}  // namespace grapher
+} // namespace grapher

@@ -11,12 +11,12 @@
 namespace grapher {
 
 struct CellRange {
-    int left = 0, top = 0, right = 0, bottom = 0;  // inclusive
+    int left = 0, top = 0, right = 0, bottom = 0; // inclusive
 };
 
 struct PasteResult {
     int cells_written = 0;
-    bool truncated = false;  // the text held more cells than a paste takes
+    bool truncated = false; // the text held more cells than a paste takes
 };
 
 class CalcTable {
@@ -68,7 +68,7 @@ private:
     bool value_at(int column, int row, double& value) const;
     void fill_delta(int column, int source, int row);
 
-    std::vector<std::vector<QString>> cells_;  // [row][column]
+    std::vector<std::vector<QString>> cells_; // [row][column]
     int columns_ = 2;
     int precision_ = 4;
     int diff_column_ = -1, diff_a_ = -1, diff_b_ = -1;
@@ -76,4 +76,4 @@ private:
     int current_row_ = 1;
 };
 
-}  // namespace grapher
+} // namespace grapher

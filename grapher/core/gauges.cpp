@@ -49,4 +49,4 @@ GaugePlace gauge_place(GaugeKind kind, int index)
     return place;
 }
 
-}  // namespace grapher
+} // namespace grapher

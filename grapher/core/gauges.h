@@ -11,8 +11,8 @@ enum class GaugeKind { horizontal = 1, vertical = 2, pie = 3, needle = 4 };
 struct GaugePlace {
     QRect gauge;
     QRect label;
-    bool centred = false;  // label alignment: centred, else left
-    bool border = false;   // single border around gauge and label
+    bool centred = false; // label alignment: centred, else left
+    bool border = false; // single border around gauge and label
 };
 
 // 0…100 for x within minimum…maximum, clamped. A series whose minimum equals
@@ -25,4 +25,4 @@ QString gauge_label(const QString& name, double x);
 // Where gauge `index` (0-based) of `kind` goes.
 GaugePlace gauge_place(GaugeKind kind, int index);
 
-}  // namespace grapher
+} // namespace grapher

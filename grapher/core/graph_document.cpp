@@ -6,7 +6,10 @@
 
 namespace grapher {
 
-GraphDocument::GraphDocument(int id, int kind) : id_(id), kind_(kind), random_(static_cast<unsigned>(id) + 1U)
+GraphDocument::GraphDocument(int id, int kind)
+    : id_(id)
+    , kind_(kind)
+    , random_(static_cast<unsigned>(id) + 1U)
 {
     open_table_.ensure_empty_last_row();
 }
@@ -185,4 +188,4 @@ bool GraphDocument::make_graph_from_open_table()
     return true;
 }
 
-}  // namespace grapher
+} // namespace grapher

@@ -96,4 +96,4 @@ private:
     std::mt19937 random_;
 };
 
-}  // namespace grapher
+} // namespace grapher

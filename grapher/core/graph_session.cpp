@@ -7,7 +7,10 @@
 
 namespace grapher {
 
-GraphSession::GraphSession(QObject* parent) : QObject(parent) { }
+GraphSession::GraphSession(QObject* parent)
+    : QObject(parent)
+{
+}
 
 GraphSession::~GraphSession() = default;
 
@@ -58,8 +61,8 @@ void GraphSession::open(const wire::OpenMessage& message)
         documents_.emplace(message.id, std::move(created));
     }
     for (const auto& spec : message.series)
-        document->add_series(tessary::decode_stored_text(spec.name), static_cast<float>(spec.minimum),
-                             static_cast<float>(spec.maximum));
+        document->add_series(
+            tessary::decode_stored_text(spec.name), static_cast<float>(spec.minimum), static_cast<float>(spec.maximum));
     if (document->x_index() < 0 || !is_new)
         document->fill_axes();
     if (is_new)
@@ -75,7 +78,7 @@ void GraphSession::values(const wire::ValuesMessage& message)
     for (const auto& record : message.records) {
         GraphDocument* document = this->document(record.id);
         if (!document)
-            continue;  // a window that is not (or no longer) open
+            continue; // a window that is not (or no longer) open
         for (const auto& entry : record.entries) {
             // Positions are 1-based; 0 and positions past the series are skipped.
             if (!entry.value || entry.position == 0)
@@ -118,6 +121,7 @@ void GraphSession::control(std::uint8_t code)
     case wire::Control::minimise:
     case wire::Control::restore:
     case wire::Control::raise:
+    case wire::Control::close:
         emit windows_requested(code);
         break;
     default:
@@ -147,4 +151,4 @@ std::unique_ptr<GraphDocument> GraphSession::take(int id)
     return document;
 }
 
-}  // namespace grapher
+} // namespace grapher

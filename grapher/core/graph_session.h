@@ -54,4 +54,4 @@ private:
     bool drag_mode_ = false;
 };
 
-}  // namespace grapher
+} // namespace grapher

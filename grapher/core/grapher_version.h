@@ -5,4 +5,4 @@ namespace grapher {
 // Title of the graph program's main window.
 inline constexpr const char* program_title = "Grapher";
 
-}  // namespace grapher
+} // namespace grapher

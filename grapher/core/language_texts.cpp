@@ -55,4 +55,4 @@ QString LanguageTexts::file_for_language(int number)
     }
 }
 
-}  // namespace grapher
+} // namespace grapher

@@ -24,4 +24,4 @@ private:
     std::map<int, QString> texts_;
 };
 
-}  // namespace grapher
+} // namespace grapher

@@ -23,7 +23,7 @@ public:
     const QImage& ring(QColor colour, double radius, double width)
     {
         auto key = (static_cast<quint64>(colour.rgba()) << 16) | static_cast<quint64>(radius * 4) << 4
-                   | static_cast<quint64>(width * 2);
+            | static_cast<quint64>(width * 2);
         auto it = cache_.find(key);
         if (it != cache_.end())
             return it->second;
@@ -93,7 +93,7 @@ void draw_grid(QPainter& p, QSize size, const PlotView& view)
 }
 
 void draw_points(QPainter& p, Stamps& stamps, const PlotView& view, QColor colour, float minimum, float maximum,
-                 std::size_t count, auto x_at, auto y_at, bool dotted)
+    std::size_t count, auto x_at, auto y_at, bool dotted)
 {
     QPen pen(colour, dotted ? 1 : 2, dotted ? Qt::DotLine : Qt::SolidLine);
     p.setPen(pen);
@@ -137,7 +137,7 @@ void draw_legend(QPainter& p, const PlotView& view, int row, QColor colour, cons
 {
     p.setPen(Qt::black);
     p.drawText(QRect(view.origin_x - 80, row, 75, 20), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-               p.fontMetrics().elidedText(caption, Qt::ElideRight, 75));
+        p.fontMetrics().elidedText(caption, Qt::ElideRight, 75));
     p.fillRect(QRect(view.origin_x - 110, row, 20, 13), colour);
     p.setPen(QPen(Qt::darkGray, 1));
     p.drawRect(QRect(view.origin_x - 110, row, 20, 13));
@@ -151,10 +151,10 @@ void draw_marker(QPainter& p, QPointF at, QColor colour)
     p.drawEllipse(at, 3.0, 3.0);
 }
 
-}  // namespace
+} // namespace
 
-void paint_plot(QPainter& painter, QSize size, const PlotView& view, const GraphDocument& document,
-                const PlotPaintOptions& options)
+void paint_plot(
+    QPainter& painter, QSize size, const PlotView& view, const GraphDocument& document, const PlotPaintOptions& options)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
@@ -175,8 +175,8 @@ void paint_plot(QPainter& painter, QSize size, const PlotView& view, const Graph
     if (x) {
         painter.setFont(bold);
         painter.setPen(axis_colour);
-        painter.drawText(QRect(size.width() - 200, view.origin_y - 18, 195, 18), Qt::AlignRight | Qt::AlignVCenter,
-                         x->name);
+        painter.drawText(
+            QRect(size.width() - 200, view.origin_y - 18, 195, 18), Qt::AlignRight | Qt::AlignVCenter, x->name);
     }
     painter.setFont(plain);
 
@@ -213,9 +213,8 @@ void paint_plot(QPainter& painter, QSize size, const PlotView& view, const Graph
         for (const auto& s : document.series()) {
             if (!s.shown || s.values.empty())
                 continue;
-            draw_marker(painter,
-                        view.to_screen(static_cast<double>(x->drag_value), static_cast<double>(s.drag_value)),
-                        s.colour);
+            draw_marker(painter, view.to_screen(static_cast<double>(x->drag_value), static_cast<double>(s.drag_value)),
+                s.colour);
         }
     }
     painter.setRenderHint(QPainter::Antialiasing, false);
@@ -225,4 +224,4 @@ void paint_plot(QPainter& painter, QSize size, const PlotView& view, const Graph
     painter.restore();
 }
 
-}  // namespace grapher
+} // namespace grapher

@@ -13,11 +13,11 @@ class QPainter;
 namespace grapher {
 
 struct PlotPaintOptions {
-    bool kept = true;     // the printout leaves the kept graphs out
-    bool markers = true;  // drag markers when the window has them on
+    bool kept = true; // the printout leaves the kept graphs out
+    bool markers = true; // drag markers when the window has them on
 };
 
 void paint_plot(QPainter& painter, QSize size, const PlotView& view, const GraphDocument& document,
-                const PlotPaintOptions& options = {});
+    const PlotPaintOptions& options = {});
 
-}  // namespace grapher
+} // namespace grapher

@@ -17,7 +17,7 @@ double scale_for(int zoom, int stretch)
     return 5.0 * std::pow(1.2, zoom + stretch * 0.1);
 }
 
-}  // namespace
+} // namespace
 
 double adjust_units(double units, double grid_pixels)
 {
@@ -26,7 +26,7 @@ double adjust_units(double units, double grid_pixels)
     } else if (grid_pixels >= 70) {
         units /= 2;
         if (units > 0.5)
-            units = std::nearbyint(units);  // the default rounding: half to even
+            units = std::nearbyint(units); // the default rounding: half to even
         if (near(units, 0.5))
             units = 0.4;
         else if (near(units, 0.05))
@@ -147,4 +147,4 @@ void PlotView::move(QPoint point)
     rescale();
 }
 
-}  // namespace grapher
+} // namespace grapher

@@ -66,4 +66,4 @@ private:
     QPoint anchor_;
 };
 
-}  // namespace grapher
+} // namespace grapher

@@ -22,4 +22,4 @@ QColor series_colour(int count, std::mt19937& random)
     }
 }
 
-}  // namespace grapher
+} // namespace grapher

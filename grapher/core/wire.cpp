@@ -36,7 +36,7 @@ QByteArray finished(QByteArray body)
     return body;
 }
 
-}  // namespace
+} // namespace
 
 std::optional<std::string> format_number(double value)
 {
@@ -119,7 +119,7 @@ std::vector<QByteArray> encode_open(std::uint8_t id, PageKind kind, const std::v
         m.append(static_cast<char>(MessageKind::open));
         m.append(static_cast<char>(id));
         m.append(static_cast<char>(kind));
-        m.append('\0');  // the series count, filled in at the end
+        m.append('\0'); // the series count, filled in at the end
         return m;
     };
     QByteArray current = header();
@@ -153,7 +153,7 @@ std::vector<QByteArray> encode_values(const std::vector<OutgoingRecord>& records
     auto start = [&] {
         current.clear();
         current.append(static_cast<char>(MessageKind::values));
-        current.append('\0');  // the record count, filled in at the end
+        current.append('\0'); // the record count, filled in at the end
         count = 0;
     };
     auto close_current = [&] {
@@ -250,7 +250,8 @@ std::optional<Report> ReportDecoder::next()
         if (byte(1) == static_cast<std::uint8_t>(ReportKind::window_opened)) {
             if (buffer_.size() < 6)
                 return std::nullopt;
-            std::uint32_t handle = byte(2) | (byte(3) << 8) | (byte(4) << 16) | (static_cast<std::uint32_t>(byte(5)) << 24);
+            std::uint32_t handle
+                = byte(2) | (byte(3) << 8) | (byte(4) << 16) | (static_cast<std::uint32_t>(byte(5)) << 24);
             buffer_.erase(0, 6);
             return Report{ReportKind::window_opened, handle};
         }
@@ -277,7 +278,7 @@ QByteArray encode_greeting(std::string_view token)
 bool same_secret(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size())
-        return false;  // the length of the token is no secret
+        return false; // the length of the token is no secret
     unsigned difference = 0;
     for (std::size_t i = 0; i < a.size(); ++i)
         difference |= static_cast<unsigned>(static_cast<unsigned char>(a[i]) ^ static_cast<unsigned char>(b[i]));
@@ -315,8 +316,8 @@ void MessageDecoder::compact()
     }
 }
 
-MessageDecoder::Outcome MessageDecoder::parse(std::string_view data, std::size_t& used,
-                                              std::optional<Message>& out) const
+MessageDecoder::Outcome MessageDecoder::parse(
+    std::string_view data, std::size_t& used, std::optional<Message>& out) const
 {
     std::size_t pos = 1;
     bool short_of_bytes = false;
@@ -358,8 +359,7 @@ MessageDecoder::Outcome MessageDecoder::parse(std::string_view data, std::size_t
                 return incomplete();
             // An unreadable bound is taken as 0: the series is still shown.
             open.series.push_back(SeriesSpec{QByteArray(name.data(), static_cast<qsizetype>(name.size())),
-                                             parse_number(minimum).value_or(0.0F),
-                                             parse_number(maximum).value_or(0.0F)});
+                parse_number(minimum).value_or(0.0F), parse_number(maximum).value_or(0.0F)});
         }
         out = std::move(open);
         break;
@@ -471,4 +471,4 @@ std::optional<Message> MessageDecoder::next()
     return std::nullopt;
 }
 
-}  // namespace grapher::wire
+} // namespace grapher::wire

@@ -17,7 +17,8 @@
 //   7  control  c: 1 drag mode on, 2 drag mode off, 3 keep graphs,
 //               4 minimise, 5 restore, 6 raise the graph windows (window
 //               handles mean nothing in another process, so the grapher moves
-//               its own windows when asked).
+//               its own windows when asked), 7 close them as the user would
+//               (each reports its closing).
 //   69 language c: 1 Greek, 2 English.
 // The receiver finds the end of a message from its embedded lengths, never by
 // searching for "xxx", so a name holding "xxx" or a byte 120 cannot split it.
@@ -55,14 +56,22 @@ inline constexpr std::size_t max_token_bytes = 256;
 
 enum class MessageKind : std::uint8_t { open = 10, values = 9, quit = 8, control = 7, language = 69 };
 
-enum class Control : std::uint8_t { drag_on = 1, drag_off = 2, keep = 3, minimise = 4, restore = 5, raise = 6 };
+enum class Control : std::uint8_t {
+    drag_on = 1,
+    drag_off = 2,
+    keep = 3,
+    minimise = 4,
+    restore = 5,
+    raise = 6,
+    close = 7
+};
 
 enum class PageKind : std::uint8_t { value_table = 1, bars = 2, graph = 3 };
 
 enum class ReportKind : std::uint8_t { window_closed = 4, window_opened = 5 };
 
 struct SeriesSpec {
-    QByteArray name;  // UTF-8, at most 255 bytes on the wire
+    QByteArray name; // UTF-8, at most 255 bytes on the wire
     double minimum = 0;
     double maximum = 0;
 };
@@ -74,8 +83,8 @@ struct OpenMessage {
 };
 
 struct ValueEntry {
-    std::uint8_t position = 0;     // 1-based series position as sent; 0 is invalid
-    std::optional<float> value;    // empty when the number text could not be read
+    std::uint8_t position = 0; // 1-based series position as sent; 0 is invalid
+    std::optional<float> value; // empty when the number text could not be read
 };
 
 struct ValueRecord {
@@ -141,7 +150,7 @@ QByteArray encode_window_closed(std::uint8_t id);
 
 struct Report {
     ReportKind kind = ReportKind::window_opened;
-    std::uint32_t value = 0;  // the handle, or the id
+    std::uint32_t value = 0; // the handle, or the id
 };
 
 // Splits the report stream (which has no line ends) by kind; bytes that start
@@ -166,7 +175,10 @@ QByteArray encode_greeting(std::string_view token);
 class GreetingReader {
 public:
     enum class State { waiting, accepted, refused };
-    explicit GreetingReader(std::string token) : token_(std::move(token)) { }
+    explicit GreetingReader(std::string token)
+        : token_(std::move(token))
+    {
+    }
     // Consumes bytes up to and including the greeting; returns how many bytes of
     // `bytes` it used (the rest belongs to the messages).
     std::size_t feed(std::string_view bytes);
@@ -205,9 +217,9 @@ private:
 
     std::string buffer_;
     std::size_t start_ = 0;
-    bool resyncing_ = false;  // looking for the line end after a broken message
+    bool resyncing_ = false; // looking for the line end after a broken message
     std::size_t dropped_ = 0;
     std::size_t ignored_ = 0;
 };
 
-}  // namespace grapher::wire
+} // namespace grapher::wire
