@@ -322,10 +322,17 @@ private:
         const bool absorbs_a = ((op == Binary::add || op == Binary::subtract) && b.constant() && b.value != 0.0)
             || (op == Binary::power && is(b, 2.0));
         const bool absorbs_b = (op == Binary::add || op == Binary::subtract) && a.constant() && a.value != 0.0;
-        if (a.zero_sign_pending && !absorbs_a)
+        // (t+0) + u, t + (u+0) and (t+0) - u all equal (t ∘ u) + 0: the pending
+        // step moves on to the result. u - (t+0) does not (u = t = −0).
+        const bool a_moves_on = op == Binary::add || op == Binary::subtract;
+        const bool b_moves_on = op == Binary::add;
+        const bool a_pending = a.zero_sign_pending && !absorbs_a;
+        const bool b_pending = b.zero_sign_pending && !absorbs_b;
+        if (a_pending && !a_moves_on)
             settle(position);
-        if (b.zero_sign_pending && !absorbs_b)
+        if (b_pending && !b_moves_on)
             settle(position + 1);
+        const bool result_pending = (a_pending && a_moves_on) || (b_pending && b_moves_on);
         a = stack_[position];
         b = stack_[position + 1];
 
@@ -352,7 +359,7 @@ private:
             const std::uint32_t left = materialise(a);
             emit(op_of(op, register_register), left, materialise(b));
         }
-        replace_top(position, accumulator);
+        replace_top(position, Operand{Operand::Kind::accumulator, 0.0, 0, result_pending});
     }
 
     void call(int function_index, int count)

@@ -179,6 +179,29 @@ TEST(CompiledExpression, SimplifiesWithoutChangingTheSignOfZero)
         EXPECT_EQ(got, c.expected) << c.formula << " at x=" << c.x;
         EXPECT_EQ(std::signbit(got), std::signbit(c.expected)) << c.formula << " at x=" << c.x;
     }
+    const struct {
+        std::string formula;
+        double x, z;
+        double expected;
+    } pairs[] = {
+        {"y=(x+0)-z", -0.0, 0.0, 0.0},
+        {"y=x+0-z", -0.0, 0.0, 0.0},
+        {"y=z-(x+0)", 0.0, -0.0, -0.0},
+        {"y=(x+0)+(z+0)", -0.0, -0.0, 0.0},
+        {"y=x+0+z", -0.0, -0.0, 0.0},
+        {"y=z+(x+0)", -0.0, -0.0, 0.0},
+        {"y=(0-2*x)-z", 0.0, 0.0, 0.0},
+        {"y=z-(0-2*x)", 0.0, -0.0, -0.0},
+        {"y=(x+0-z)*3", -0.0, 0.0, 0.0},
+        {"y=2*x^3+0-1*z^2+0*x+5", 0.0, 0.0, 5.0},
+        {"y=2*x^3+0-1*z^2", -0.0, 0.0, 0.0},
+    };
+    for (const auto& c : pairs) {
+        const double got = run(c.formula, {{"x", c.x}, {"z", c.z}});
+        EXPECT_EQ(got, c.expected) << c.formula << " at x=" << c.x << ", z=" << c.z;
+        EXPECT_EQ(std::signbit(got), std::signbit(c.expected)) << c.formula << " at x=" << c.x << ", z=" << c.z;
+    }
+
     CompiledExpression linear("y=0-2*x+0-5");
     EXPECT_EQ(linear.describe().find('\n'), linear.describe().size() - std::string("result acc\n").size() - 1)
         << "one step:\n"
