@@ -208,6 +208,24 @@ TEST(CompiledExpression, SimplifiesWithoutChangingTheSignOfZero)
         << linear.describe();
 }
 
+// x^3 with a literal 3 is rounded once; pow may be a unit off, never more.
+TEST(CompiledExpression, CubeIsPowerOfThree)
+{
+    const double special[] = {0.0, -0.0, 1.0, -2.0, 3.0, 208069.0, inf, -inf, 1e200, -1e200, 1e-200, 5e-324, 1e103};
+    for (const double x : special) {
+        const double got = run("y=x^3", {{"x", x}});
+        EXPECT_EQ(got, std::pow(x, 3.0)) << x;
+        EXPECT_EQ(std::signbit(got), std::signbit(std::pow(x, 3.0))) << x;
+    }
+    EXPECT_TRUE(std::isnan(run("y=x^3", {{"x", nan}})));
+    for (double x = -50.0; x < 50.0; x += 0.0371) {
+        const double got = run("y=x^3", {{"x", x}});
+        const double library = std::pow(x, 3.0);
+        EXPECT_LE(std::fabs(got - library), std::fabs(std::nextafter(library, 0.0) - library)) << x;
+        EXPECT_EQ(got, formula_arithmetic::cube(x));
+    }
+}
+
 TEST(CompiledExpression, FactorialEndsForHugeArguments)
 {
     EXPECT_EQ(run("y=fact(170)"), run("y=fact(169)") * 170);
