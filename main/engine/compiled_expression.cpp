@@ -27,21 +27,55 @@ double remainder(double a, double b)
     return std::fmod(std::trunc(a), std::trunc(b)) + 0.0; // + 0.0 turns −0 into 0, as an integer would
 }
 
+namespace {
+
+// x³ from the exact square x² = square + low; fma is exact by definition, so
+// the hardware instruction and the library call give the same result.
+#define TESSARY_CUBE_BODY(fma)                                                                                         \
+    const double square = x * x;                                                                                       \
+    /* Outside this range (and for NaN) the library's pow handles overflow, */                                         \
+    /* underflow and the special values. */                                                                            \
+    if (!(std::fabs(square) >= 0x1p-600 && std::fabs(square) <= 0x1p+600))                                             \
+        return std::pow(x, 3.0);                                                                                       \
+    const double low = fma(x, x, -square);                                                                             \
+    if (low == 0.0) {                                                                                                  \
+        const double product = square * x;                                                                             \
+        if (fma(square, x, -product) == 0.0)                                                                           \
+            return product; /* exact */                                                                                \
+        return std::pow(x, 3.0); /* possibly a tie: leave it to the library */                                         \
+    }                                                                                                                  \
+    return fma(square, x, low * x);
+
+double cube_portable(double x)
+{
+    TESSARY_CUBE_BODY(std::fma)
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// Without -mfma the compiler calls the library for every fma; the CPUs we
+// run on almost all have the instruction.
+[[gnu::target("fma")]] double cube_fma3(double x)
+{
+    TESSARY_CUBE_BODY(__builtin_fma)
+}
+
+const bool cpu_has_fma = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("fma") != 0;
+}();
+#endif
+
+#undef TESSARY_CUBE_BODY
+
+} // namespace
+
 double cube(double x)
 {
-    const double square = x * x;
-    // Outside this range (and for NaN) the library's pow handles overflow,
-    // underflow and the special values.
-    if (!(std::fabs(square) >= 0x1p-600 && std::fabs(square) <= 0x1p+600))
-        return std::pow(x, 3.0);
-    const double low = std::fma(x, x, -square); // x² = square + low exactly
-    if (low == 0.0) {
-        const double product = square * x;
-        if (std::fma(square, x, -product) == 0.0)
-            return product; // exact
-        return std::pow(x, 3.0); // possibly a tie: leave it to the library
-    }
-    return std::fma(square, x, low * x);
+#if defined(__x86_64__) || defined(__i386__)
+    if (cpu_has_fma)
+        return cube_fma3(x);
+#endif
+    return cube_portable(x);
 }
 
 } // namespace formula_arithmetic
@@ -322,10 +356,17 @@ private:
         const bool absorbs_a = ((op == Binary::add || op == Binary::subtract) && b.constant() && b.value != 0.0)
             || (op == Binary::power && is(b, 2.0));
         const bool absorbs_b = (op == Binary::add || op == Binary::subtract) && a.constant() && a.value != 0.0;
-        if (a.zero_sign_pending && !absorbs_a)
+        // (t+0) + u, t + (u+0) and (t+0) - u all equal (t ∘ u) + 0: the pending
+        // step moves on to the result. u - (t+0) does not (u = t = −0).
+        const bool a_moves_on = op == Binary::add || op == Binary::subtract;
+        const bool b_moves_on = op == Binary::add;
+        const bool a_pending = a.zero_sign_pending && !absorbs_a;
+        const bool b_pending = b.zero_sign_pending && !absorbs_b;
+        if (a_pending && !a_moves_on)
             settle(position);
-        if (b.zero_sign_pending && !absorbs_b)
+        if (b_pending && !b_moves_on)
             settle(position + 1);
+        const bool result_pending = (a_pending && a_moves_on) || (b_pending && b_moves_on);
         a = stack_[position];
         b = stack_[position + 1];
 
@@ -352,7 +393,7 @@ private:
             const std::uint32_t left = materialise(a);
             emit(op_of(op, register_register), left, materialise(b));
         }
-        replace_top(position, accumulator);
+        replace_top(position, Operand{Operand::Kind::accumulator, 0.0, 0, result_pending});
     }
 
     void call(int function_index, int count)

@@ -179,10 +179,51 @@ TEST(CompiledExpression, SimplifiesWithoutChangingTheSignOfZero)
         EXPECT_EQ(got, c.expected) << c.formula << " at x=" << c.x;
         EXPECT_EQ(std::signbit(got), std::signbit(c.expected)) << c.formula << " at x=" << c.x;
     }
+    const struct {
+        std::string formula;
+        double x, z;
+        double expected;
+    } pairs[] = {
+        {"y=(x+0)-z", -0.0, 0.0, 0.0},
+        {"y=x+0-z", -0.0, 0.0, 0.0},
+        {"y=z-(x+0)", 0.0, -0.0, -0.0},
+        {"y=(x+0)+(z+0)", -0.0, -0.0, 0.0},
+        {"y=x+0+z", -0.0, -0.0, 0.0},
+        {"y=z+(x+0)", -0.0, -0.0, 0.0},
+        {"y=(0-2*x)-z", 0.0, 0.0, 0.0},
+        {"y=z-(0-2*x)", 0.0, -0.0, -0.0},
+        {"y=(x+0-z)*3", -0.0, 0.0, 0.0},
+        {"y=2*x^3+0-1*z^2+0*x+5", 0.0, 0.0, 5.0},
+        {"y=2*x^3+0-1*z^2", -0.0, 0.0, 0.0},
+    };
+    for (const auto& c : pairs) {
+        const double got = run(c.formula, {{"x", c.x}, {"z", c.z}});
+        EXPECT_EQ(got, c.expected) << c.formula << " at x=" << c.x << ", z=" << c.z;
+        EXPECT_EQ(std::signbit(got), std::signbit(c.expected)) << c.formula << " at x=" << c.x << ", z=" << c.z;
+    }
+
     CompiledExpression linear("y=0-2*x+0-5");
     EXPECT_EQ(linear.describe().find('\n'), linear.describe().size() - std::string("result acc\n").size() - 1)
         << "one step:\n"
         << linear.describe();
+}
+
+// x^3 with a literal 3 is rounded once; pow may be a unit off, never more.
+TEST(CompiledExpression, CubeIsPowerOfThree)
+{
+    const double special[] = {0.0, -0.0, 1.0, -2.0, 3.0, 208069.0, inf, -inf, 1e200, -1e200, 1e-200, 5e-324, 1e103};
+    for (const double x : special) {
+        const double got = run("y=x^3", {{"x", x}});
+        EXPECT_EQ(got, std::pow(x, 3.0)) << x;
+        EXPECT_EQ(std::signbit(got), std::signbit(std::pow(x, 3.0))) << x;
+    }
+    EXPECT_TRUE(std::isnan(run("y=x^3", {{"x", nan}})));
+    for (double x = -50.0; x < 50.0; x += 0.0371) {
+        const double got = run("y=x^3", {{"x", x}});
+        const double library = std::pow(x, 3.0);
+        EXPECT_LE(std::fabs(got - library), std::fabs(std::nextafter(library, 0.0) - library)) << x;
+        EXPECT_EQ(got, formula_arithmetic::cube(x));
+    }
 }
 
 TEST(CompiledExpression, FactorialEndsForHugeArguments)
