@@ -62,6 +62,16 @@ QString number_text(double value, int digits)
     return QString::fromStdString(tessary::general_number_text(value, digits));
 }
 
+// Numbers typed under a comma locale are stored with a point, as the XML
+// form stores them, so that files do not depend on the writer's locale.
+QString with_point(QString typed)
+{
+    const qsizetype comma = typed.indexOf(QLatin1Char(','));
+    if (comma >= 0)
+        typed[comma] = QLatin1Char('.');
+    return typed;
+}
+
 // An unfilled placeholder ("[...]") is not a description.
 QString stored_description(const QString& description)
 {
@@ -126,11 +136,11 @@ std::optional<MofDocument> document_from_entity(const Entity& entity, const Pict
         record.name = attribute.name;
         record.id = static_cast<std::int32_t>(k + 1);
         record.description = attribute.description;
-        record.minimum = attribute.minimum;
-        record.maximum = attribute.maximum;
+        record.minimum = with_point(attribute.minimum);
+        record.maximum = with_point(attribute.maximum);
         record.int_minimum = to_int32(text_number(attribute.minimum));
         record.int_maximum = to_int32(text_number(attribute.maximum));
-        record.initial = attribute.initial;
+        record.initial = with_point(attribute.initial);
         record.unit = attribute.unit;
         const auto one_range = std::vector<MofRange>{MofRange{}};
         if (entity.is_logical() && attribute.type == DataType::Eventual) {

@@ -86,17 +86,25 @@ LibraryAttribute discrete_attribute(const MofAttribute& record)
     return attribute;
 }
 
+// Language texts may lose their edge blanks; keep the words apart.
+QString joined(const QString& left, const QString& right)
+{
+    if (left.isEmpty() || right.isEmpty() || left.endsWith(QLatin1Char(' ')) || right.startsWith(QLatin1Char(' ')))
+        return left + right;
+    return left + QLatin1Char(' ') + right;
+}
+
 QString problem_text(const LibraryProblem& problem)
 {
     switch (problem.kind) {
     case LibraryProblem::OldVersion:
-        return text(QStringLiteral("File")) + problem.path + text(QStringLiteral("Msg2"));
+        return joined(joined(text(QStringLiteral("File")), problem.path), text(QStringLiteral("Msg2")));
     case LibraryProblem::PictureNotWritten:
-        return text(QStringLiteral("Msg30")) + problem.path;
+        return joined(text(QStringLiteral("Msg30")), problem.path);
     case LibraryProblem::Damaged:
         break;
     }
-    return text(QStringLiteral("File")) + problem.path + text(QStringLiteral("Msg1"));
+    return joined(joined(text(QStringLiteral("File")), problem.path), text(QStringLiteral("Msg1")));
 }
 
 }  // namespace

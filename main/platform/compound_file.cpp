@@ -302,8 +302,10 @@ std::optional<QByteArray> CompoundWriter::to_bytes(QString* error) const
             break;
         }
     }
+    // Closing the compound file closes its sink as well.
     ok = gsf_output_close(GSF_OUTPUT(outfile.get())) && ok;
-    ok = gsf_output_close(sink.get()) && ok;
+    if (!gsf_output_is_closed(sink.get()))
+        ok = gsf_output_close(sink.get()) && ok;
     if (!ok) {
         if (error && error->isEmpty())
             *error = QStringLiteral("cannot finish the compound file");
