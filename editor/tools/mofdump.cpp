@@ -1,10 +1,15 @@
-// mofdump FILE.mof: prints every field of an entity file, one per line.
+// mofdump FILE.mof [PICTURE_FOLDER]: prints every field of an entity file,
+// one per line; with a folder, also writes the pictures the file carries
+// into it (combination pictures as combination<N>-<name>).
 // Exit status 0 for a sound file, 1 when the file is damaged or unreadable.
 
 #include "editor/core/mof_document.h"
+#include "editor/core/safe_names.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
 #include <QTextStream>
 
 namespace {
@@ -91,6 +96,30 @@ void dump(QTextStream& out, const MofDocument& d)
     out << "end mark: " << d.end_mark << "\n";
 }
 
+bool write_picture(const QString& folder, const QString& name, const QByteArray& bytes, QTextStream& err)
+{
+    const std::optional<QString> path = confined_path(folder, name);
+    QFile file(path.value_or(QString()));
+    if (!path || !file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+        err << "cannot write picture \"" << name << "\"\n";
+        return false;
+    }
+    return true;
+}
+
+bool extract(const MofDocument& d, const QString& folder, QTextStream& err)
+{
+    if (!QDir().mkpath(folder))
+        return false;
+    bool ok = d.picture_name.isEmpty() || write_picture(folder, d.picture_name, d.picture, err);
+    int n = 1;
+    for (const MofCombination& c : d.combinations) {
+        const QString name = QStringLiteral("combination%1-%2").arg(n++).arg(c.picture_name);
+        ok = (c.picture_name.isEmpty() || write_picture(folder, name, c.picture, err)) && ok;
+    }
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
@@ -99,13 +128,15 @@ int main(int argc, char* argv[])
     QTextStream out(stdout);
     QTextStream err(stderr);
     const QStringList arguments = app.arguments();
-    if (arguments.size() != 2) {
-        err << "usage: mofdump FILE.mof\n";
+    if (arguments.size() != 2 && arguments.size() != 3) {
+        err << "usage: mofdump FILE.mof [PICTURE_FOLDER]\n";
         return 2;
     }
     const MofParse parse = read_mof_file(arguments.at(1));
     if (parse.problem != MofProblem::Unreadable)
         dump(out, parse.document);
+    if (parse.ok() && arguments.size() == 3 && !extract(parse.document, arguments.at(2), err))
+        return 1;
     if (!parse.ok()) {
         out.flush();
         err << "problem: " << problem_name(parse.problem) << " (" << parse.detail << ")\n";
