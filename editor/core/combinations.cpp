@@ -26,7 +26,7 @@ void add_group(Combinations& result, const Entity& entity, const std::vector<int
         count *= result.state_counts[static_cast<std::size_t>(index)];
     }
     group.combinations.reserve(static_cast<std::size_t>(count));
-    std::vector<int> choice(subset.size(), 0);  // 0-based state per attribute
+    std::vector<int> choice(subset.size(), 0); // 0-based state per attribute
     for (std::int64_t n = 0; n < count; ++n) {
         Combination combination;
         for (std::size_t k = 0; k < subset.size(); ++k) {
@@ -46,7 +46,7 @@ void add_group(Combinations& result, const Entity& entity, const std::vector<int
     result.groups.push_back(std::move(group));
 }
 
-}  // namespace
+} // namespace
 
 int Combinations::total() const
 {
@@ -145,7 +145,7 @@ void attach_entity_state(Combinations& combinations, const Entity& entity, int i
         if (group.attribute_names.size() != owners.size())
             continue;
         if (!std::all_of(group.attribute_names.begin(), group.attribute_names.end(),
-                         [&](const QString& name) { return owners.contains(name); }))
+                [&](const QString& name) { return owners.contains(name); }))
             continue;
         for (Combination& combination : group.combinations) {
             for (Coordinate& coordinate : combination.coordinates) {
@@ -154,7 +154,7 @@ void attach_entity_state(Combinations& combinations, const Entity& entity, int i
                 });
             }
             if (std::all_of(combination.coordinates.begin(), combination.coordinates.end(),
-                            [](const Coordinate& c) { return c.matched; })) {
+                    [](const Coordinate& c) { return c.matched; })) {
                 combination.assigned = true;
                 combination.colour = entity_state.colour;
                 combination.picture_path = entity_state.picture_path;
@@ -170,8 +170,8 @@ void attach_all_entity_states(Combinations& combinations, const Entity& entity)
         attach_entity_state(combinations, entity, i);
 }
 
-int assign_picture(Entity& entity, Combinations& combinations, int running_index, const QString& path,
-                   std::uint32_t colour)
+int assign_picture(
+    Entity& entity, Combinations& combinations, int running_index, const QString& path, std::uint32_t colour)
 {
     const Combination* combination = combinations.at(running_index);
     if (!combination)
@@ -192,4 +192,4 @@ int assign_picture(Entity& entity, Combinations& combinations, int running_index
     return index;
 }
 
-}  // namespace formwright
+} // namespace formwright

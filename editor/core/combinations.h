@@ -23,9 +23,9 @@ inline constexpr std::int64_t max_combinations = 65535;
 
 struct Coordinate {
     QString attribute_name;
-    int attribute_id = 0;  // 1-based index among all attributes
+    int attribute_id = 0; // 1-based index among all attributes
     QString description;
-    int state_index = 0;  // 1-based index of the state in its attribute
+    int state_index = 0; // 1-based index of the state in its attribute
     bool matched = false;
 };
 
@@ -34,7 +34,7 @@ struct Combination {
     bool assigned = false;
     std::uint32_t colour = 0;
     QString picture_path;
-    int entity_state = -1;  // index into Entity::entity_states, -1 for none
+    int entity_state = -1; // index into Entity::entity_states, -1 for none
 };
 
 struct CombinationGroup {
@@ -44,7 +44,7 @@ struct CombinationGroup {
 
 struct Combinations {
     std::vector<CombinationGroup> groups;
-    std::vector<int> state_counts;  // per attribute, in attribute order
+    std::vector<int> state_counts; // per attribute, in attribute order
     int total() const;
     // The combination with running index `i` over all groups, or null.
     Combination* at(int i);
@@ -64,7 +64,7 @@ void attach_all_entity_states(Combinations& combinations, const Entity& entity);
 
 // Gives combination `running_index` its own entity state with `path` and
 // returns the entity state's index (-1 for a bad index).
-int assign_picture(Entity& entity, Combinations& combinations, int running_index, const QString& path,
-                   std::uint32_t colour);
+int assign_picture(
+    Entity& entity, Combinations& combinations, int running_index, const QString& path, std::uint32_t colour);
 
-}  // namespace formwright
+} // namespace formwright

@@ -30,7 +30,8 @@ const char* data_type_code(DataType type)
     return "INTEGER";
 }
 
-Attribute::Attribute(QString attribute_name) : name(std::move(attribute_name))
+Attribute::Attribute(QString attribute_name)
+    : name(std::move(attribute_name))
 {
     split_state(0);
     states.front().start = 0;
@@ -54,7 +55,7 @@ EditResult Attribute::split_state(int i)
 
     double half = (old.end - old.start) / 2;
     if (is_integer())
-        half = std::nearbyint(half);  // ties to even: 0.5 gives 0, 1.5 gives 2
+        half = std::nearbyint(half); // ties to even: 0.5 gives 0, 1.5 gives 2
     const double new_start = old.start;
     double new_end = new_start + half;
     if (is_integer() && new_end == old.end)
@@ -199,7 +200,7 @@ bool Entity::delete_attribute(int attribute)
         return false;
     std::erase_if(entity_states, [&](const EntityState& entity_state) {
         return std::any_of(entity_state.states.begin(), entity_state.states.end(),
-                           [&](const StateRef& ref) { return ref.attribute == attribute; });
+            [&](const StateRef& ref) { return ref.attribute == attribute; });
     });
     for (EntityState& entity_state : entity_states) {
         for (StateRef& ref : entity_state.states) {
@@ -283,4 +284,4 @@ std::uint32_t random_state_colour(QRandomGenerator& random)
     return red | (green << 8) | (blue << 16);
 }
 
-}  // namespace formwright
+} // namespace formwright

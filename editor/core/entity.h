@@ -19,7 +19,7 @@ enum class DataType { Integer, Real, Boolean, Char, String, Eventual, Discrete }
 // The code a data type has in the editor ("INTEGER", "REAL", ...).
 const char* data_type_code(DataType type);
 
-inline constexpr std::uint32_t new_eventual_colour = 16744576;  // FF8080
+inline constexpr std::uint32_t new_eventual_colour = 16744576; // FF8080
 // Values a discrete attribute can keep in the main program.
 inline constexpr int max_logical_values = 100;
 // Beyond this the combinations of states no longer fit a picture table.
@@ -42,10 +42,10 @@ struct EventualValue {
 // Why an edit of the states was refused (the editor shows the message).
 enum class EditResult {
     Done,
-    SingleValuedState,  // an INTEGER state [a, a] cannot be split
-    OnlyState,          // the last state of an attribute cannot be deleted
-    TooManyStates,      // the attribute is at its limit of states
-    WouldInvert,        // a real range too narrow to split
+    SingleValuedState, // an INTEGER state [a, a] cannot be split
+    OnlyState, // the last state of an attribute cannot be deleted
+    TooManyStates, // the attribute is at its limit of states
+    WouldInvert, // a real range too narrow to split
     BadIndex,
 };
 
@@ -88,7 +88,7 @@ struct StateRef {
 struct EntityState {
     QString picture_path;
     std::uint32_t colour = 0;
-    std::vector<StateRef> states;  // grouped by attribute, in attribute order
+    std::vector<StateRef> states; // grouped by attribute, in attribute order
 };
 
 class Entity {
@@ -136,4 +136,4 @@ bool is_valid_guid(const QString& guid);
 // A random marking colour for an entity state: each channel below 255.
 std::uint32_t random_state_colour(QRandomGenerator& random);
 
-}  // namespace formwright
+} // namespace formwright

@@ -44,7 +44,7 @@ std::int32_t to_int32(double value)
 {
     if (!std::isfinite(value))
         return 0;
-    const double rounded = std::nearbyint(value);  // ties to even
+    const double rounded = std::nearbyint(value); // ties to even
     if (rounded >= static_cast<double>(std::numeric_limits<std::int32_t>::max()))
         return std::numeric_limits<std::int32_t>::max();
     if (rounded <= static_cast<double>(std::numeric_limits<std::int32_t>::min()))
@@ -86,7 +86,7 @@ EntityRead failed_read(const QString& message, const QString& detail)
     return result;
 }
 
-}  // namespace
+} // namespace
 
 PictureLoader file_picture_loader()
 {
@@ -147,12 +147,12 @@ std::optional<MofDocument> document_from_entity(const Entity& entity, const Pict
             for (std::size_t j = 0; j < attribute.eventual_values.size(); ++j) {
                 const EventualValue& value = attribute.eventual_values[j];
                 record.entries.push_back({static_cast<std::int32_t>(j + 1), 0, 0, {}, {}, QString::number(value.colour),
-                                          value.name, value.value, one_range});
+                    value.name, value.value, one_range});
             }
         } else if (entity.is_logical()) {
             for (std::size_t j = 0; j < attribute.states.size(); ++j) {
                 record.entries.push_back({static_cast<std::int32_t>(j + 1), 0, 0, {}, {}, QStringLiteral("NONE"),
-                                          attribute.states[j].name, QStringLiteral("0.0"), one_range});
+                    attribute.states[j].name, QStringLiteral("0.0"), one_range});
             }
         } else {
             for (std::size_t j = 0; j < attribute.states.size(); ++j) {
@@ -212,7 +212,8 @@ PictureStore extracting_picture_store(const QString& folder)
         for (int n = 2; written->count(chosen) && written->at(chosen) != digest; ++n) {
             const QFileInfo info(name);
             const QString suffix = info.completeSuffix();
-            chosen = info.baseName() + QStringLiteral("~%1").arg(n) + (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
+            chosen = info.baseName() + QStringLiteral("~%1").arg(n)
+                + (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
         }
         const std::optional<QString> path = confined_path(folder, chosen);
         if (!path)
@@ -371,8 +372,8 @@ EntityRead read_entity_file(const QString& path, const QString& temp_root, QRand
     std::optional<tessary::CompoundReader> reader = tessary::CompoundReader::open(path, &error);
     if (!reader)
         return failed_read(cannot_open, error);
-    const std::optional<QByteArray> stream
-        = reader->read_stream({QString::fromLatin1(mof_stream_name)}, tessary::CompoundReader::default_stream_limit, &error);
+    const std::optional<QByteArray> stream = reader->read_stream(
+        {QString::fromLatin1(mof_stream_name)}, tessary::CompoundReader::default_stream_limit, &error);
     if (!stream)
         return failed_read(cannot_open_stream, error);
     const MofParse parse = parse_mof_stream(*stream);
@@ -405,4 +406,4 @@ QString xml_picture_folder(const QString& xml_path)
     return info.dir().filePath(QStringLiteral("images_") + base);
 }
 
-}  // namespace formwright
+} // namespace formwright

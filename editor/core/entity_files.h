@@ -28,7 +28,7 @@ inline const QString old_version = QStringLiteral("Η οντότητα είνα�
 inline const QString id_out_of_sequence = QStringLiteral("Error read file...");
 inline const QString read_errors = QStringLiteral("Υπήρξαν σφάλματα κατά την ανάγνωση του αρχείου.");
 inline const QString interface_not_supported = QStringLiteral("Interface not supported.");
-}  // namespace entity_file_messages
+} // namespace entity_file_messages
 
 // Reads the bytes of a picture file; nullopt when it cannot be read.
 using PictureLoader = std::function<std::optional<QByteArray>(const QString& path)>;
@@ -45,10 +45,10 @@ using PictureStore = std::function<std::optional<QString>(const QString& name, c
 std::optional<MofDocument> document_from_entity(const Entity& entity, const PictureLoader& load, QString* error);
 
 struct EntityRead {
-    std::optional<Entity> entity;  // set on success only
-    QString message;               // the failure the editor shows
-    QStringList warnings;          // shown, reading went on
-    QString detail;                // for the log
+    std::optional<Entity> entity; // set on success only
+    QString message; // the failure the editor shows
+    QStringList warnings; // shown, reading went on
+    QString detail; // for the log
 };
 
 // The entity of a record; every picture goes through `store`, and every
@@ -66,7 +66,8 @@ struct EntityWrite {
 };
 
 // Writes the entity file; an existing file is replaced only on success.
-EntityWrite write_entity_file(const Entity& entity, const QString& path, const PictureLoader& load = file_picture_loader());
+EntityWrite write_entity_file(
+    const Entity& entity, const QString& path, const PictureLoader& load = file_picture_loader());
 
 // Reads an entity file, or the XML form when the path ends in ".xml". The
 // pictures of an entity file are taken out into `temp_root`/GUID.
@@ -86,8 +87,10 @@ struct XmlParse {
 };
 // `load_picture` gives the bytes of a picture named in the form (may return
 // nullopt; the record then holds no bytes).
-XmlParse document_from_xml(const QByteArray& xml, const std::function<std::optional<QByteArray>(const QString&)>& load_picture = {});
-EntityWrite write_entity_xml(const Entity& entity, const QString& path, const PictureLoader& load = file_picture_loader());
+XmlParse document_from_xml(
+    const QByteArray& xml, const std::function<std::optional<QByteArray>(const QString&)>& load_picture = {});
+EntityWrite write_entity_xml(
+    const Entity& entity, const QString& path, const PictureLoader& load = file_picture_loader());
 EntityRead read_entity_xml(const QString& path, QRandomGenerator& random);
 
-}  // namespace formwright
+} // namespace formwright

@@ -10,6 +10,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -26,7 +27,8 @@ namespace {
 
 class JavaBeansWriter {
 public:
-    explicit JavaBeansWriter(QByteArray* out) : buffer_(out)
+    explicit JavaBeansWriter(QByteArray* out)
+        : buffer_(out)
     {
         buffer_.open(QIODevice::WriteOnly);
         xml_.setDevice(&buffer_);
@@ -225,7 +227,7 @@ XmlParse xml_failure(MofProblem problem, const QString& message, const QString& 
     return result;
 }
 
-}  // namespace
+} // namespace
 
 QByteArray xml_from_document(const MofDocument& document)
 {
@@ -257,10 +259,10 @@ QByteArray xml_from_document(const MofDocument& document)
                 w.string(QStringLiteral("Desc"), attribute.description);
                 if (!document.is_logical()) {
                     const bool typed = !attribute.minimum.isEmpty() || !attribute.maximum.isEmpty();
-                    w.floating(QStringLiteral("Min"), integers && !typed ? QString::number(attribute.int_minimum)
-                                                                         : attribute.minimum);
-                    w.floating(QStringLiteral("Max"), integers && !typed ? QString::number(attribute.int_maximum)
-                                                                         : attribute.maximum);
+                    w.floating(QStringLiteral("Min"),
+                        integers && !typed ? QString::number(attribute.int_minimum) : attribute.minimum);
+                    w.floating(QStringLiteral("Max"),
+                        integers && !typed ? QString::number(attribute.int_maximum) : attribute.maximum);
                     w.floating(QStringLiteral("Init"), attribute.initial);
                     w.string(QStringLiteral("Unit"), attribute.unit);
                 }
@@ -308,15 +310,15 @@ QByteArray xml_from_document(const MofDocument& document)
             }
             w.end();
         }
-        xml.writeEndElement();  // object
-        xml.writeEndElement();  // java
+        xml.writeEndElement(); // object
+        xml.writeEndElement(); // java
         xml.writeEndDocument();
     }
     return out;
 }
 
-XmlParse document_from_xml(const QByteArray& xml,
-                           const std::function<std::optional<QByteArray>(const QString&)>& load_picture)
+XmlParse document_from_xml(
+    const QByteArray& xml, const std::function<std::optional<QByteArray>(const QString&)>& load_picture)
 {
     using namespace entity_file_messages;
     QString error;
@@ -400,8 +402,8 @@ XmlParse document_from_xml(const QByteArray& xml,
         const qint64 combinations = int_property(top, "numOfEntityStates");
         const std::vector<const Element*> states = list_items(top, "EntityStateList");
         if (combinations < 0 || combinations > static_cast<qint64>(states.size()))
-            return xml_failure(MofProblem::Damaged, read_errors,
-                               QStringLiteral("combination count %1").arg(combinations));
+            return xml_failure(
+                MofProblem::Damaged, read_errors, QStringLiteral("combination count %1").arg(combinations));
         document.combination_count = static_cast<std::int32_t>(combinations);
         for (qint64 i = 0; i < combinations; ++i) {
             const Element& object = *states[static_cast<std::size_t>(i)];
@@ -486,9 +488,12 @@ EntityRead read_entity_xml(const QString& path, QRandomGenerator& random)
     const PictureStore in_folder = [folder](const QString& name, const QByteArray&) -> std::optional<QString> {
         if (!is_safe_file_name(name))
             return std::nullopt;
+        // Inside an existing folder the name must not lead out by a link.
+        if (QFileInfo(folder).isDir())
+            return confined_path(folder, name);
         return QDir(folder).filePath(name);
     };
     return entity_from_document(*parse.document, in_folder, random);
 }
 
-}  // namespace formwright
+} // namespace formwright

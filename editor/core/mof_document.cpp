@@ -12,7 +12,10 @@ namespace {
 // Reads the three field encodings, refusing anything the stream cannot hold.
 class FieldReader {
 public:
-    explicit FieldReader(const QByteArray& bytes) : bytes_(bytes) { }
+    explicit FieldReader(const QByteArray& bytes)
+        : bytes_(bytes)
+    {
+    }
 
     bool failed() const { return failed_; }
     const QString& failure() const { return failure_; }
@@ -106,7 +109,7 @@ private:
     QByteArray out_;
 };
 
-constexpr qsizetype min_str = 5;  // length and zero byte
+constexpr qsizetype min_str = 5; // length and zero byte
 constexpr qsizetype min_attribute = 4 * min_str + 8;
 constexpr qsizetype min_combination = 4 + min_str + 4;
 
@@ -169,7 +172,7 @@ void read_attribute(FieldReader& in, const MofDocument& document, MofAttribute& 
     }
 }
 
-}  // namespace
+} // namespace
 
 MofParse parse_mof_stream(const QByteArray& stream)
 {
@@ -314,9 +317,8 @@ MofParse from_reader(std::optional<tessary::CompoundReader> reader, const QStrin
         return result;
     }
     QString stream_error;
-    const std::optional<QByteArray> stream
-        = reader->read_stream({QString::fromLatin1(mof_stream_name)}, tessary::CompoundReader::default_stream_limit,
-                              &stream_error);
+    const std::optional<QByteArray> stream = reader->read_stream(
+        {QString::fromLatin1(mof_stream_name)}, tessary::CompoundReader::default_stream_limit, &stream_error);
     if (!stream) {
         result.problem = MofProblem::Unreadable;
         result.detail = stream_error;
@@ -325,7 +327,7 @@ MofParse from_reader(std::optional<tessary::CompoundReader> reader, const QStrin
     return parse_mof_stream(*stream);
 }
 
-}  // namespace
+} // namespace
 
 MofParse read_mof_file(const QString& path)
 {
@@ -355,4 +357,4 @@ std::optional<QByteArray> mof_file_bytes(const MofDocument& document, QString* e
     return writer.to_bytes(error);
 }
 
-}  // namespace formwright
+} // namespace formwright

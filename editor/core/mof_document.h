@@ -42,7 +42,7 @@ struct MofEntry {
     QString start;
     QString end;
     // logical entity
-    QString colour;  // decimal number, or "NONE" for a DISCRETE state
+    QString colour; // decimal number, or "NONE" for a DISCRETE state
     QString name;
     QString value;
     std::vector<MofRange> ranges;
@@ -50,7 +50,7 @@ struct MofEntry {
 };
 
 struct MofAttribute {
-    QString type;  // "INTEGER", "DOUBLE", "EVENTUAL" or "DISCRETE"
+    QString type; // "INTEGER", "DOUBLE", "EVENTUAL" or "DISCRETE"
     QString name;
     std::int32_t id = 0;
     QString description;
@@ -79,7 +79,7 @@ struct MofCombination {
 };
 
 struct MofDocument {
-    QString kind;  // "OBJECT", "INTEGER" (also "DOUBLE") or "LOGIC"
+    QString kind; // "OBJECT", "INTEGER" (also "DOUBLE") or "LOGIC"
     QString version = QString::fromLatin1(mof_version);
     QString guid;
     QString name;
@@ -103,17 +103,17 @@ struct MofDocument {
 
 enum class MofProblem {
     None,
-    Unreadable,      // not a compound file, or no stream "Objects"
-    UnknownKind,     // not one of the entity kinds
-    OldVersion,      // a version other than "1.0"
-    Damaged,         // cut short, impossible count or length, bad field
-    MissingEndMark,  // everything read but the end mark is not 1
+    Unreadable, // not a compound file, or no stream "Objects"
+    UnknownKind, // not one of the entity kinds
+    OldVersion, // a version other than "1.0"
+    Damaged, // cut short, impossible count or length, bad field
+    MissingEndMark, // everything read but the end mark is not 1
 };
 
 struct MofParse {
     MofProblem problem = MofProblem::None;
-    QString detail;  // what was wrong, for the log
-    MofDocument document;  // as far as it was read
+    QString detail; // what was wrong, for the log
+    MofDocument document; // as far as it was read
     bool ok() const { return problem == MofProblem::None; }
 };
 
@@ -127,4 +127,4 @@ MofParse read_mof_bytes(const QByteArray& bytes);
 bool write_mof_file(const QString& path, const MofDocument& document, QString* error = nullptr);
 std::optional<QByteArray> mof_file_bytes(const MofDocument& document, QString* error = nullptr);
 
-}  // namespace formwright
+} // namespace formwright

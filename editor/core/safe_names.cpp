@@ -34,4 +34,4 @@ std::optional<QString> confined_path(const QString& folder, const QString& name)
     return joined;
 }
 
-}  // namespace formwright
+} // namespace formwright

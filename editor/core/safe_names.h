@@ -17,4 +17,4 @@ bool is_safe_file_name(const QString& name);
 // resolved, stays inside `folder` and is not itself a symbolic link.
 std::optional<QString> confined_path(const QString& folder, const QString& name);
 
-}  // namespace formwright
+} // namespace formwright

@@ -26,7 +26,7 @@ namespace {
 
 using namespace formwright;
 
-constexpr int side = 107;  // the size of an entity cell on the sheet
+constexpr int side = 107; // the size of an entity cell on the sheet
 
 // A fixed GUID per entity, so that regenerating gives the same files.
 QString stable_guid(const QString& library, const QString& name)
@@ -44,7 +44,10 @@ QString stable_guid(const QString& library, const QString& name)
 
 class Painter {
 public:
-    explicit Painter(const QString& folder) : folder_(folder) { }
+    explicit Painter(const QString& folder)
+        : folder_(folder)
+    {
+    }
 
     // Draws one picture and returns the path of its PNG file.
     QString draw(const QString& name, const std::function<void(QPainter&)>& paint) const
@@ -75,7 +78,7 @@ void assign(Entity& entity, const std::vector<std::pair<int, QString>>& pictures
 }
 
 Attribute& numeric(Entity& entity, int index, const QString& name, DataType type, const QString& unit, double minimum,
-                   double maximum, int states, const QString& initial)
+    double maximum, int states, const QString& initial)
 {
     if (index > 0)
         entity.add_property(QStringLiteral("Attribute "));
@@ -90,8 +93,8 @@ Attribute& numeric(Entity& entity, int index, const QString& name, DataType type
     return attribute;
 }
 
-Entity base(EntityKind kind, const QString& library, const QString& name, const QString& description,
-            const QString& picture)
+Entity base(
+    EntityKind kind, const QString& library, const QString& name, const QString& description, const QString& picture)
 {
     Entity entity = kind == EntityKind::Logical ? Entity::new_logical(QStringLiteral("Attribute "))
                                                 : Entity::new_simple(QStringLiteral("Attribute "));
@@ -107,7 +110,7 @@ Entity base(EntityKind kind, const QString& library, const QString& name, const 
 void draw_car(QPainter& p, int speed_level)
 {
     p.setPen(QPen(QColor(40, 40, 40), 2));
-    for (int i = 0; i < speed_level * 2; ++i)  // motion lines behind the car
+    for (int i = 0; i < speed_level * 2; ++i) // motion lines behind the car
         p.drawLine(4, 50 + i * 6, 4 + 8 + speed_level * 4, 50 + i * 6);
     p.setBrush(QColor(200, 30, 30));
     QPainterPath body;
@@ -283,23 +286,25 @@ bool physics(const QString& out, const Painter& draw, QTextStream& err)
     bool ok = true;
 
     Entity car = base(EntityKind::Simple, library, QStringLiteral("Car"),
-                      QStringLiteral("A car; its picture shows how fast it goes."),
-                      draw.draw(QStringLiteral("car"), [](QPainter& p) { draw_car(p, 0); }));
+        QStringLiteral("A car; its picture shows how fast it goes."),
+        draw.draw(QStringLiteral("car"), [](QPainter& p) { draw_car(p, 0); }));
     numeric(car, 0, QStringLiteral("Speed"), DataType::Integer, QStringLiteral("km/h"), 0, 120, 4, QStringLiteral("0"))
-        .description = QStringLiteral("Speed of the car");
+        .description
+        = QStringLiteral("Speed of the car");
     std::vector<std::pair<int, QString>> car_pictures;
     for (int level = 1; level < 4; ++level)
-        car_pictures.emplace_back(level, draw.draw(QStringLiteral("car_%1").arg(level),
-                                                   [level](QPainter& p) { draw_car(p, level); }));
+        car_pictures.emplace_back(
+            level, draw.draw(QStringLiteral("car_%1").arg(level), [level](QPainter& p) { draw_car(p, level); }));
     assign(car, car_pictures);
     ok = save(car, folder, err) && ok;
 
     Entity barrel = base(EntityKind::Simple, library, QStringLiteral("Barrel"),
-                         QStringLiteral("A barrel of water; the picture follows the water level."),
-                         draw.draw(QStringLiteral("barrel"), [](QPainter& p) { draw_barrel(p, 0.5); }));
-    numeric(barrel, 0, QStringLiteral("Water level"), DataType::Real, QStringLiteral("m"), 0, 1.2, 4,
-            QStringLiteral("0.6"))
-        .description = QStringLiteral("Height of the water in the barrel");
+        QStringLiteral("A barrel of water; the picture follows the water level."),
+        draw.draw(QStringLiteral("barrel"), [](QPainter& p) { draw_barrel(p, 0.5); }));
+    numeric(
+        barrel, 0, QStringLiteral("Water level"), DataType::Real, QStringLiteral("m"), 0, 1.2, 4, QStringLiteral("0.6"))
+        .description
+        = QStringLiteral("Height of the water in the barrel");
     std::vector<std::pair<int, QString>> barrel_pictures;
     for (int level = 0; level < 4; ++level)
         barrel_pictures.emplace_back(level, draw.draw(QStringLiteral("barrel_%1").arg(level), [level](QPainter& p) {
@@ -308,8 +313,9 @@ bool physics(const QString& out, const Painter& draw, QTextStream& err)
     assign(barrel, barrel_pictures);
     ok = save(barrel, folder, err) && ok;
 
-    Entity lamp = base(EntityKind::Logical, library, QStringLiteral("Lamp"), QStringLiteral("A lamp that is on or off."),
-                       draw.draw(QStringLiteral("lamp_off"), [](QPainter& p) { draw_lamp(p, false); }));
+    Entity lamp
+        = base(EntityKind::Logical, library, QStringLiteral("Lamp"), QStringLiteral("A lamp that is on or off."),
+            draw.draw(QStringLiteral("lamp_off"), [](QPainter& p) { draw_lamp(p, false); }));
     {
         Attribute& power = lamp.attributes[0];
         power.name = QStringLiteral("Switch");
@@ -322,16 +328,19 @@ bool physics(const QString& out, const Painter& draw, QTextStream& err)
     ok = save(lamp, folder, err) && ok;
 
     Entity thermometer = base(EntityKind::Simple, library, QStringLiteral("Thermometer"),
-                              QStringLiteral("A thermometer; the mercury rises with the temperature."),
-                              draw.draw(QStringLiteral("thermometer"),
-                                        [](QPainter& p) { draw_thermometer(p, 0.5, QColor(220, 40, 40)); }));
+        QStringLiteral("A thermometer; the mercury rises with the temperature."),
+        draw.draw(QStringLiteral("thermometer"), [](QPainter& p) { draw_thermometer(p, 0.5, QColor(220, 40, 40)); }));
     numeric(thermometer, 0, QStringLiteral("Temperature"), DataType::Integer, QStringLiteral("°C"), -20, 49, 3,
-            QStringLiteral("20"))
-        .description = QStringLiteral("Temperature of the air");
-    assign(thermometer, {{0, draw.draw(QStringLiteral("thermometer_cold"),
-                                       [](QPainter& p) { draw_thermometer(p, 0.15, QColor(40, 90, 220)); })},
-                         {2, draw.draw(QStringLiteral("thermometer_hot"),
-                                       [](QPainter& p) { draw_thermometer(p, 0.9, QColor(230, 30, 30)); })}});
+        QStringLiteral("20"))
+        .description
+        = QStringLiteral("Temperature of the air");
+    assign(thermometer,
+        {{0,
+             draw.draw(QStringLiteral("thermometer_cold"),
+                 [](QPainter& p) { draw_thermometer(p, 0.15, QColor(40, 90, 220)); })},
+            {2, draw.draw(QStringLiteral("thermometer_hot"), [](QPainter& p) {
+                 draw_thermometer(p, 0.9, QColor(230, 30, 30));
+             })}});
     ok = save(thermometer, folder, err) && ok;
     return ok;
 }
@@ -343,71 +352,77 @@ bool ecology(const QString& out, const Painter& draw, QTextStream& err)
     bool ok = true;
 
     Entity fish = base(EntityKind::Simple, library, QStringLiteral("Fish"), QStringLiteral("Fish living in a lake."),
-                       draw.draw(QStringLiteral("fish"), [](QPainter& p) { draw_fish(p, 2); }));
+        draw.draw(QStringLiteral("fish"), [](QPainter& p) { draw_fish(p, 2); }));
     numeric(fish, 0, QStringLiteral("Population"), DataType::Integer, QStringLiteral("fish"), 0, 299, 3,
-            QStringLiteral("100"))
-        .description = QStringLiteral("Number of fish in the lake");
-    assign(fish, {{0, draw.draw(QStringLiteral("fish_few"), [](QPainter& p) { draw_fish(p, 1); })},
-                  {2, draw.draw(QStringLiteral("fish_many"), [](QPainter& p) { draw_fish(p, 6); })}});
+        QStringLiteral("100"))
+        .description
+        = QStringLiteral("Number of fish in the lake");
+    assign(fish,
+        {{0, draw.draw(QStringLiteral("fish_few"), [](QPainter& p) { draw_fish(p, 1); })},
+            {2, draw.draw(QStringLiteral("fish_many"), [](QPainter& p) { draw_fish(p, 6); })}});
     ok = save(fish, folder, err) && ok;
 
     Entity algae = base(EntityKind::Simple, library, QStringLiteral("Algae"),
-                        QStringLiteral("Algae that grow when the water is rich in nutrients."),
-                        draw.draw(QStringLiteral("algae"), [](QPainter& p) { draw_algae(p, 3); }));
+        QStringLiteral("Algae that grow when the water is rich in nutrients."),
+        draw.draw(QStringLiteral("algae"), [](QPainter& p) { draw_algae(p, 3); }));
     numeric(algae, 0, QStringLiteral("Cover"), DataType::Integer, QStringLiteral("%"), 0, 99, 2, QStringLiteral("10"))
-        .description = QStringLiteral("Share of the lake covered by algae");
-    assign(algae, {{0, draw.draw(QStringLiteral("algae_few"), [](QPainter& p) { draw_algae(p, 2); })},
-                   {1, draw.draw(QStringLiteral("algae_many"), [](QPainter& p) { draw_algae(p, 8); })}});
+        .description
+        = QStringLiteral("Share of the lake covered by algae");
+    assign(algae,
+        {{0, draw.draw(QStringLiteral("algae_few"), [](QPainter& p) { draw_algae(p, 2); })},
+            {1, draw.draw(QStringLiteral("algae_many"), [](QPainter& p) { draw_algae(p, 8); })}});
     ok = save(algae, folder, err) && ok;
 
     Entity water = base(EntityKind::Simple, library, QStringLiteral("Water"),
-                        QStringLiteral("Lake water; polluted water with little oxygen kills the fish."),
-                        draw.draw(QStringLiteral("water"),
-                                  [](QPainter& p) { draw_water(p, QColor(150, 200, 240), false); }));
+        QStringLiteral("Lake water; polluted water with little oxygen kills the fish."),
+        draw.draw(QStringLiteral("water"), [](QPainter& p) { draw_water(p, QColor(150, 200, 240), false); }));
     numeric(water, 0, QStringLiteral("Pollution"), DataType::Real, QStringLiteral("mg/l"), 0, 9, 3, QStringLiteral("1"))
-        .description = QStringLiteral("Pollutants dissolved in the water");
+        .description
+        = QStringLiteral("Pollutants dissolved in the water");
     numeric(water, 1, QStringLiteral("Oxygen"), DataType::Real, QStringLiteral("mg/l"), 0, 14, 2, QStringLiteral("9"))
-        .description = QStringLiteral("Dissolved oxygen");
+        .description
+        = QStringLiteral("Dissolved oxygen");
     // Groups: {Pollution} 0..2, {Oxygen} 3..4, {Pollution, Oxygen} 5..10
     // (pollution varying fastest); little oxygen makes the water look worse.
-    const QString clear = draw.draw(QStringLiteral("water_clear"),
-                                    [](QPainter& p) { draw_water(p, QColor(120, 190, 250), false); });
-    const QString cloudy = draw.draw(QStringLiteral("water_cloudy"),
-                                     [](QPainter& p) { draw_water(p, QColor(150, 170, 160), false); });
-    const QString murky = draw.draw(QStringLiteral("water_murky"),
-                                    [](QPainter& p) { draw_water(p, QColor(120, 130, 90), false); });
-    const QString dead = draw.draw(QStringLiteral("water_dead"),
-                                   [](QPainter& p) { draw_water(p, QColor(110, 110, 80), true); });
-    assign(water, {{0, clear}, {1, cloudy}, {2, murky}, {5, cloudy}, {6, murky}, {7, dead}, {8, clear}, {9, cloudy},
-                   {10, murky}});
+    const QString clear
+        = draw.draw(QStringLiteral("water_clear"), [](QPainter& p) { draw_water(p, QColor(120, 190, 250), false); });
+    const QString cloudy
+        = draw.draw(QStringLiteral("water_cloudy"), [](QPainter& p) { draw_water(p, QColor(150, 170, 160), false); });
+    const QString murky
+        = draw.draw(QStringLiteral("water_murky"), [](QPainter& p) { draw_water(p, QColor(120, 130, 90), false); });
+    const QString dead
+        = draw.draw(QStringLiteral("water_dead"), [](QPainter& p) { draw_water(p, QColor(110, 110, 80), true); });
+    assign(water,
+        {{0, clear}, {1, cloudy}, {2, murky}, {5, cloudy}, {6, murky}, {7, dead}, {8, clear}, {9, cloudy},
+            {10, murky}});
     ok = save(water, folder, err) && ok;
 
     Entity weather = base(EntityKind::Logical, library, QStringLiteral("Weather"),
-                          QStringLiteral("Weather over the lake, with the chance of rain."),
-                          draw.draw(QStringLiteral("weather"), [](QPainter& p) { draw_weather(p, false, false); }));
+        QStringLiteral("Weather over the lake, with the chance of rain."),
+        draw.draw(QStringLiteral("weather"), [](QPainter& p) { draw_weather(p, false, false); }));
     {
         Attribute& sky = weather.attributes[0];
         sky.name = QStringLiteral("Sky");
         sky.type = DataType::Eventual;
         sky.description = QStringLiteral("Chance of each kind of sky");
         sky.eventual_values = {{0x00C8FF, QStringLiteral("sunny"), QStringLiteral("0.6")},
-                               {0xA0A0A0, QStringLiteral("rainy"), QStringLiteral("0.4")}};
+            {0xA0A0A0, QStringLiteral("rainy"), QStringLiteral("0.4")}};
         Attribute& season = weather.add_property(QStringLiteral("Attribute "));
         season.name = QStringLiteral("Season");
         season.split_state(0);
         season.states[0].name = QStringLiteral("summer");
         season.states[1].name = QStringLiteral("winter");
         // Groups: {Sky} 0, {Season} 1..2, {Sky, Season} 3..4.
-        assign(weather, {{2, draw.draw(QStringLiteral("weather_winter"),
-                                       [](QPainter& p) { draw_weather(p, false, true); })},
-                         {3, draw.draw(QStringLiteral("weather_rain"), [](QPainter& p) { draw_weather(p, true, false); })},
-                         {4, draw.draw(QStringLiteral("weather_snow"), [](QPainter& p) { draw_weather(p, true, true); })}});
+        assign(weather,
+            {{2, draw.draw(QStringLiteral("weather_winter"), [](QPainter& p) { draw_weather(p, false, true); })},
+                {3, draw.draw(QStringLiteral("weather_rain"), [](QPainter& p) { draw_weather(p, true, false); })},
+                {4, draw.draw(QStringLiteral("weather_snow"), [](QPainter& p) { draw_weather(p, true, true); })}});
     }
     ok = save(weather, folder, err) && ok;
     return ok;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char* argv[])
 {

@@ -72,8 +72,8 @@ void dump(QTextStream& out, const MofDocument& d)
             for (const MofEntry& e : a.entries) {
                 out << "  entry " << e.index << ": ";
                 if (d.is_logical()) {
-                    out << "colour " << quoted(e.colour) << ", name " << quoted(e.name) << ", value "
-                        << quoted(e.value) << ", ranges";
+                    out << "colour " << quoted(e.colour) << ", name " << quoted(e.name) << ", value " << quoted(e.value)
+                        << ", ranges";
                     for (const MofRange& r : e.ranges)
                         out << " (" << r.index << ", " << quoted(r.low) << ", " << quoted(r.high) << ")";
                 } else if (d.stores_integers(a)) {
@@ -120,7 +120,7 @@ bool extract(const MofDocument& d, const QString& folder, QTextStream& err)
     return ok;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char* argv[])
 {

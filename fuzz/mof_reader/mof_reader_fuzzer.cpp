@@ -29,7 +29,7 @@ void check(const formwright::MofParse& parse)
     formwright::entity_from_document(parse.document, nowhere, random);
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -107,7 +107,7 @@ QString problem_text(const LibraryProblem& problem)
     return joined(joined(text(QStringLiteral("File")), problem.path), text(QStringLiteral("Msg1")));
 }
 
-}  // namespace
+} // namespace
 
 int LibraryAttribute::state_of(double value) const
 {
@@ -125,9 +125,8 @@ QString LibraryEntityDefinition::picture_for(const std::vector<StatePair>& state
     for (const StatePicture& entry : state_pictures) {
         if (entry.combination.size() != states.size())
             continue;
-        const bool all_in = std::all_of(entry.combination.begin(), entry.combination.end(), [&](const StatePair& pair) {
-            return std::find(states.begin(), states.end(), pair) != states.end();
-        });
+        const bool all_in = std::all_of(entry.combination.begin(), entry.combination.end(),
+            [&](const StatePair& pair) { return std::find(states.begin(), states.end(), pair) != states.end(); });
         if (all_in)
             return entry.path;
     }
@@ -141,8 +140,8 @@ std::vector<StatePair> LibraryEntityDefinition::numeric_states(const std::vector
         const LibraryAttribute& attribute = attributes[i];
         if (attribute.type != LibraryAttribute::Numeric)
             continue;
-        double value = std::clamp(values[i], std::min(attribute.minimum, attribute.maximum),
-                                  std::max(attribute.minimum, attribute.maximum));
+        double value = std::clamp(
+            values[i], std::min(attribute.minimum, attribute.maximum), std::max(attribute.minimum, attribute.maximum));
         if (!attribute.real_valued)
             value = std::trunc(value);
         pairs.push_back({attribute.id, attribute.state_of(value)});
@@ -151,7 +150,8 @@ std::vector<StatePair> LibraryEntityDefinition::numeric_states(const std::vector
 }
 
 EntityLibraryReader::EntityLibraryReader(QString data_folder, ImageConverter* converter)
-    : data_folder_(std::move(data_folder)), converter_(converter)
+    : data_folder_(std::move(data_folder))
+    , converter_(converter)
 {
 }
 
@@ -202,8 +202,8 @@ LibraryLoad EntityLibraryReader::load_library(const QString& library) const
     return load;
 }
 
-std::shared_ptr<const LibraryEntityDefinition>
-EntityLibraryReader::load_entity(const QString& library, const QString& path, std::vector<LibraryProblem>& problems) const
+std::shared_ptr<const LibraryEntityDefinition> EntityLibraryReader::load_entity(
+    const QString& library, const QString& path, std::vector<LibraryProblem>& problems) const
 {
     const auto damaged = [&](const QString& detail) -> std::shared_ptr<const LibraryEntityDefinition> {
         trace(1, 2, "%s: %s", qUtf8Printable(path), qUtf8Printable(detail));
@@ -252,9 +252,9 @@ EntityLibraryReader::load_entity(const QString& library, const QString& path, st
     if (write_picture(*own_picture, document.picture, true) == WriteResult::Failed)
         problems.push_back({LibraryProblem::PictureNotWritten, *own_picture, {}});
     definition->picture_file = *own_picture;
-    definition->picture_path = QStringLiteral("%1/%2/%3/%4")
-                                   .arg(QLatin1String(active_libraries_folder), library, document.name,
-                                        document.picture_name);
+    definition->picture_path
+        = QStringLiteral("%1/%2/%3/%4")
+              .arg(QLatin1String(active_libraries_folder), library, document.name, document.picture_name);
     if (converter_)
         definition->picture = converter_->load_image(*own_picture);
 
@@ -269,14 +269,14 @@ EntityLibraryReader::load_entity(const QString& library, const QString& path, st
     }
 
     for (const MofAttribute& record : document.attributes) {
-        definition->attributes.push_back(document.is_logical() ? discrete_attribute(record)
-                                                               : numeric_attribute(document, record));
+        definition->attributes.push_back(
+            document.is_logical() ? discrete_attribute(record) : numeric_attribute(document, record));
     }
     for (const formwright::MofCombination& record : document.combinations) {
         StatePicture entry;
         for (const formwright::MofCoordinate& coordinate : record.coordinates) {
             const auto attribute = std::find_if(definition->attributes.begin(), definition->attributes.end(),
-                                                [&](const LibraryAttribute& a) { return a.id == coordinate.attribute_id; });
+                [&](const LibraryAttribute& a) { return a.id == coordinate.attribute_id; });
             // An eventual attribute holds all its values at once.
             if (document.is_logical() && attribute != definition->attributes.end() && attribute->eventual) {
                 for (int value = 1; value <= static_cast<int>(attribute->maximum) + 1; ++value)
@@ -302,12 +302,12 @@ void report_library_problems(const std::vector<LibraryProblem>& problems, Notifi
 {
     for (const LibraryProblem& problem : problems)
         notifier.show(problem_text(problem), text(QStringLiteral("Advice")), Notifier::Buttons::Ok,
-                      problem.kind == LibraryProblem::PictureNotWritten ? Notifier::Icon::Error
-                                                                        : Notifier::Icon::Warning);
+            problem.kind == LibraryProblem::PictureNotWritten ? Notifier::Icon::Error : Notifier::Icon::Warning);
 }
 
 EntityLibraries::EntityLibraries(EntityLibraryReader reader, Notifier& notifier)
-    : reader_(std::move(reader)), notifier_(notifier)
+    : reader_(std::move(reader))
+    , notifier_(notifier)
 {
 }
 
@@ -390,4 +390,4 @@ QStringList install_shipped_libraries(const QString& shipped_folder, const QStri
     return copied;
 }
 
-}  // namespace tessary
+} // namespace tessary

@@ -40,7 +40,7 @@ struct LibraryAttribute {
     int type = Numeric;
     QString name;
     int id = 0;
-    QString information;  // the attribute's description
+    QString information; // the attribute's description
     bool real_valued = false;
     bool eventual = false;
     double minimum = 0;
@@ -68,7 +68,7 @@ struct StatePair {
 
 struct StatePicture {
     std::vector<StatePair> combination;
-    QString path;  // absolute path of the picture file
+    QString path; // absolute path of the picture file
 };
 
 struct LibraryEntityDefinition {
@@ -78,9 +78,9 @@ struct LibraryEntityDefinition {
     QString guid;
     QString name;
     QString description;
-    QString picture_path;  // relative to the data folder: ActiveLibraries/<library>/<entity>/<picture>
-    QString picture_file;  // the same, absolute
-    QImage picture;        // decoded entity picture (null when it cannot be decoded)
+    QString picture_path; // relative to the data folder: ActiveLibraries/<library>/<entity>/<picture>
+    QString picture_file; // the same, absolute
+    QImage picture; // decoded entity picture (null when it cannot be decoded)
     std::vector<LibraryAttribute> attributes;
     std::vector<StatePicture> state_pictures;
 
@@ -122,8 +122,8 @@ public:
     LibraryLoad load_library(const QString& library) const;
     // Reads one entity file of `library`; nullptr with `problems` filled when
     // it is skipped.
-    std::shared_ptr<const LibraryEntityDefinition> load_entity(const QString& library, const QString& path,
-                                                               std::vector<LibraryProblem>& problems) const;
+    std::shared_ptr<const LibraryEntityDefinition> load_entity(
+        const QString& library, const QString& path, std::vector<LibraryProblem>& problems) const;
 
 private:
     QString data_folder_;
@@ -160,4 +160,4 @@ private:
 // its ActiveLibraries (first start). Returns the names copied.
 QStringList install_shipped_libraries(const QString& shipped_folder, const QString& data_folder);
 
-}  // namespace tessary
+} // namespace tessary

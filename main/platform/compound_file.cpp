@@ -27,8 +27,7 @@ struct GObjectUnref {
             g_object_unref(object);
     }
 };
-template <typename T>
-using GPtr = std::unique_ptr<T, GObjectUnref>;
+template <typename T> using GPtr = std::unique_ptr<T, GObjectUnref>;
 
 struct GErrorFree {
     void operator()(GError* error) const
@@ -81,15 +80,18 @@ bool is_storage(GsfInput* input)
     return GSF_IS_INFILE(input) && gsf_infile_num_children(GSF_INFILE(input)) >= 0;
 }
 
-}  // namespace
+} // namespace
 
 struct CompoundReader::State {
-    QByteArray bytes;  // backs a memory source; must outlive it
+    QByteArray bytes; // backs a memory source; must outlive it
     GPtr<GsfInput> source;
     GPtr<GsfInfile> root;
 };
 
-CompoundReader::CompoundReader(std::unique_ptr<State> state) : state_(std::move(state)) { }
+CompoundReader::CompoundReader(std::unique_ptr<State> state)
+    : state_(std::move(state))
+{
+}
 CompoundReader::~CompoundReader() = default;
 CompoundReader::CompoundReader(CompoundReader&&) noexcept = default;
 CompoundReader& CompoundReader::operator=(CompoundReader&&) noexcept = default;
@@ -120,8 +122,8 @@ std::optional<CompoundReader> CompoundReader::from_bytes(QByteArray bytes, QStri
     ensure_gsf();
     auto state = std::make_unique<State>();
     state->bytes = std::move(bytes);
-    state->source.reset(gsf_input_memory_new(reinterpret_cast<const guint8*>(state->bytes.constData()),
-                                             state->bytes.size(), FALSE));
+    state->source.reset(
+        gsf_input_memory_new(reinterpret_cast<const guint8*>(state->bytes.constData()), state->bytes.size(), FALSE));
     if (!state->source) {
         set_error(error, QStringLiteral("cannot read the bytes"));
         return std::nullopt;
@@ -152,7 +154,8 @@ std::optional<QByteArray> CompoundReader::read_stream(const CompoundPath& path, 
     constexpr gsf_off_t chunk = 64 * 1024;
     for (gsf_off_t done = 0; done < size;) {
         const gsf_off_t part = std::min(chunk, size - done);
-        if (!gsf_input_read(stream.get(), static_cast<size_t>(part), reinterpret_cast<guint8*>(contents.data() + done))) {
+        if (!gsf_input_read(
+                stream.get(), static_cast<size_t>(part), reinterpret_cast<guint8*>(contents.data() + done))) {
             set_error(error, QStringLiteral("stream %1 is cut short").arg(path.join(QLatin1Char('/'))));
             return std::nullopt;
         }
@@ -186,7 +189,10 @@ QStringList CompoundReader::children(const CompoundPath& storage) const
     return names;
 }
 
-CompoundWriter::CompoundWriter(QString target_path) : target_path_(std::move(target_path)) { }
+CompoundWriter::CompoundWriter(QString target_path)
+    : target_path_(std::move(target_path))
+{
+}
 CompoundWriter::~CompoundWriter() = default;
 
 bool CompoundWriter::is_valid_name(const QString& name)
@@ -214,7 +220,7 @@ namespace {
 
 struct Node {
     QString name;
-    const QByteArray* contents = nullptr;  // null for a storage
+    const QByteArray* contents = nullptr; // null for a storage
     std::vector<Node> children;
 };
 
@@ -239,7 +245,7 @@ bool write_node(GsfOutfile* parent, const Node& node, QString* error)
     if (node.contents) {
         if (!node.contents->isEmpty())
             ok = gsf_output_write(child.get(), static_cast<size_t>(node.contents->size()),
-                                  reinterpret_cast<const guint8*>(node.contents->constData()));
+                reinterpret_cast<const guint8*>(node.contents->constData()));
     } else {
         for (const Node& grandchild : node.children) {
             if (!write_node(GSF_OUTFILE(child.get()), grandchild, error)) {
@@ -257,7 +263,7 @@ bool write_node(GsfOutfile* parent, const Node& node, QString* error)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 std::optional<QByteArray> CompoundWriter::to_bytes(QString* error) const
 {
@@ -338,4 +344,4 @@ bool CompoundWriter::commit(QString* error)
     return true;
 }
 
-}  // namespace tessary
+} // namespace tessary

@@ -41,8 +41,8 @@ public:
 
     // The whole stream at `path`; nullopt when it does not exist, is a
     // storage, is larger than `limit` or cannot be read completely.
-    std::optional<QByteArray> read_stream(const CompoundPath& path, qint64 limit = default_stream_limit,
-                                          QString* error = nullptr) const;
+    std::optional<QByteArray> read_stream(
+        const CompoundPath& path, qint64 limit = default_stream_limit, QString* error = nullptr) const;
     bool has_stream(const CompoundPath& path) const;
     // Names of the children (streams and storages) of a storage; {} = root.
     QStringList children(const CompoundPath& storage = {}) const;
@@ -83,4 +83,4 @@ private:
     std::vector<Stream> streams_;
 };
 
-}  // namespace tessary
+} // namespace tessary

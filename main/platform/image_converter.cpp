@@ -35,7 +35,7 @@ std::vector<QImage> read_frames(QImageReader& reader, int& result)
     return frames;
 }
 
-}  // namespace
+} // namespace
 
 ImageConverter::ImageConverter()
 {
@@ -115,4 +115,4 @@ int ImageConverter::gif_to_bitmaps(const QString& gif_path, const QString& folde
     return static_cast<int>(all.size());
 }
 
-}  // namespace tessary
+} // namespace tessary

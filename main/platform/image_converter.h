@@ -50,4 +50,4 @@ private:
     int last_result_ = result_ok;
 };
 
-}  // namespace tessary
+} // namespace tessary

@@ -18,8 +18,8 @@ int clamp_digits(int digits)
 std::string to_general(double value, int digits)
 {
     std::array<char, 64> buffer{};
-    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                                      std::chars_format::general, clamp_digits(digits));
+    const auto result = std::to_chars(
+        buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::general, clamp_digits(digits));
     return std::string(buffer.data(), result.ptr);
 }
 
@@ -50,7 +50,7 @@ std::string normalised(std::string_view text)
     return copy;
 }
 
-}  // namespace
+} // namespace
 
 std::string general_number_text(double value, int digits)
 {
@@ -72,6 +72,14 @@ std::string gcvt_number_text(double value, int digits)
 std::string link_number_text(double value)
 {
     return gcvt_number_text(value, 10) + "0";
+}
+
+std::string probability_text(double value)
+{
+    std::string text = gcvt_number_text(value, 5);
+    if (text == "0." || text == "1.")
+        text += '0';
+    return text;
 }
 
 std::optional<double> parse_number_text(std::string_view text)
@@ -99,4 +107,4 @@ double parse_leading_number(std::string_view text)
     return result.ec == std::errc() ? value : 0;
 }
 
-}  // namespace tessary
+} // namespace tessary

@@ -25,6 +25,11 @@ std::string gcvt_number_text(double value, int digits);
 // digits followed by "0" ("12.0", "0.250").
 std::string link_number_text(double value);
 
+// Probabilities in the rule files of logical modelling: gcvt with 5
+// significant digits, except that "0." and "1." are written "0.0" and "1.0"
+// (0.5 gives "0.5", one third "0.33333").
+std::string probability_text(double value);
+
 // Reads a number written by any of the formatters above, or typed by a user:
 // leading and trailing blanks are ignored and a "," counts as the decimal
 // point (files written under a comma locale). The whole text must be a number.
@@ -35,4 +40,4 @@ std::optional<double> parse_number_text(std::string_view text);
 // text does not start with one.
 double parse_leading_number(std::string_view text);
 
-}  // namespace tessary
+} // namespace tessary

@@ -38,7 +38,7 @@ TEST_F(CompoundFileTest, StreamsAndStoragesReadBackAsWritten)
     writer.add_stream({"Objects"}, small);
     writer.add_stream({"Pictures", "first"}, large);
     writer.add_stream({"Pictures", "empty"}, QByteArray());
-    writer.add_stream({"Objects"}, small + "!");  // replaces
+    writer.add_stream({"Objects"}, small + "!"); // replaces
     QString error;
     ASSERT_TRUE(writer.commit(&error)) << error.toStdString();
 
@@ -49,7 +49,7 @@ TEST_F(CompoundFileTest, StreamsAndStoragesReadBackAsWritten)
     EXPECT_EQ(reader->read_stream({"Pictures", "empty"}), QByteArray());
     EXPECT_TRUE(reader->children().contains("Pictures"));
     EXPECT_EQ(reader->children({"Pictures"}).size(), 2);
-    EXPECT_FALSE(reader->read_stream({"Pictures"}));  // a storage is not a stream
+    EXPECT_FALSE(reader->read_stream({"Pictures"})); // a storage is not a stream
     EXPECT_FALSE(reader->read_stream({"Missing"}));
     EXPECT_FALSE(reader->has_stream({"Objects", "deeper"}));
     EXPECT_FALSE(reader->read_stream({"Pictures", "first"}, 1000)) << "over the caller's limit";
@@ -108,7 +108,7 @@ TEST_F(CompoundFileTest, RefusesWhatIsNotACompoundFile)
     const QByteArray good = *writer.to_bytes();
 
     const QByteArray inputs[] = {QByteArray(), QByteArray("plain text, not a compound file"), good.left(512),
-                                 good.left(good.size() / 2), QByteArray(4096, '\xff')};
+        good.left(good.size() / 2), QByteArray(4096, '\xff')};
     for (const QByteArray& input : inputs) {
         auto reader = CompoundReader::from_bytes(input);
         if (reader) {
@@ -122,5 +122,5 @@ TEST_F(CompoundFileTest, RefusesWhatIsNotACompoundFile)
     EXPECT_FALSE(error.isEmpty());
 }
 
-}  // namespace
-}  // namespace tessary
+} // namespace
+} // namespace tessary

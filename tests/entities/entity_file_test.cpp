@@ -108,7 +108,7 @@ TEST_F(EntityFileTest, ExactLayoutOfAPlainAndASimpleEntity)
     const auto plain_record = document_from_entity(plain, file_picture_loader(), nullptr);
     ASSERT_TRUE(plain_record);
     EXPECT_EQ(write_mof_stream(*plain_record),
-              Fields().s("OBJECT").s("1.0").s(guid).s("Tree").s("").s("p.gif").b(picture).i(1).bytes);
+        Fields().s("OBJECT").s("1.0").s(guid).s("Tree").s("").s("p.gif").b(picture).i(1).bytes);
 
     Entity simple = Entity::new_simple("A");
     simple.guid = guid;
@@ -118,13 +118,15 @@ TEST_F(EntityFileTest, ExactLayoutOfAPlainAndASimpleEntity)
     simple.attributes[0].unit = "km/h";
     const auto simple_record = document_from_entity(simple, file_picture_loader(), nullptr);
     ASSERT_TRUE(simple_record);
+    // clang-format off
     const QByteArray expected = Fields()
-                                    .s("INTEGER").s("1.0").s(guid).s("Car").s("").s("p.gif").b(picture)
-                                    .i(1).s("INTEGER").s("Speed").i(1).s("").i(0).i(100).s("0").s("km/h")
-                                    .i(1).i(1).i(0).i(100)
-                                    .i(1).i(1).i(1).i(1).s("p.gif").b(picture)
-                                    .i(1)
-                                    .bytes;
+        .s("INTEGER").s("1.0").s(guid).s("Car").s("").s("p.gif").b(picture)
+        .i(1).s("INTEGER").s("Speed").i(1).s("").i(0).i(100).s("0").s("km/h")  // one attribute
+        .i(1).i(1).i(0).i(100)                                                 // one state
+        .i(1).i(1).i(1).i(1).s("p.gif").b(picture)                             // one combination
+        .i(1)                                                                  // end mark
+        .bytes;
+    // clang-format on
     EXPECT_EQ(write_mof_stream(*simple_record), expected);
     // An empty text is a length of one and a single zero byte.
     EXPECT_EQ(Fields().s("").bytes, QByteArray("\x01\x00\x00\x00\x00", 5));
@@ -184,7 +186,7 @@ TEST_F(EntityFileTest, TwoPicturesOfOneNameBothSurvive)
 {
     MofDocument document = read_mof_file(golden_folder() + "/integer.mof").document;
     ASSERT_EQ(document.combinations.size(), 3u);
-    document.combinations[2].picture_name = document.picture_name;  // same name, other bytes
+    document.combinations[2].picture_name = document.picture_name; // same name, other bytes
     const EntityRead read = entity_from_document(document, extracting_picture_store(path("t")), random);
     ASSERT_TRUE(read.entity);
     EXPECT_EQ(read_file(read.entity->picture_path), test::fixture_pictures().at("car.gif"));
@@ -206,28 +208,31 @@ TEST_F(EntityFileTest, HostileStreamsAreRefusedWithTheirMessage)
     const Case cases[] = {
         {"unknown kind", Fields().s("FOO").s("1.0").bytes, not_accepted},
         {"old version", Fields().s("INTEGER").s("2.0").bytes, old_version},
-        {"missing end mark", Fields().s("OBJECT").s("1.0").s(guid).s("T").s("").s("p.gif").b("PIC").i(0).bytes, read_errors},
-        {"no end mark at all", Fields().s("OBJECT").s("1.0").s(guid).s("T").s("").s("p.gif").b("PIC").bytes, read_errors},
+        {"missing end mark", Fields().s("OBJECT").s("1.0").s(guid).s("T").s("").s("p.gif").b("PIC").i(0).bytes,
+            read_errors},
+        {"no end mark at all", Fields().s("OBJECT").s("1.0").s(guid).s("T").s("").s("p.gif").b("PIC").bytes,
+            read_errors},
         {"huge text length", Fields().s("OBJECT").s("1.0").i(0x7fffffff).bytes, read_errors},
         {"negative text length", Fields().s("OBJECT").s("1.0").i(-5).bytes, read_errors},
         {"text without zero", Fields().s("OBJECT").s("1.0").i(3).bytes + "abc", read_errors},
         {"huge blob", Fields().s("OBJECT").s("1.0").s(guid).s("T").s("").s("p.gif").i(0x7fffffff).bytes, read_errors},
         {"huge attribute count", (Fields{head}.i(0x7fffffff)).bytes, read_errors},
         {"huge state count", (Fields{head + attribute}.i(0x40000000)).bytes, read_errors},
-        {"huge combination count", (Fields{head}.i(1)).bytes + attribute + Fields().i(1).i(1).i(0).i(100).i(0x7fffffff).bytes,
-         read_errors},
+        {"huge combination count",
+            (Fields{head}.i(1)).bytes + attribute + Fields().i(1).i(1).i(0).i(100).i(0x7fffffff).bytes, read_errors},
         {"wrong attribute type", (Fields{head}.i(1).s("EVENTUAL")).bytes, read_errors},
         {"combination records that do not fit the attributes",
-         (Fields{head}.i(1)).bytes + attribute + Fields().i(1).i(1).i(0).i(100).i(0).i(1).bytes, read_errors},
-        {"path in the picture name", Fields().s("OBJECT").s("1.0").s(guid).s("T").s("").s("../../escape.gif").b("X").i(1).bytes,
-         read_errors},
-        {"absolute picture name", Fields().s("OBJECT").s("1.0").s(guid).s("T").s("").s("/tmp/abs.gif").b("X").i(1).bytes,
-         read_errors},
+            (Fields{head}.i(1)).bytes + attribute + Fields().i(1).i(1).i(0).i(100).i(0).i(1).bytes, read_errors},
+        {"path in the picture name",
+            Fields().s("OBJECT").s("1.0").s(guid).s("T").s("").s("../../escape.gif").b("X").i(1).bytes, read_errors},
+        {"absolute picture name",
+            Fields().s("OBJECT").s("1.0").s(guid).s("T").s("").s("/tmp/abs.gif").b("X").i(1).bytes, read_errors},
         {"backslash picture name", Fields().s("OBJECT").s("1.0").s(guid).s("T").s("").s("..\\x.gif").b("X").i(1).bytes,
-         read_errors},
-        {"dot-dot picture name", Fields().s("OBJECT").s("1.0").s(guid).s("T").s("").s("..").b("X").i(1).bytes, read_errors},
+            read_errors},
+        {"dot-dot picture name", Fields().s("OBJECT").s("1.0").s(guid).s("T").s("").s("..").b("X").i(1).bytes,
+            read_errors},
         {"path as GUID", Fields().s("OBJECT").s("1.0").s("../../../x").s("T").s("").s("p.gif").b("X").i(1).bytes,
-         read_errors},
+            read_errors},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -290,5 +295,5 @@ TEST_F(EntityFileTest, AnXmlPathIsReadAsTheXmlForm)
     EXPECT_TRUE(read_entity_file(path("x.xmlfiles/lamp.mof"), path("temp"), random).entity);
 }
 
-}  // namespace
-}  // namespace formwright
+} // namespace
+} // namespace formwright

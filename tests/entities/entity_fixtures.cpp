@@ -20,7 +20,7 @@ void picture_for(Entity& entity, int index, const QString& path)
     assign_picture(entity, *combinations, index, path, random_state_colour(random));
 }
 
-}  // namespace
+} // namespace
 
 const std::map<QString, QByteArray>& fixture_pictures()
 {
@@ -55,7 +55,7 @@ std::vector<Fixture> make_fixtures(const QString& folder)
     Entity car = Entity::new_simple("Attribute ");
     car.guid = "1A2B3C4D-0002-00020102030405060708";
     car.name = "Car";
-    car.description = "[write a description here]";  // placeholder: stored empty
+    car.description = "[write a description here]"; // placeholder: stored empty
     car.picture_path = pic("car.gif");
     {
         Attribute& speed = car.attributes[0];
@@ -78,7 +78,7 @@ std::vector<Fixture> make_fixtures(const QString& folder)
         level.name = "Level";
         level.type = DataType::Real;
         level.minimum = "0";
-        level.maximum = "1,5";  // typed under a comma locale
+        level.maximum = "1,5"; // typed under a comma locale
         level.initial = "0.5";
         level.unit = "m";
         barrel.repartition_states(0, 3, 0, 1.5);
@@ -108,7 +108,7 @@ std::vector<Fixture> make_fixtures(const QString& folder)
 
     Entity weather = Entity::new_logical("Attribute ");
     weather.guid = "1A2B3C4D-0005-00020102030405060708";
-    weather.name = "Καιρός";  // Greek names are stored in windows-1253
+    weather.name = "Καιρός"; // Greek names are stored in windows-1253
     weather.description = "Weather of the day";
     weather.picture_path = pic("sky.jpg");
     {
@@ -150,4 +150,4 @@ bool updating_golden()
     return qEnvironmentVariableIntValue("TESSARY_UPDATE_GOLDEN") == 1;
 }
 
-}  // namespace formwright::test
+} // namespace formwright::test

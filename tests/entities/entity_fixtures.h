@@ -14,7 +14,7 @@
 namespace formwright::test {
 
 struct Fixture {
-    QString name;  // file base name of the golden files
+    QString name; // file base name of the golden files
     Entity entity;
 };
 
@@ -30,4 +30,4 @@ bool write_file(const QString& path, const QByteArray& bytes);
 // True when the golden files are to be rewritten (TESSARY_UPDATE_GOLDEN=1).
 bool updating_golden();
 
-}  // namespace formwright::test
+} // namespace formwright::test

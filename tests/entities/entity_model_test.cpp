@@ -74,12 +74,12 @@ TEST(EntityModel, SplittingStates)
     };
     const Case cases[] = {
         {DataType::Integer, {{0, 100}}, 0, EditResult::Done, {{0, 50}, {51, 100}}},
-        {DataType::Integer, {{0, 3}}, 0, EditResult::Done, {{0, 2}, {3, 3}}},  // 1.5 rounds to 2
-        {DataType::Integer, {{0, 1}}, 0, EditResult::Done, {{0, 0}, {1, 1}}},  // 0.5 rounds to 0
+        {DataType::Integer, {{0, 3}}, 0, EditResult::Done, {{0, 2}, {3, 3}}}, // 1.5 rounds to 2
+        {DataType::Integer, {{0, 1}}, 0, EditResult::Done, {{0, 0}, {1, 1}}}, // 0.5 rounds to 0
         {DataType::Integer, {{5, 6}}, 0, EditResult::Done, {{5, 5}, {6, 6}}},
         {DataType::Integer, {{5, 5}}, 0, EditResult::SingleValuedState, {{5, 5}}},
         {DataType::Real, {{0, 100}}, 0, EditResult::Done, {{0, 50}, {50.1, 100}}},
-        {DataType::Integer, {{0, 10}, {11, 20}}, 1, EditResult::Done, {{0, 10}, {11, 15}, {16, 20}}},  // 4.5 rounds to 4
+        {DataType::Integer, {{0, 10}, {11, 20}}, 1, EditResult::Done, {{0, 10}, {11, 15}, {16, 20}}}, // 4.5 rounds to 4
         // A real range narrower than the 0.1 step would invert: refused.
         {DataType::Real, {{0, 0.1}}, 0, EditResult::WouldInvert, {{0, 0.1}}},
         {DataType::Integer, {{0, 10}}, 3, EditResult::BadIndex, {{0, 10}}},
@@ -268,11 +268,11 @@ TEST(EntityModel, GuidShape)
     const QString cases[] = {"8D1F2C3A-1B2C-3D4E5F60718293A4B5C6", "8d1f2c3a-1b2c-3d4e5f60718293a4b5c6"};
     for (const QString& guid : cases)
         EXPECT_TRUE(is_valid_guid(guid)) << guid.toStdString();
-    const QString bad[] = {"", "../../etc", "8D1F2C3A-1B2C-3D4E5F60718293A4B5C", "8D1F2C3A-1B2C-3D4E-5F60718293A4B5C6D7E8",
-                           "8D1F2C3A/1B2C-3D4E5F60718293A4B5C6"};
+    const QString bad[] = {"", "../../etc", "8D1F2C3A-1B2C-3D4E5F60718293A4B5C",
+        "8D1F2C3A-1B2C-3D4E-5F60718293A4B5C6D7E8", "8D1F2C3A/1B2C-3D4E5F60718293A4B5C6"};
     for (const QString& guid : bad)
         EXPECT_FALSE(is_valid_guid(guid)) << guid.toStdString();
 }
 
-}  // namespace
-}  // namespace formwright
+} // namespace
+} // namespace formwright

@@ -68,7 +68,8 @@ TEST_F(EntityXmlTest, LogicalValuesAndStatesAreReadBack)
 {
     const XmlParse parse = document_from_xml(read_file(golden_folder() + "/eventual.xml"));
     ASSERT_TRUE(parse.document);
-    const PictureStore reader = [](const QString&, const QByteArray&) { return std::optional<QString>(QStringLiteral("/nowhere/x")); };
+    const PictureStore reader
+        = [](const QString&, const QByteArray&) { return std::optional<QString>(QStringLiteral("/nowhere/x")); };
     const EntityRead read = entity_from_document(*parse.document, reader, random);
     ASSERT_TRUE(read.entity);
     const Attribute& sky = read.entity->attributes[0];
@@ -95,7 +96,7 @@ TEST_F(EntityXmlTest, PropertiesAreFoundWithoutCaseAndTheLastWins)
     const XmlParse parse = document_from_xml(xml);
     ASSERT_TRUE(parse.document);
     EXPECT_EQ(parse.document->name, "second");
-    EXPECT_EQ(parse.document->guid, "");  // missing string: empty
+    EXPECT_EQ(parse.document->guid, ""); // missing string: empty
 }
 
 TEST_F(EntityXmlTest, HostileForms)
@@ -106,18 +107,20 @@ TEST_F(EntityXmlTest, HostileForms)
         QByteArray xml;
         QString message;
     };
-    const QByteArray start = "<java><object class=\"EntitySimple\"><void property=\"Version\"><string>1.0</string></void>";
+    const QByteArray start
+        = "<java><object class=\"EntitySimple\"><void property=\"Version\"><string>1.0</string></void>";
     const Case cases[] = {
         {"other class", "<java><object class=\"Foo\"/></java>", interface_not_supported},
-        {"old version", "<java><object class=\"Entity\"><void property=\"Version\"><string>2.0</string></void></object></java>",
-         old_version},
+        {"old version",
+            "<java><object class=\"Entity\"><void property=\"Version\"><string>2.0</string></void></object></java>",
+            old_version},
         {"not XML", "<<<", read_errors},
         {"other root", "<html/>", read_errors},
         {"entity expansion", "<!DOCTYPE java [<!ENTITY a \"aaaa\">]><java/>", read_errors},
-        {"more attributes than listed", start + "<void property=\"numOfAttributes\"><int>99</int></void></object></java>",
-         read_errors},
-        {"huge attribute count", start + "<void property=\"numOfAttributes\"><int>2147483647</int></void></object></java>",
-         read_errors},
+        {"more attributes than listed",
+            start + "<void property=\"numOfAttributes\"><int>99</int></void></object></java>", read_errors},
+        {"huge attribute count",
+            start + "<void property=\"numOfAttributes\"><int>2147483647</int></void></object></java>", read_errors},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -152,5 +155,5 @@ TEST(EntityXmlPaths, PictureFolderBesideTheForm)
     EXPECT_EQ(xml_picture_folder("/lib/cars/truck.XML"), "/lib/cars/images_truck");
 }
 
-}  // namespace
-}  // namespace formwright
+} // namespace
+} // namespace formwright

@@ -88,22 +88,23 @@ TEST_F(ImageConverterTest, RefusesPicturesBeyondTheLimits)
     // A GIF header claiming 65535 x 65535 pixels: 16 GiB decoded.
     QByteArray huge = tiny_gif(1);
     huge[6] = huge[7] = huge[8] = huge[9] = '\xff';
-    huge[32] = huge[33] = huge[34] = huge[35] = '\xff';  // frame size
+    huge[32] = huge[33] = huge[34] = huge[35] = '\xff'; // frame size
     EXPECT_TRUE(converter.load_image(write("huge.gif", huge)).isNull());
 
     EXPECT_TRUE(converter.frames(write("many.gif", tiny_gif(ImageConverter::max_frames + 1))).empty());
     EXPECT_EQ(converter.last_result(), ImageConverter::result_too_many_frames);
     EXPECT_EQ(converter.frames(write("enough.gif", tiny_gif(ImageConverter::max_frames))).size(),
-              static_cast<std::size_t>(ImageConverter::max_frames));
+        static_cast<std::size_t>(ImageConverter::max_frames));
 }
 
 TEST(ImageConverterLife, TracesItsCreationAndEnd)
 {
-    { ImageConverter converter; }
+    {
+        ImageConverter converter;
+    }
     EXPECT_TRUE(ring_has("Constructor CImage"));
     EXPECT_TRUE(ring_has("Destructor CImage"));
 }
 
-}  // namespace
-}  // namespace tessary
-
+} // namespace
+} // namespace tessary

@@ -32,7 +32,8 @@ protected:
         fixtures = formwright::test::make_fixtures(dir.filePath("pictures"));
         QDir().mkpath(library("School"));
         for (const auto& fixture : fixtures)
-            ASSERT_TRUE(formwright::write_entity_file(fixture.entity, library("School") + "/" + fixture.name + ".mof").ok);
+            ASSERT_TRUE(
+                formwright::write_entity_file(fixture.entity, library("School") + "/" + fixture.name + ".mof").ok);
     }
 
     void write_document(const QString& path, const MofDocument& document)
@@ -92,7 +93,7 @@ TEST_F(LibraryReaderTest, BuildsDefinitionsOfEveryKind)
     const LibraryEntityDefinition* barrel = named(load, "Barrel");
     ASSERT_TRUE(barrel);
     EXPECT_TRUE(barrel->attributes.at(0).real_valued);
-    EXPECT_DOUBLE_EQ(barrel->attributes.at(0).maximum, 1.5);  // typed "1,5"
+    EXPECT_DOUBLE_EQ(barrel->attributes.at(0).maximum, 1.5); // typed "1,5"
     EXPECT_DOUBLE_EQ(barrel->attributes.at(0).start, 0.5);
     EXPECT_EQ(barrel->attributes.at(1).unit, "°C");
 
@@ -102,7 +103,7 @@ TEST_F(LibraryReaderTest, BuildsDefinitionsOfEveryKind)
     EXPECT_EQ(power.type, LibraryAttribute::Discrete);
     EXPECT_FALSE(power.eventual);
     EXPECT_EQ(power.value_names, (QStringList{"off", "on"}));
-    EXPECT_EQ(power.value_colours, (std::vector<std::uint32_t>{0, 0}));  // "NONE"
+    EXPECT_EQ(power.value_colours, (std::vector<std::uint32_t>{0, 0})); // "NONE"
     EXPECT_EQ(power.maximum, 1);
 
     const LibraryEntityDefinition* weather = named(load, "Καιρός");
@@ -127,7 +128,8 @@ TEST_F(LibraryReaderTest, ChoosesThePictureForAttributeValues)
         double speed;
         const char* picture;
     };
-    const Case cases[] = {{0, "car.gif"}, {40.9, "car.gif"}, {81, "car_fast.gif"}, {500, "car_fast.gif"}, {-3, "car.gif"}};
+    const Case cases[]
+        = {{0, "car.gif"}, {40.9, "car.gif"}, {81, "car_fast.gif"}, {500, "car_fast.gif"}, {-3, "car.gif"}};
     for (const Case& c : cases) {
         const QString picture = car->picture_for(car->numeric_states({c.speed}));
         EXPECT_EQ(QFileInfo(picture).fileName(), c.picture) << c.speed;
@@ -170,7 +172,7 @@ TEST_F(LibraryReaderTest, DamagedAndOldFilesAreReportedAndSkipped)
         ASSERT_TRUE(writer.commit());
         // A count far beyond the stream.
         QByteArray huge = formwright::write_mof_stream(golden("eventual"));
-        const qsizetype at = huge.indexOf("EVENTUAL") - 4 - 4;  // the attribute count before it
+        const qsizetype at = huge.indexOf("EVENTUAL") - 4 - 4; // the attribute count before it
         qToLittleEndian<qint32>(0x7ffffff0, huge.data() + at);
         CompoundWriter writer2(school + "/huge.mof");
         writer2.add_stream({"Objects"}, huge);
@@ -184,10 +186,14 @@ TEST_F(LibraryReaderTest, DamagedAndOldFilesAreReportedAndSkipped)
     for (const LibraryProblem& problem : load.problems)
         problems[QFileInfo(problem.path).fileName()] = problem.kind;
     const std::map<QString, LibraryProblem::Kind> expected{
-        {"old.mof", LibraryProblem::OldVersion},  {"nomark.mof", LibraryProblem::Damaged},
-        {"escape.mof", LibraryProblem::Damaged},  {"picture.mof", LibraryProblem::Damaged},
-        {"kind.mof", LibraryProblem::Damaged},    {"text.mof", LibraryProblem::Damaged},
-        {"cut.mof", LibraryProblem::Damaged},     {"huge.mof", LibraryProblem::Damaged},
+        {"old.mof", LibraryProblem::OldVersion},
+        {"nomark.mof", LibraryProblem::Damaged},
+        {"escape.mof", LibraryProblem::Damaged},
+        {"picture.mof", LibraryProblem::Damaged},
+        {"kind.mof", LibraryProblem::Damaged},
+        {"text.mof", LibraryProblem::Damaged},
+        {"cut.mof", LibraryProblem::Damaged},
+        {"huge.mof", LibraryProblem::Damaged},
     };
     EXPECT_EQ(problems, expected);
 
@@ -195,7 +201,8 @@ TEST_F(LibraryReaderTest, DamagedAndOldFilesAreReportedAndSkipped)
     QDirIterator it(dir.path(), QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString relative = QDir(dir.path()).relativeFilePath(it.next());
-        EXPECT_TRUE(relative.startsWith("pictures") || relative == "data" || relative.startsWith("data/ActiveLibraries"))
+        EXPECT_TRUE(
+            relative.startsWith("pictures") || relative == "data" || relative.startsWith("data/ActiveLibraries"))
             << relative.toStdString();
         EXPECT_FALSE(relative.contains("escaped") || relative.contains("outside")) << relative.toStdString();
     }
@@ -283,5 +290,5 @@ TEST(LibraryInstall, ShippedLibrariesAreCopiedOnce)
     EXPECT_EQ(formwright::test::read_file(copy), "changed by the teacher");
 }
 
-}  // namespace
-}  // namespace tessary
+} // namespace
+} // namespace tessary

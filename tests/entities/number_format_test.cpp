@@ -26,10 +26,10 @@ TEST(NumberFormat, GeneralAndGcvtForms)
         {0.0, 10, "0", "0."},
         {100.0, 15, "100", "100."},
         {50.1, 15, "50.1", "50.1"},
-        {0.1 + 0.2, 15, "0.3", "0.3"},           // 15 digits hide the binary noise
+        {0.1 + 0.2, 15, "0.3", "0.3"}, // 15 digits hide the binary noise
         {0.1 + 0.2, 17, "0.30000000000000004", "0.30000000000000004"},
         {1.0 / 3.0, 5, "0.33333", "0.33333"},
-        {123456.0, 5, "1.2346e+05", "1.2346e+05"},  // exponent once the digits run out
+        {123456.0, 5, "1.2346e+05", "1.2346e+05"}, // exponent once the digits run out
         {1e20, 10, "1e+20", "1.e+20"},
         {0.0001, 10, "0.0001", "0.0001"},
         {0.00001, 10, "1e-05", "1.e-05"},
@@ -44,6 +44,10 @@ TEST(NumberFormat, GeneralAndGcvtForms)
     }
     EXPECT_EQ(link_number_text(12.0), "12.0");
     EXPECT_EQ(link_number_text(0.25), "0.250");
+    EXPECT_EQ(probability_text(0.0), "0.0");
+    EXPECT_EQ(probability_text(1.0), "1.0");
+    EXPECT_EQ(probability_text(0.5), "0.5");
+    EXPECT_EQ(probability_text(1.0 / 3.0), "0.33333");
 }
 
 TEST(NumberFormat, ParsingAcceptsEitherSeparatorAndRefusesJunk)
@@ -99,5 +103,5 @@ TEST(NumberFormat, IgnoresACommaLocale)
     std::setlocale(LC_NUMERIC, "C");
 }
 
-}  // namespace
-}  // namespace tessary
+} // namespace
+} // namespace tessary

@@ -151,7 +151,7 @@ TEST_F(SampleLibrariesTest, PicturesFollowTheValues)
         {physics_load, "Car", {0}, "car"},
         {physics_load, "Car", {45}, "car_1"},
         {physics_load, "Car", {120}, "car_3"},
-        {physics_load, "Car", {300}, "car_3"},  // above the maximum: the last state
+        {physics_load, "Car", {300}, "car_3"}, // above the maximum: the last state
         {physics_load, "Barrel", {0.1}, "barrel_0"},
         {physics_load, "Barrel", {1.1}, "barrel_3"},
         {physics_load, "Thermometer", {-10}, "thermometer_cold"},
@@ -171,5 +171,5 @@ TEST_F(SampleLibrariesTest, PicturesFollowTheValues)
     EXPECT_EQ(QFileInfo(lamp.picture_for({{1, 2}})).completeBaseName(), "lamp_on");
 }
 
-}  // namespace
-}  // namespace tessary
+} // namespace
+} // namespace tessary

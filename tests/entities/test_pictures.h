@@ -12,4 +12,4 @@ QByteArray tiny_gif(int frames);
 QByteArray tiny_jpeg();
 QByteArray tiny_png();
 
-}  // namespace tessary::test
+} // namespace tessary::test
