@@ -19,7 +19,10 @@ public:
 
 class FixedClock final : public Clock {
 public:
-    explicit FixedClock(QDateTime time) : time_(std::move(time)) {}
+    explicit FixedClock(QDateTime time)
+        : time_(std::move(time))
+    {
+    }
     QDateTime now() const override { return time_; }
     void set(QDateTime time) { time_ = std::move(time); }
     void advance_seconds(qint64 seconds) { time_ = time_.addSecs(seconds); }
@@ -28,4 +31,4 @@ private:
     QDateTime time_;
 };
 
-}  // namespace tessary
+} // namespace tessary

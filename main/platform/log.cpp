@@ -27,7 +27,7 @@ bool trace_to_stderr()
     return enabled;
 }
 
-}  // namespace
+} // namespace
 
 QColor LogRing::level_colour(int level)
 {
@@ -151,4 +151,4 @@ void init_log()
     log_ring().clear();
 }
 
-}  // namespace tessary
+} // namespace tessary

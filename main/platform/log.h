@@ -15,7 +15,7 @@ namespace tessary {
 struct LogLine {
     QString text;
     QColor colour;
-    int indent = 0;  // in indent units; the window turns it into pixels
+    int indent = 0; // in indent units; the window turns it into pixels
 };
 
 class LogRing {
@@ -62,4 +62,4 @@ void trace(int level, int indent, const char* format, ...) __attribute__((format
 // Empties the ring (start-up).
 void init_log();
 
-}  // namespace tessary
+} // namespace tessary

@@ -15,8 +15,9 @@ public:
     enum class Answer { Ok, Yes, No, Cancel };
 
     virtual ~Notifier() = default;
-    virtual Answer show(const QString& text, const QString& caption, Buttons buttons = Buttons::Ok,
-                        Icon icon = Icon::Information) = 0;
+    virtual Answer show(
+        const QString& text, const QString& caption, Buttons buttons = Buttons::Ok, Icon icon = Icon::Information)
+        = 0;
 };
 
 // Records every message and answers from a queue (default Ok / Yes).
@@ -44,4 +45,4 @@ public:
     std::vector<Answer> answers;
 };
 
-}  // namespace tessary
+} // namespace tessary

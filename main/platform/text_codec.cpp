@@ -9,7 +9,7 @@ namespace {
 
 constexpr const char* single_byte_code_page = "windows-1253";
 
-}  // namespace
+} // namespace
 
 QString decode_stored_text(const QByteArray& bytes)
 {
@@ -44,4 +44,4 @@ QByteArray encode_stored_text(const QString& text)
     return text.toUtf8();
 }
 
-}  // namespace tessary
+} // namespace tessary

@@ -15,4 +15,4 @@ QByteArray encode_stored_text(const QString& text);
 // True when every character of `text` has a windows-1253 code.
 bool fits_windows_1253(const QString& text);
 
-}  // namespace tessary
+} // namespace tessary

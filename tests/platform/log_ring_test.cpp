@@ -55,5 +55,5 @@ TEST(LogRing, LevelsChooseColourAndOnlyLevelOneBeeps)
     }
 }
 
-}  // namespace
-}  // namespace tessary
+} // namespace
+} // namespace tessary

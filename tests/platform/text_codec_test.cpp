@@ -9,8 +9,8 @@ TEST(TextCodec, GreekIsStoredInWindows1253AndReadBack)
 {
     const QString greek = QStringLiteral("Ταχύτητα αυτοκινήτου");
     const QByteArray stored = encode_stored_text(greek);
-    EXPECT_EQ(stored.size(), greek.size());  // one byte a character
-    EXPECT_EQ(static_cast<unsigned char>(stored.at(0)), 0xD4);  // capital tau
+    EXPECT_EQ(stored.size(), greek.size()); // one byte a character
+    EXPECT_EQ(static_cast<unsigned char>(stored.at(0)), 0xD4); // capital tau
     EXPECT_EQ(decode_stored_text(stored), greek);
 }
 
@@ -30,5 +30,5 @@ TEST(TextCodec, PlainAsciiIsTheSameInBoth)
     EXPECT_EQ(decode_stored_text(QByteArray()), QString());
 }
 
-}  // namespace
-}  // namespace tessary
+} // namespace
+} // namespace tessary
