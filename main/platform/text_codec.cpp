@@ -13,7 +13,9 @@ constexpr const char* single_byte_code_page = "windows-1253";
 
 QString decode_stored_text(const QByteArray& bytes)
 {
-    QStringDecoder utf8(QStringDecoder::Utf8);
+    // Stateless: a lead byte at the very end is an error, not a sequence
+    // waiting for more input (which would silently drop the last character).
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
     QString text = utf8.decode(bytes);
     if (!utf8.hasError())
         return text;

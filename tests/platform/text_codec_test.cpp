@@ -30,5 +30,15 @@ TEST(TextCodec, PlainAsciiIsTheSameInBoth)
     EXPECT_EQ(decode_stored_text(QByteArray()), QString());
 }
 
+TEST(TextCodec, AGreekLetterAtTheEndOfAnAsciiTextIsKept)
+{
+    // Its windows-1253 byte is a UTF-8 lead byte with nothing after it.
+    for (const QString& text : {QStringLiteral("Level ά"), QStringLiteral("Temp Ω"), QStringLiteral("x07ά")}) {
+        const QByteArray stored = encode_stored_text(text);
+        EXPECT_EQ(stored.size(), text.size());
+        EXPECT_EQ(decode_stored_text(stored), text) << text.toStdString();
+    }
+}
+
 } // namespace
 } // namespace tessary
