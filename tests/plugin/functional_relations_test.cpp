@@ -1,4 +1,5 @@
-#include "formula_evaluator.h"
+#include "engine/compiled_expression.h"
+#include "engine/expression_checker.h"
 #include "plugin_fixture.h"
 
 #include <cmath>
@@ -6,7 +7,19 @@
 namespace tessary {
 namespace {
 
-using testing::FormulaEvaluator;
+// A relation's formula must pass the same check as a typed one, keep its text
+// when normalised, and evaluate with the program's own formula engine.
+double checked_value(const QString& formula, double x)
+{
+    const std::string text = formula.toStdString();
+    ExpressionChecker checker(text);
+    EXPECT_EQ(checker.check(), 0) << text << ": " << checker.error().text();
+    EXPECT_EQ(checker.normalised_text(), text);
+    CompiledExpression compiled(text);
+    EXPECT_TRUE(compiled.ok()) << text;
+    compiled.set_variable("x", x);
+    return compiled.evaluate();
+}
 
 CPrototype& functional(const char* name)
 {
@@ -68,7 +81,7 @@ TEST(FunctionalRelations, FormulaTextsAndTheirValues)
         }
         const QString formula = relation->GetFormula();
         EXPECT_EQ(formula, QString::fromUtf8(c.formula)) << c.name;
-        EXPECT_NEAR(FormulaEvaluator::evaluate(formula, c.x), c.y, 1e-12) << c.formula;
+        EXPECT_NEAR(checked_value(formula, c.x), c.y, 1e-12) << c.formula;
     }
 }
 
@@ -77,7 +90,7 @@ TEST(FunctionalRelations, ExtremeCoefficientsStayWellFormed)
     const std::unique_ptr<CPrototype> cubic = functional("Πολυώνυμο γ βαθμού").Clone();
     cubic->SetCoefficients(INT32_MIN, INT32_MAX, INT32_MIN, -1);
     EXPECT_EQ(cubic->GetFormula(), "y=0-2147483648*x^3+2147483647*x^2+0-2147483648*x+0-1");
-    EXPECT_NO_THROW(FormulaEvaluator::evaluate(cubic->GetFormula(), 1.5));
+    EXPECT_NO_THROW(checked_value(cubic->GetFormula(), 1.5));
 }
 
 TEST(FunctionalRelations, CoefficientSlots)
