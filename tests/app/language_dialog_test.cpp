@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include "test_paths.h"
 
 namespace tessary {
 namespace {

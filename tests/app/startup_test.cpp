@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+#include "test_paths.h"
 
 namespace tessary {
 namespace {

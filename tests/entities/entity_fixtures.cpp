@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include "test_paths.h"
 
 namespace formwright::test {
 

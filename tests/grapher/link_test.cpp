@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 #include <set>
+#include "test_paths.h"
 
 using namespace grapher::wire;
 

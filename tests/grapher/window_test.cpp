@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include "test_paths.h"
 
 using namespace grapher;
 

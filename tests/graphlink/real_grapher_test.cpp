@@ -12,6 +12,7 @@
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+#include "test_paths.h"
 
 namespace tessary {
 namespace {

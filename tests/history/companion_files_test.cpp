@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include "test_paths.h"
 
 namespace tessary {
 namespace {

@@ -13,6 +13,7 @@
 
 #include <map>
 #include <set>
+#include "test_paths.h"
 
 namespace tessary {
 namespace {

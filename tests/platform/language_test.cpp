@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include "test_paths.h"
 
 namespace tessary {
 namespace {
