@@ -109,7 +109,7 @@ void CSheetObject::update_bounds()
     if (takes_sliders(prototype_.get())) {
         sliders_height = sliders_->total_height();
     }
-    bounds = QRect(QPoint(x, y), QPoint(x + static_cast<int>(scaled_width), y + static_cast<int>(scaled_height) + sliders_height));
+    bounds = QRect(x, y, static_cast<int>(scaled_width), static_cast<int>(scaled_height) + sliders_height);
 }
 
 void CSheetObject::move_to(int px, int py, int scroll_x, int scroll_y)

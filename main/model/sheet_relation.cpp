@@ -15,6 +15,9 @@ namespace tessary {
 
 namespace {
 unsigned relation_counter = 1;
+// Raised on every change of relations or their members anywhere, so that
+// indexes over a list can tell whether they are stale.
+unsigned structure_generation = 0;
 
 // The longest prefix of `s` that reads as a number; 0 when none.
 double leading_number(const QString& s)
@@ -302,6 +305,7 @@ void CSheetRelation::add_member(const RelationMember& m, bool from_file)
     members_.resize(static_cast<size_t>(member_count));
     members_.push_back(m);
     member_count += 1;
+    ++structure_generation;
 }
 
 void CSheetRelation::drop_last_member()
@@ -309,6 +313,7 @@ void CSheetRelation::drop_last_member()
     if (member_count > 0) {
         member_count -= 1;
         members_.resize(static_cast<size_t>(member_count));
+        ++structure_generation;
     }
 }
 
@@ -316,6 +321,7 @@ void CSheetRelation::clear_member(int i)
 {
     if (i >= 0 && i < member_count) {
         members_[static_cast<size_t>(i)] = RelationMember{};
+        ++structure_generation;
     }
 }
 
@@ -374,16 +380,16 @@ bool CSheetRelation::logical_value_walk(
         return m->object != nullptr;
     };
     const QString name = prototype_->GetName();
-    if (name == QLatin1String("ΚΑΙ") || name == QLatin1String("AND")) {
+    if (name == QStringLiteral("ΚΑΙ") || name == QStringLiteral("AND")) {
         return member_true(0) && member_true(1);
     }
-    if (name == QLatin1String("Ή") || name == QLatin1String("OR")) {
+    if (name == QStringLiteral("Ή") || name == QStringLiteral("OR")) {
         return member_true(0) || member_true(1);
     }
-    if (name == QLatin1String("ΟΧΙ") || name == QLatin1String("NOT")) {
+    if (name == QStringLiteral("ΟΧΙ") || name == QStringLiteral("NOT")) {
         return !member_true(0);
     }
-    if (name == QLatin1String("ΑΝ") || name == QLatin1String("IF")) {
+    if (name == QStringLiteral("ΑΝ") || name == QStringLiteral("IF")) {
         const RelationMember* m = member(0);
         const Attribute* a0 = prototype_->GetAttributes().get(0);
         return m != nullptr && m->slider != nullptr && a0 != nullptr && a0->int_value == m->slider->position();
@@ -393,7 +399,7 @@ bool CSheetRelation::logical_value_walk(
 
 void CSheetRelation::update_bounds()
 {
-    bounds = QRect(QPoint(x, y), QPoint(x + static_cast<int>(scaled_width), y + static_cast<int>(scaled_height)));
+    bounds = QRect(x, y, static_cast<int>(scaled_width), static_cast<int>(scaled_height));
 }
 
 void CSheetRelation::move_to(int px, int py, int scroll_x, int scroll_y)
@@ -435,6 +441,16 @@ void CSheetRelation::zoom(int direction)
 }
 
 // --- CSheetRelationList -----------------------------------------------------
+
+unsigned CSheetRelationList::generation() const
+{
+    return structure_generation;
+}
+
+void CSheetRelationList::touch()
+{
+    ++structure_generation;
+}
 
 CSheetRelationList::~CSheetRelationList()
 {

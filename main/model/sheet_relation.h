@@ -220,8 +220,8 @@ public:
 
     // Raised whenever relations or their members change, so that indexes
     // built over the list know when to rebuild.
-    unsigned generation() const { return generation_; }
-    void touch() { ++generation_; }
+    unsigned generation() const;
+    void touch();
     void set_history(HistorySink* history) { history_ = history; }
     // Tells the owner of a slider (for attach checks on sliders).
     void set_slider_owner_lookup(std::function<CSheetObject*(const CSlider*)> lookup) { owner_of_ = std::move(lookup); }
@@ -232,7 +232,6 @@ private:
     HistorySink* history_;
     std::vector<std::unique_ptr<CSheetRelation>> relations_;
     std::function<CSheetObject*(const CSlider*)> owner_of_;
-    unsigned generation_ = 0;
 };
 
 } // namespace tessary
