@@ -42,6 +42,17 @@ QString no_blanks(QString s)
     return s;
 }
 
+// Moves a numeric slider to a position given in engine steps. A slider that
+// would stay where it is is left alone: its value side and its watchers
+// depend on the position only, and a step then costs no slider work.
+void move_slider(CSlider& s, long long steps, int resolution)
+{
+    if (s.kind() == CSlider::Kind::Numeric && engine_steps_to_position(steps, resolution) == s.position()) {
+        return;
+    }
+    s.SetSliderPos(steps, false);
+}
+
 } // namespace
 
 namespace engine_math {
@@ -196,6 +207,7 @@ void RunEngine::bind()
         if (formula.isEmpty()) {
             continue;
         }
+        trace(0, 0, "EXPRESSION =%s", qUtf8Printable(formula));
         b.formula = std::make_unique<CompiledExpression>(formula.toStdString());
         const auto& names = b.formula->variables();
         for (int slot = 0; slot < static_cast<int>(names.size()); ++slot) {
@@ -209,7 +221,56 @@ void RunEngine::bind()
             }
         }
     }
+    // The map's nodes stay where they are, so pointers to them hold.
+    static const std::vector<int> none;
+    const auto entry = [](auto& map, const CSlider* s) -> const std::vector<int>* {
+        if (s == nullptr) {
+            return &none;
+        }
+        const auto it = map.find(s);
+        return it == map.end() ? &none : &it->second;
+    };
+    for (Bound& b : bound_) {
+        b.input_writers = entry(writers_, b.input);
+        b.output_writers = entry(writers_, b.output);
+        b.output_readers = entry(readers_, b.output);
+    }
+    visit_marks_.assign(bound_.size(), 0);
+    walk_epoch_ = 0;
     bound_generation_ = relations_.generation();
+}
+
+unsigned RunEngine::begin_walk() const
+{
+    if (++walk_epoch_ == 0) {
+        std::fill(visit_marks_.begin(), visit_marks_.end(), 0);
+        walk_epoch_ = 1;
+    }
+    return walk_epoch_;
+}
+
+bool RunEngine::visit(int i) const
+{
+    unsigned& mark = visit_marks_[static_cast<size_t>(i)];
+    if (mark == walk_epoch_) {
+        return false;
+    }
+    mark = walk_epoch_;
+    return true;
+}
+
+bool RunEngine::active(const Bound& b) const
+{
+    const Attribute* a = b.input != nullptr ? b.input->attribute() : nullptr;
+    CPrototype* p = b.relation->prototype();
+    if (a == nullptr || p == nullptr) {
+        return true;
+    }
+    if (p->HasActivationCondition() != 0 && !b.relation->condition_holds(a->value, 1)) {
+        return false;
+    }
+    const QString off = p->GetDeactivationCondition();
+    return off.isEmpty() || off == QLatin1String("none") || b.relation->condition_holds(a->value, 2);
 }
 
 int RunEngine::index_of(const CSheetRelation* r) const
@@ -443,7 +504,6 @@ double RunEngine::evaluate_relation(int i, bool drag)
     if (!b.formula) {
         return 1.0;
     }
-    trace(0, 0, "EXPRESSION =%s", qUtf8Printable(r->prototype()->GetFormula()));
     if (b.evaluating || depth_ >= max_evaluation_depth) {
         // Reached again while it is being evaluated: its last value stands.
         trace(0, 0, "RELATION %s REACHED AGAIN", qUtf8Printable(r->serial_text));
@@ -510,7 +570,7 @@ evaluate:
     if (r->prototype()->IsInverted() != 0) {
         result = -result;
     }
-    for (CSheetRelation* m : std::vector<CSheetRelation*>(r->outer_relations)) {
+    for (CSheetRelation* m : r->outer_relations.empty() ? std::vector<CSheetRelation*>() : r->outer_relations) {
         const int mi = index_of(m);
         if (mi < 0 || m->kind != relation_semi_quantitative) {
             continue;
@@ -533,7 +593,12 @@ evaluate:
 
 int RunEngine::first_uncomputed_writer(const CSlider* s, int except) const
 {
-    for (int w : writers_of(s)) {
+    return first_uncomputed_writer(writers_of(s), except);
+}
+
+int RunEngine::first_uncomputed_writer(const std::vector<int>& writers, int except) const
+{
+    for (int w : writers) {
         if (w != except && bound_[static_cast<size_t>(w)].relation->computed == 0) {
             return w;
         }
@@ -546,10 +611,11 @@ double RunEngine::input_value(int i, CSlider& s, bool drag, bool& stop_setting)
     Attribute* a = s.attribute();
     const Bound& b = bound_[static_cast<size_t>(i)];
     const bool multiplier = b.relation->result_linked != 0;
+    const std::vector<int>& writers = &s == b.input ? *b.input_writers : writers_of(&s);
     if (!drag) {
-        if (!writers_of(&s).empty()) {
+        if (!writers.empty()) {
             double v = a->value;
-            const int c = first_uncomputed_writer(&s, -1);
+            const int c = first_uncomputed_writer(writers, -1);
             if (c >= 0) {
                 const bool chain_loop = !multiplier && loop_found(i, c);
                 if (chain_loop || multiplier_loop(i, c)) {
@@ -558,7 +624,7 @@ double RunEngine::input_value(int i, CSlider& s, bool drag, bool& stop_setting)
                 }
                 trace(0, 0, "WE HAVE ANOTHER RELATION WITH SAME Y %s", qUtf8Printable(a->name));
                 CSheetRelation* cr = bound_[static_cast<size_t>(c)].relation;
-                if (relation_is_active(*cr)) {
+                if (active(bound_[static_cast<size_t>(c)])) {
                     v = evaluate_relation(c, false);
                     cr->computed = 1;
                     cr->computed_value = v;
@@ -586,8 +652,10 @@ double RunEngine::input_value(int i, CSlider& s, bool drag, bool& stop_setting)
             const double t = k * span / std::max(resolution_ - 1, 1);
             steps = span == 0 ? 0 : to_steps(resolution_ * t / span);
         }
-        s.SetSliderPos(steps, false);
-        trace(0, 0, "slpos%d of X curentvalue=%d", static_cast<int>(steps), k);
+        if (engine_steps_to_position(steps, resolution_) != s.position()) {
+            trace(0, 0, "slpos%d of X curentvalue=%d", static_cast<int>(steps), k);
+            s.SetSliderPos(steps, false);
+        }
         return a->value;
     }
 
@@ -600,9 +668,9 @@ double RunEngine::input_value(int i, CSlider& s, bool drag, bool& stop_setting)
     if (s.value_from_file) {
         return a->value;
     }
-    if (!s.dragging() && !writers_of(&s).empty()) {
-        const int c = first_uncomputed_writer(&s, -1);
-        if (c >= 0 && relation_is_active(*bound_[static_cast<size_t>(c)].relation)) {
+    if (!s.dragging() && !writers.empty()) {
+        const int c = first_uncomputed_writer(writers, -1);
+        if (c >= 0 && active(bound_[static_cast<size_t>(c)])) {
             CSheetRelation* cr = bound_[static_cast<size_t>(c)].relation;
             double v = evaluate_relation(c, true);
             cr->computed = 1;
@@ -644,17 +712,16 @@ bool RunEngine::loop_found(int r, int c) const
     if (out == nullptr) {
         return false;
     }
-    std::vector<char> seen(bound_.size(), 0);
-    while (c >= 0 && seen[static_cast<size_t>(c)] == 0) {
-        seen[static_cast<size_t>(c)] = 1;
-        const CSlider* in = bound_[static_cast<size_t>(c)].input;
-        if (in == nullptr) {
+    begin_walk();
+    while (c >= 0 && visit(c)) {
+        const Bound& cb = bound_[static_cast<size_t>(c)];
+        if (cb.input == nullptr) {
             return false;
         }
-        if (in == out) {
+        if (cb.input == out) {
             return true;
         }
-        c = first_uncomputed_writer(in, r);
+        c = first_uncomputed_writer(*cb.input_writers, r);
     }
     return false;
 }
@@ -662,8 +729,11 @@ bool RunEngine::loop_found(int r, int c) const
 bool RunEngine::multiplier_loop(int r, int c) const
 {
     const CSheetRelation* target = bound_[static_cast<size_t>(r)].relation;
-    std::vector<const CSheetRelation*> seen;
     const CSheetRelation* at = bound_[static_cast<size_t>(c)].relation;
+    if (at->outer_relations.empty()) {
+        return false;
+    }
+    std::vector<const CSheetRelation*> seen;
     while (at != nullptr && std::find(seen.begin(), seen.end(), at) == seen.end()) {
         seen.push_back(at);
         const CSheetRelation* next = nullptr;
@@ -694,7 +764,7 @@ void RunEngine::report_loop()
 double RunEngine::write_output(int i, double v)
 {
     Bound& b = bound_[static_cast<size_t>(i)];
-    if (!relation_is_active(*b.relation)) {
+    if (!active(b)) {
         return v;
     }
     CSlider* s = b.output;
@@ -706,9 +776,9 @@ double RunEngine::write_output(int i, double v)
         a->SetValue(a->value);
         return a->value;
     }
-    for (int q : writers_of(s)) {
+    for (int q : *b.output_writers) {
         CSheetRelation* qr = bound_[static_cast<size_t>(q)].relation;
-        if (q == i || qr->computed != 0 || !relation_is_active(*qr)) {
+        if (q == i || qr->computed != 0 || !active(bound_[static_cast<size_t>(q)])) {
             continue;
         }
         const double w = evaluate_relation(q, false);
@@ -726,7 +796,7 @@ double RunEngine::write_output(int i, double v)
     }
     const double c = std::clamp(v, a->minimum, std::max(a->minimum, a->maximum));
     a->SetValue(v);
-    s->SetSliderPos(engine_math::value_to_engine_steps(c, a->minimum, a->maximum, resolution_), false);
+    move_slider(*s, engine_math::value_to_engine_steps(c, a->minimum, a->maximum, resolution_), resolution_);
     return v;
 }
 
@@ -766,9 +836,10 @@ bool RunEngine::G_UpdateSliders(CSlider& moved)
 void RunEngine::propagate_from(int i)
 {
     // A multiplier changes the relation it points at (and so on).
-    std::vector<char> seen(bound_.size(), 0);
-    while (bound_[static_cast<size_t>(i)].relation->result_linked != 0 && seen[static_cast<size_t>(i)] == 0) {
-        seen[static_cast<size_t>(i)] = 1;
+    if (bound_[static_cast<size_t>(i)].relation->result_linked != 0) {
+        begin_walk();
+    }
+    while (bound_[static_cast<size_t>(i)].relation->result_linked != 0 && visit(i)) {
         const int t = index_of(bound_[static_cast<size_t>(i)].target);
         if (t < 0) {
             return;
@@ -817,9 +888,9 @@ double RunEngine::write_output_for_drag(int i, double v)
     if (a == nullptr) {
         return v;
     }
-    for (int q : writers_of(s)) {
+    for (int q : *b.output_writers) {
         CSheetRelation* qr = bound_[static_cast<size_t>(q)].relation;
-        if (q == i || qr->computed != 0 || !relation_is_active(*qr)) {
+        if (q == i || qr->computed != 0 || !active(bound_[static_cast<size_t>(q)])) {
             continue;
         }
         const double w = evaluate_relation(q, true);
@@ -835,9 +906,9 @@ double RunEngine::write_output_for_drag(int i, double v)
     const double c = std::clamp(v, a->minimum, std::max(a->minimum, a->maximum));
     if (!s->is_locked()) {
         a->SetValue(v);
-        s->SetSliderPos(engine_math::value_to_engine_steps(c, a->minimum, a->maximum, resolution_), false);
+        move_slider(*s, engine_math::value_to_engine_steps(c, a->minimum, a->maximum, resolution_), resolution_);
     }
-    for (int reader : readers_of(s)) {
+    for (int reader : *b.output_readers) {
         Bound& rb = bound_[static_cast<size_t>(reader)];
         if (rb.relation->computed == 0 && !rb.queued && rb.relation->is_computing()) {
             rb.queued = true;

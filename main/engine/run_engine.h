@@ -115,6 +115,10 @@ private:
         CSlider* input = nullptr;
         CSlider* output = nullptr;
         CSheetRelation* target = nullptr; // the relation a multiplier points at
+        // Index entries of the input and output sliders (never null once bound).
+        const std::vector<int>* input_writers = nullptr;
+        const std::vector<int>* output_writers = nullptr;
+        const std::vector<int>* output_readers = nullptr;
         bool evaluating = false;
         bool queued = false;
     };
@@ -139,6 +143,12 @@ private:
     bool loop_found(int r, int c) const;
     bool multiplier_loop(int r, int c) const;
     int first_uncomputed_writer(const CSlider* s, int except) const;
+    int first_uncomputed_writer(const std::vector<int>& writers, int except) const;
+    bool active(const Bound& b) const;
+    // Marks for walks along relations: a relation is visited in the current
+    // walk when its mark equals the walk's epoch.
+    unsigned begin_walk() const;
+    bool visit(int i) const;
     void report_loop();
     double give(const Attribute* a, double v) const;
 
@@ -166,6 +176,8 @@ private:
     std::unordered_map<const CSlider*, std::vector<int>> readers_;
     std::unordered_map<const CSlider*, std::vector<int>> constant_users_;
     std::deque<int> pending_;
+    mutable std::vector<unsigned> visit_marks_;
+    mutable unsigned walk_epoch_ = 0;
 
     std::function<void()> graph_update_;
     std::function<void()> run_start_;
