@@ -86,8 +86,8 @@ bool apply_conditions(CSheetRelation& relation, int activation_entry, const QStr
     if (!on.isEmpty() && activation_entry >= 1 && activation_entry <= 6) {
         relation.set_activation_condition(condition_operator(activation_entry) + on);
     }
-    if (use_off && deactivation_entry >= 1 && deactivation_entry <= 6 && relation.prototype() != nullptr) {
-        relation.prototype()->SetDeactivationCondition(condition_operator(deactivation_entry) + off);
+    if (use_off && deactivation_entry >= 1 && deactivation_entry <= 6) {
+        relation.set_deactivation_condition(condition_operator(deactivation_entry) + off);
     }
     return true;
 }
@@ -95,8 +95,8 @@ bool apply_conditions(CSheetRelation& relation, int activation_entry, const QStr
 void clear_conditions(CSheetRelation& relation)
 {
     relation.set_activation_condition(QStringLiteral("none"));
+    relation.set_deactivation_condition(QStringLiteral("none"));
     if (CPrototype* p = relation.prototype()) {
-        p->SetDeactivationCondition(QStringLiteral("none"));
         p->SetHasActivationCondition(0);
     }
 }

@@ -231,6 +231,14 @@ void RunEngine::bind()
         return it == map.end() ? &none : &it->second;
     };
     for (Bound& b : bound_) {
+        if (CPrototype* p = b.relation->prototype()) {
+            b.has_activation = p->HasActivationCondition() != 0;
+            const QString off = p->GetDeactivationCondition();
+            b.has_deactivation = !off.isEmpty() && off != QLatin1String("none");
+            b.inverted = p->IsInverted() != 0;
+        }
+        b.input_index = -2;
+        b.output_index = -2;
         b.input_writers = entry(writers_, b.input);
         b.output_writers = entry(writers_, b.output);
         b.output_readers = entry(readers_, b.output);
@@ -259,18 +267,43 @@ bool RunEngine::visit(int i) const
     return true;
 }
 
+Attribute* RunEngine::input_attribute(const Bound& b)
+{
+    if (b.input == nullptr) {
+        return nullptr;
+    }
+    if (b.input->attribute_index() != b.input_index) {
+        b.input_index = b.input->attribute_index();
+        b.input_attribute = b.input->attribute();
+    }
+    return b.input_attribute;
+}
+
+Attribute* RunEngine::output_attribute(const Bound& b)
+{
+    if (b.output == nullptr) {
+        return nullptr;
+    }
+    if (b.output->attribute_index() != b.output_index) {
+        b.output_index = b.output->attribute_index();
+        b.output_attribute = b.output->attribute();
+    }
+    return b.output_attribute;
+}
+
 bool RunEngine::active(const Bound& b) const
 {
-    const Attribute* a = b.input != nullptr ? b.input->attribute() : nullptr;
-    CPrototype* p = b.relation->prototype();
-    if (a == nullptr || p == nullptr) {
+    if (!b.has_activation && !b.has_deactivation) {
         return true;
     }
-    if (p->HasActivationCondition() != 0 && !b.relation->condition_holds(a->value, 1)) {
+    const Attribute* a = input_attribute(b);
+    if (a == nullptr) {
+        return true;
+    }
+    if (b.has_activation && !b.relation->condition_holds(a->value, 1)) {
         return false;
     }
-    const QString off = p->GetDeactivationCondition();
-    return off.isEmpty() || off == QLatin1String("none") || b.relation->condition_holds(a->value, 2);
+    return !b.has_deactivation || b.relation->condition_holds(a->value, 2);
 }
 
 int RunEngine::index_of(const CSheetRelation* r) const
@@ -567,7 +600,7 @@ evaluate:
         trace(0, 0, "GET REULT EXEPTION IN EVALUATE");
         result = 0;
     }
-    if (r->prototype()->IsInverted() != 0) {
+    if (b.inverted) {
         result = -result;
     }
     for (CSheetRelation* m : r->outer_relations.empty() ? std::vector<CSheetRelation*>() : r->outer_relations) {
@@ -768,7 +801,7 @@ double RunEngine::write_output(int i, double v)
         return v;
     }
     CSlider* s = b.output;
-    Attribute* a = s != nullptr ? s->attribute() : nullptr;
+    Attribute* a = output_attribute(b);
     if (a == nullptr) {
         return v;
     }
@@ -871,20 +904,18 @@ double RunEngine::write_output_for_drag(int i, double v)
 {
     Bound& b = bound_[static_cast<size_t>(i)];
     CSheetRelation* r = b.relation;
-    CPrototype* p = r->prototype();
-    const Attribute* in = b.input != nullptr ? b.input->attribute() : nullptr;
-    if (in != nullptr && p != nullptr) {
-        if (p->HasActivationCondition() != 0 && !r->condition_holds(in->value, 1)) {
+    const Attribute* in = b.has_activation || b.has_deactivation ? input_attribute(b) : nullptr;
+    if (in != nullptr) {
+        if (b.has_activation && !r->condition_holds(in->value, 1)) {
             trace(0, 0, "1 CONDIITON FALSE");
             return v;
         }
-        const QString off = p->GetDeactivationCondition();
-        if (!off.isEmpty() && off != QLatin1String("none") && !r->condition_holds(in->value, 2)) {
+        if (b.has_deactivation && !r->condition_holds(in->value, 2)) {
             return v;
         }
     }
     CSlider* s = b.output;
-    Attribute* a = s != nullptr ? s->attribute() : nullptr;
+    Attribute* a = output_attribute(b);
     if (a == nullptr) {
         return v;
     }

@@ -93,7 +93,8 @@ public:
     void set_run_start(std::function<void()> start) { run_start_ = std::move(start); }
     // Play in logical modelling mode runs this instead of a timed run.
     void set_logic_test(std::function<void()> test) { logic_test_ = std::move(test); }
-    // Forget the compiled formulas (a formula was edited).
+    // Forget the compiled formulas and what was read from the prototypes
+    // (a formula or a condition was changed on a prototype directly).
     void invalidate() { bound_generation_ = ~0u; }
 
     // --- Engine operations (public for the sheet and tests) ----------------
@@ -119,6 +120,17 @@ private:
         const std::vector<int>* input_writers = nullptr;
         const std::vector<int>* output_writers = nullptr;
         const std::vector<int>* output_readers = nullptr;
+        // Read from the prototype when binding: relations change these
+        // through CSheetRelation, which marks the relations changed.
+        bool has_activation = false;
+        bool has_deactivation = false;
+        bool inverted = false;
+        // The attributes of the input and output sliders, and the index
+        // they had, so that a slider switched to another attribute is seen.
+        mutable Attribute* input_attribute = nullptr;
+        mutable Attribute* output_attribute = nullptr;
+        mutable int input_index = -1;
+        mutable int output_index = -1;
         bool evaluating = false;
         bool queued = false;
     };
@@ -145,6 +157,8 @@ private:
     int first_uncomputed_writer(const CSlider* s, int except) const;
     int first_uncomputed_writer(const std::vector<int>& writers, int except) const;
     bool active(const Bound& b) const;
+    static Attribute* input_attribute(const Bound& b);
+    static Attribute* output_attribute(const Bound& b);
     // Marks for walks along relations: a relation is visited in the current
     // walk when its mark equals the walk's epoch.
     unsigned begin_walk() const;

@@ -330,6 +330,7 @@ void CSheetRelation::toggle_inverted()
     inverted = inverted != 0 ? 0 : 1;
     if (prototype_) {
         prototype_->ToggleInverted();
+        ++structure_generation;
     }
 }
 
@@ -338,6 +339,15 @@ void CSheetRelation::set_activation_condition(const QString& text)
     if (prototype_) {
         prototype_->SetHasActivationCondition(1);
         prototype_->SetActivationCondition(text);
+        ++structure_generation; // the engine keeps which relations have conditions
+    }
+}
+
+void CSheetRelation::set_deactivation_condition(const QString& text)
+{
+    if (prototype_) {
+        prototype_->SetDeactivationCondition(text);
+        ++structure_generation;
     }
 }
 

@@ -122,6 +122,7 @@ public:
 
     void toggle_inverted();
     void set_activation_condition(const QString& text);
+    void set_deactivation_condition(const QString& text);
     // which = 1 activation, 2 deactivation.
     bool condition_holds(double v, int which) const;
     // AND, OR, NOT and IF by the prototype's name; `truth` tells a slider's
