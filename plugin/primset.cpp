@@ -8,8 +8,8 @@
 #include "entities.h"
 #include "functional_relation.h"
 #include "primset_module.h"
-#include "relation_families.h"
 #include "prototype/prototype_interface.h"
+#include "relation_families.h"
 
 #include <functional>
 #include <memory>

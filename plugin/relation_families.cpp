@@ -15,8 +15,7 @@ struct FamilyState {
     QImage picture;
 };
 
-template <std::size_t N>
-FamilyState& state_in(std::array<FamilyState, N>& states, int family)
+template <std::size_t N> FamilyState& state_in(std::array<FamilyState, N>& states, int family)
 {
     return states[static_cast<std::size_t>(family)];
 }
@@ -39,8 +38,7 @@ std::array<FamilyState, logical_families.size()>& logical_states()
     return states;
 }
 
-template <std::size_t N>
-int valid_family(int family, const std::array<FamilyState, N>&)
+template <std::size_t N> int valid_family(int family, const std::array<FamilyState, N>&)
 {
     return family >= 0 && family < static_cast<int>(N) ? family : 0;
 }
@@ -224,7 +222,7 @@ QualitativeLink::~QualitativeLink()
 int QualitativeLink::instances(int family)
 {
     return family >= 0 && family < static_cast<int>(link_families.size()) ? state_in(link_states(), family).instances
-                                                                           : 0;
+                                                                          : 0;
 }
 
 QImage QualitativeLink::GetPicture()

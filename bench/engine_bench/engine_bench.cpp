@@ -105,8 +105,7 @@ std::unique_ptr<Model> fan_out(int n)
     return m;
 }
 
-template <std::unique_ptr<Model> (*Build)(int)>
-void BM_Step(benchmark::State& state)
+template <std::unique_ptr<Model> (*Build)(int)> void BM_Step(benchmark::State& state)
 {
     auto m = Build(static_cast<int>(state.range(0)));
     RunEngine& engine = m->sheet->engine();
@@ -119,8 +118,7 @@ void BM_Step(benchmark::State& state)
     state.SetComplexityN(state.range(0));
 }
 
-template <std::unique_ptr<Model> (*Build)(int)>
-void BM_Propagation(benchmark::State& state)
+template <std::unique_ptr<Model> (*Build)(int)> void BM_Propagation(benchmark::State& state)
 {
     auto m = Build(static_cast<int>(state.range(0)));
     CSlider& first = *m->sliders[0];
@@ -137,7 +135,12 @@ void BM_Propagation(benchmark::State& state)
 
 BENCHMARK(BM_Step<chain>)->Name("step/chain")->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Step<fan_out>)->Name("step/fan_out")->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Propagation<chain>)->Name("propagation/chain")->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Propagation<chain>)
+    ->Name("propagation/chain")
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Propagation<fan_out>)
     ->Name("propagation/fan_out")
     ->Arg(100)

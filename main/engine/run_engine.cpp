@@ -128,8 +128,8 @@ double drag_value(int p, double minimum, double maximum, int resolution)
 
 } // namespace engine_math
 
-RunEngine::RunEngine(SheetObjectList& objects, CSheetRelationList& relations, Notifier& notifier,
-    HistorySink* history, RunTimer* timer)
+RunEngine::RunEngine(
+    SheetObjectList& objects, CSheetRelationList& relations, Notifier& notifier, HistorySink* history, RunTimer* timer)
     : objects_(objects)
     , relations_(relations)
     , notifier_(notifier)
@@ -344,8 +344,8 @@ bool RunEngine::Play()
         computing = a0 != nullptr && (a0->type == attribute_numeric || a0->type == attribute_function_member);
     }
     if (!computing) {
-        notifier_.show(text(QStringLiteral("A semi-quantitative relation is required")), text(QStringLiteral("Warning")),
-            Notifier::Buttons::Ok, Notifier::Icon::Warning);
+        notifier_.show(text(QStringLiteral("A semi-quantitative relation is required")),
+            text(QStringLiteral("Warning")), Notifier::Buttons::Ok, Notifier::Icon::Warning);
         return false;
     }
     if (!paused_) {

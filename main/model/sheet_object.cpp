@@ -222,8 +222,8 @@ QString CSheetObject::SliderOwnerName() const
 bool CSheetObject::ApplySliderValue(CSlider& slider, int attribute, int position, bool from_user)
 {
     Attribute* a = prototype_ ? prototype_->GetAttributes().get(attribute) : nullptr;
-    return apply_slider_value(
-        a, slider, position, from_user, is_library_entity(), [this, &slider] { return host_->PropagateSliderChange(slider); });
+    return apply_slider_value(a, slider, position, from_user, is_library_entity(),
+        [this, &slider] { return host_->PropagateSliderChange(slider); });
 }
 
 void CSheetObject::LockAttribute(int attribute, bool locked)
@@ -249,7 +249,8 @@ CSheetObject& SheetObjectList::append(std::unique_ptr<CSheetObject> object)
 
 void SheetObjectList::remove(CSheetObject* object)
 {
-    const auto it = std::find_if(objects_.begin(), objects_.end(), [object](const auto& o) { return o.get() == object; });
+    const auto it
+        = std::find_if(objects_.begin(), objects_.end(), [object](const auto& o) { return o.get() == object; });
     if (it == objects_.end()) {
         return;
     }

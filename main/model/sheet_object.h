@@ -25,7 +25,7 @@ public:
     // immediate propagation). Returns whether the change is accepted.
     virtual bool PropagateSliderChange(CSlider&) { return true; }
     // A slider is about to go away: relations must let go of it.
-    virtual void SliderGoing(CSlider&) {}
+    virtual void SliderGoing(CSlider&) { }
     virtual int EngineResolution() const;
     virtual HistorySink* History() { return nullptr; }
 };
@@ -70,7 +70,7 @@ public:
     QString SliderOwnerName() const override;
     bool ApplySliderValue(CSlider& slider, int attribute, int position, bool from_user) override;
     void LockAttribute(int attribute, bool locked) override;
-    void SliderChanged(CSlider&) override {}
+    void SliderChanged(CSlider&) override { }
     void SliderRemoving(CSlider& slider) override { host_->SliderGoing(slider); }
     int SliderOwnerPictureHeight() const override { return static_cast<int>(scaled_height); }
     void RecordSliderAction(const QString& action, const QString& detail) override;
@@ -105,7 +105,10 @@ private:
 
 class SheetObjectList {
 public:
-    explicit SheetObjectList(HistorySink* history = nullptr) : history_(history) {}
+    explicit SheetObjectList(HistorySink* history = nullptr)
+        : history_(history)
+    {
+    }
 
     CSheetObject& append(std::unique_ptr<CSheetObject> object);
     // Destroys the object; `on_remove` runs first so relations can let go.

@@ -188,8 +188,9 @@ CSheetRelation::CSheetRelation(CPrototype* prototype, int px, int py, HistorySin
     serial_text = QString::number(serial);
     if (prototype != nullptr) {
         const QString caption = prototype->GetCaption().isEmpty() ? prototype->GetName() : prototype->GetCaption();
-        record_history(history, text(QStringLiteral("History"), QStringLiteral("Insert Relation")) + QLatin1Char('\t')
-                + caption + QLatin1Char('(') + serial_text + QLatin1Char(')'));
+        record_history(history,
+            text(QStringLiteral("History"), QStringLiteral("Insert Relation")) + QLatin1Char('\t') + caption
+                + QLatin1Char('(') + serial_text + QLatin1Char(')'));
         prototype_ = prototype->Clone();
         trace(0, 0, "Creating a new relation (%s)!", qUtf8Printable(prototype->GetName()));
     }
@@ -604,8 +605,9 @@ AttachOutcome CSheetRelationList::attach(CSheetRelation& relation, const Relatio
     if (a == nullptr) {
         return AttachOutcome::WrongTarget;
     }
-    const bool fits = (k == attribute_numeric || k == attribute_discrete) ? a->type == k
-                                                                          : (k == attribute_function_member && a->type == attribute_numeric);
+    const bool fits = (k == attribute_numeric || k == attribute_discrete)
+        ? a->type == k
+        : (k == attribute_function_member && a->type == attribute_numeric);
     if (!fits) {
         return AttachOutcome::WrongTarget;
     }
@@ -616,19 +618,22 @@ AttachOutcome CSheetRelationList::attach(CSheetRelation& relation, const Relatio
     // are joined by one relation only (a single shared input is fine).
     const bool duplicate = (k == attribute_discrete || n > 0) && same_members_exist(relation, &slider);
     if (duplicate && k == attribute_discrete) {
-        notifier.show(QStringLiteral("Δε μπορείς να συνδέσεις μια ιδιότητα ενός\nαντικειμένου, με περισσότερες από μία σχέσεις"),
+        notifier.show(
+            QStringLiteral("Δε μπορείς να συνδέσεις μια ιδιότητα ενός\nαντικειμένου, με περισσότερες από μία σχέσεις"),
             QStringLiteral("Συμβουλή"), Notifier::Buttons::Ok, Notifier::Icon::Information);
         return AttachOutcome::DuplicateDiscrete;
     }
     if (duplicate && k == attribute_numeric && slider.member_role != 2) {
-        notifier.show(QStringLiteral("Δε μπορείς να συνδέσεις μεταξύ τους δύο αντικείμενα,\nμε περισσότερες από μία σχέσεις"),
+        notifier.show(
+            QStringLiteral("Δε μπορείς να συνδέσεις μεταξύ τους δύο αντικείμενα,\nμε περισσότερες από μία σχέσεις"),
             QStringLiteral("Συμβουλή"), Notifier::Buttons::Ok, Notifier::Icon::Information);
         return AttachOutcome::DuplicateNumeric;
     }
 
     CSheetObject* owner = owner_of_ ? owner_of_(&slider) : nullptr;
-    record_history(history_, text(QStringLiteral("History"), QStringLiteral("connect with")) + QLatin1Char('\t')
-            + a->name + QLatin1Char(':') + (owner != nullptr ? owner->display_name() : QString()));
+    record_history(history_,
+        text(QStringLiteral("History"), QStringLiteral("connect with")) + QLatin1Char('\t') + a->name + QLatin1Char(':')
+            + (owner != nullptr ? owner->display_name() : QString()));
     slider.member_role = role;
     if (relation.kind == relation_user_function) {
         Attribute* mine = prototype->GetAttributes().get(n);
@@ -686,7 +691,8 @@ void CSheetRelationList::delete_walk(CSheetRelation* relation, std::vector<CShee
     }
     trace(0, 0, "AFTER WHILE FindOuterRel(srel)");
 
-    const auto it = std::find_if(relations_.begin(), relations_.end(), [relation](const auto& r) { return r.get() == relation; });
+    const auto it
+        = std::find_if(relations_.begin(), relations_.end(), [relation](const auto& r) { return r.get() == relation; });
     if (it == relations_.end()) {
         return;
     }
@@ -696,10 +702,11 @@ void CSheetRelationList::delete_walk(CSheetRelation* relation, std::vector<CShee
         outer.erase(std::remove(outer.begin(), outer.end(), relation), outer.end());
     }
     const QString caption = relation->prototype() == nullptr ? QString()
-        : relation->prototype()->GetCaption().isEmpty()       ? relation->prototype()->GetName()
-                                                              : relation->prototype()->GetCaption();
-    record_history(history_, text(QStringLiteral("History"), QStringLiteral("Delete Relation")) + QLatin1Char('\t')
-            + caption + QLatin1Char('(') + relation->serial_text + QLatin1Char(')'));
+        : relation->prototype()->GetCaption().isEmpty()      ? relation->prototype()->GetName()
+                                                             : relation->prototype()->GetCaption();
+    record_history(history_,
+        text(QStringLiteral("History"), QStringLiteral("Delete Relation")) + QLatin1Char('\t') + caption
+            + QLatin1Char('(') + relation->serial_text + QLatin1Char(')'));
     const std::unique_ptr<CSheetRelation> going = std::move(*it);
     relations_.erase(it);
     touch();

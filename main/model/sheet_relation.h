@@ -167,8 +167,8 @@ public:
     QString serial_text;
 
 private:
-    bool logical_value_walk(const std::function<bool(const CSlider&)>& truth,
-        std::vector<const CSheetRelation*>& visited) const;
+    bool logical_value_walk(
+        const std::function<bool(const CSlider&)>& truth, std::vector<const CSheetRelation*>& visited) const;
     void update_bounds();
 
     std::unique_ptr<CPrototype> prototype_;
@@ -189,7 +189,10 @@ enum class AttachOutcome {
 
 class CSheetRelationList {
 public:
-    explicit CSheetRelationList(HistorySink* history = nullptr) : history_(history) {}
+    explicit CSheetRelationList(HistorySink* history = nullptr)
+        : history_(history)
+    {
+    }
     ~CSheetRelationList();
     CSheetRelationList(const CSheetRelationList&) = delete;
     CSheetRelationList& operator=(const CSheetRelationList&) = delete;

@@ -13,8 +13,8 @@ TEST(RelationParameters, TypedCoefficients)
     const TypedCoefficients c = read_coefficients({QStringLiteral("3"), QStringLiteral("-2")});
     EXPECT_EQ(c.values, (std::array<int, 4>{3, -2, 0, 0}));
     EXPECT_EQ(c.history, QStringLiteral("a:3b:-2"));
-    for (const auto& [typed, value] : std::vector<std::pair<const char*, int>>{
-             {"12x", 12}, {"x12", 0}, {"", 0}, {" +7", 7}, {"99999999999", 0}}) {
+    for (const auto& [typed, value] :
+        std::vector<std::pair<const char*, int>>{{"12x", 12}, {"x12", 0}, {"", 0}, {" +7", 7}, {"99999999999", 0}}) {
         EXPECT_EQ(leading_integer(QString::fromUtf8(typed)), value) << typed;
     }
 }

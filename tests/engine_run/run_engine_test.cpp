@@ -32,11 +32,9 @@ TEST_F(RunTest, FreeInputsSweepTheirRangeStepByStep)
         bool real;
     };
     const std::vector<Case> cases{
-        {0, 100, 0, true},
-        {0, 100, 10, true}, // offset by the start, clamped at the maximum
+        {0, 100, 0, true}, {0, 100, 10, true}, // offset by the start, clamped at the maximum
         {0, 100, 0, false}, // an integer input takes truncated values
-        {-50, 50, -50, true},
-        {-50, 50, 50, true}, // starting at the maximum stays there
+        {-50, 50, -50, true}, {-50, 50, 50, true}, // starting at the maximum stays there
     };
     std::vector<CSheetObject*> inputs;
     for (const Case& c : cases) {
@@ -110,8 +108,7 @@ TEST_F(RunTest, FormulaResultsAndTheirFailures)
         double expected;
     };
     const std::vector<Case> cases{
-        {"y=a*x", 4, false, 4},
-        {"y=a*x", 4, true, -4}, // inverted relation
+        {"y=a*x", 4, false, 4}, {"y=a*x", 4, true, -4}, // inverted relation
         {"", 4, false, 1}, // no formula gives 1
         {"y=a/x", 0, false, 0}, // division by zero gives 0
         {"y=x+a*2", 4, false, 6}, // constant a = 1 at the control's first position
@@ -350,7 +347,8 @@ TEST(EngineMath, ResolutionAndConversionsGuardZero)
 {
     RecordingNotifier notifier;
     SheetModel sheet(notifier);
-    for (const auto& [r, accepted] : std::vector<std::pair<int, bool>>{{1, false}, {2, true}, {10000, true}, {10001, false}, {-5, false}}) {
+    for (const auto& [r, accepted] :
+        std::vector<std::pair<int, bool>>{{1, false}, {2, true}, {10000, true}, {10001, false}, {-5, false}}) {
         EXPECT_EQ(sheet.engine().set_resolution(r), accepted) << r;
     }
     EXPECT_EQ(engine_math::value_to_engine_steps(5, 0, 0, 120), 0);

@@ -40,8 +40,8 @@ TEST_F(RelationTest, AttachRefusalsAndTheirMessages)
     CSheetObject& o = entity({{0, 10, 0}, {0, 10, 0}, {0, 10, 0}, {0, 10, 0}});
     CSheetObject& d = discrete_entity(*this, sheet, prototypes);
     CSheetRelation& first = relate(QStringLiteral("y=a*x"), slider(o, 1), slider(o, 2));
-    const QString numeric_advice = QStringLiteral(
-        "Δε μπορείς να συνδέσεις μεταξύ τους δύο αντικείμενα,\nμε περισσότερες από μία σχέσεις");
+    const QString numeric_advice
+        = QStringLiteral("Δε μπορείς να συνδέσεις μεταξύ τους δύο αντικείμενα,\nμε περισσότερες από μία σχέσεις");
 
     struct Case {
         const char* what;
@@ -51,7 +51,8 @@ TEST_F(RelationTest, AttachRefusalsAndTheirMessages)
         QString message;
     };
     const auto none = [](CSheetRelation&) {};
-    const auto attach_x = [&](CSheetRelation& r) { ASSERT_EQ(sheet.attach(r, {&slider(o, 1)}), AttachOutcome::Attached); };
+    const auto attach_x
+        = [&](CSheetRelation& r) { ASSERT_EQ(sheet.attach(r, {&slider(o, 1)}), AttachOutcome::Attached); };
     const std::vector<Case> cases{
         {"a discrete slider as numeric member", none, {&slider(d, 1)}, AttachOutcome::WrongTarget, {}},
         {"an object as numeric member", none, {nullptr, &o}, AttachOutcome::WrongTarget, {}},
@@ -132,7 +133,8 @@ TEST(ConstantControl, ScalesPressesAndTypedValues)
              {1, {100, 200, 300}}, {2, {1000, 2000, 3000}}, {3, {100, 50, 1}}, {0, {1, 2, 3}}, {7, {1, 2, 3}}}) {
         EXPECT_EQ(ConstantControl::scale_values(scale), values) << scale;
     }
-    for (const auto& [x, position] : std::vector<std::pair<int, int>>{{1, 1}, {9, 1}, {12, 2}, {18, 0}, {30, 3}, {0, 0}}) {
+    for (const auto& [x, position] :
+        std::vector<std::pair<int, int>>{{1, 1}, {9, 1}, {12, 2}, {18, 0}, {30, 3}, {0, 0}}) {
         EXPECT_EQ(ConstantControl::position_at(x), position) << x;
     }
     EXPECT_DOUBLE_EQ(ConstantControl::parse_value(QStringLiteral("1,5")), 1.5);
@@ -176,7 +178,8 @@ TEST_F(RelationTest, DeletingAndFeedingIfDeletesBoth)
     sheet.relations().Delete(&conjunction);
     EXPECT_EQ(sheet.relations().count(), 0);
     EXPECT_EQ(slider(d1, 1).member_role, -1);
-    EXPECT_EQ(history.lines.back().startsWith(text(QStringLiteral("History"), QStringLiteral("Delete Relation"))), true);
+    EXPECT_EQ(
+        history.lines.back().startsWith(text(QStringLiteral("History"), QStringLiteral("Delete Relation"))), true);
 }
 
 TEST_F(RelationTest, CascadeStopsOnRelationsThatTakeEachOther)

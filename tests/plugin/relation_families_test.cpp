@@ -118,8 +118,7 @@ TEST(QualitativeLinks, MembersStylesAndOwnLabels)
 TEST(LogicalRelations, FormulasMembersAndFreeResult)
 {
     const std::vector<CPrototype*> logical = primset_prototypes(PluginExport::LogicalRelations);
-    ASSERT_EQ(names_of(PluginExport::LogicalRelations),
-        (QStringList{"ΑΝ", "ΤΟΤΕ", "Διαφορετικά", "ΚΑΙ", "Ή", "ΟΧΙ"}));
+    ASSERT_EQ(names_of(PluginExport::LogicalRelations), (QStringList{"ΑΝ", "ΤΟΤΕ", "Διαφορετικά", "ΚΑΙ", "Ή", "ΟΧΙ"}));
     const std::vector<std::tuple<const char*, int, int>> rows{
         {"IF", 1, 1}, {"THEN", 1, 1}, {"ELSE", 1, 1}, {"and", 2, 0}, {"or", 2, 0}, {"not", 1, 0}};
     for (size_t i = 0; i < rows.size(); ++i) {
@@ -137,7 +136,8 @@ TEST(LogicalRelations, FormulasMembersAndFreeResult)
 
 TEST(SemiQuantitativeRelations, RunInAModel)
 {
-    CPrototype* inverse = primset_prototype(PluginExport::SemiQuantitativeRelations, QStringLiteral("Αντίστροφη αναλογία_"));
+    CPrototype* inverse
+        = primset_prototype(PluginExport::SemiQuantitativeRelations, QStringLiteral("Αντίστροφη αναλογία_"));
     ASSERT_NE(inverse, nullptr);
     RecordingNotifier notifier;
     SheetModel sheet(notifier);
