@@ -215,7 +215,8 @@ void RunEngine::bind()
             for (int m = 0; m < r->members_needed(); ++m) {
                 const Attribute* a = r->prototype()->GetAttributes().get(m);
                 if (a != nullptr && a->member_role != 0 && no_blanks(a->name) == name) {
-                    b.bindings.push_back({slot, m, a->member_role});
+                    const RelationMember* member = r->member(m);
+                    b.bindings.push_back({slot, m, a->member_role, member != nullptr ? member->slider : nullptr});
                     break;
                 }
             }
@@ -549,8 +550,7 @@ double RunEngine::evaluate_relation(int i, bool drag)
         f.set_slot(slot, 0.0);
     }
     for (const Binding& binding : b.bindings) {
-        const RelationMember* m = r->member(binding.member);
-        CSlider* s = m != nullptr ? m->slider : nullptr;
+        CSlider* s = binding.slider;
         const Attribute* a = s != nullptr ? s->attribute() : nullptr;
         switch (binding.role) {
         case 1:

@@ -108,6 +108,7 @@ private:
         int slot;
         int member;
         int role;
+        CSlider* slider; // the member's slider when bound; null when none
     };
     struct Bound {
         CSheetRelation* relation = nullptr;
