@@ -69,3 +69,94 @@ inline constexpr int chronometer_string_id = 1035;
 inline constexpr const char* chronometer_name = "Χρονόμετρο";
 
 } // namespace primset
+
+namespace primset {
+
+// The semi-quantitative relations: y follows x with one free constant a.
+struct SemiQuantitativeFamily {
+    int string_id;
+    const char* name;
+    const char* formula;
+    int constant_scale;
+    int icon_id;
+    int picture_id;
+};
+
+inline constexpr int relation_symbol_size = 35;
+
+inline constexpr std::array<SemiQuantitativeFamily, 12> semi_quantitative_families{{
+    {4001, "Αναλογία_", "y=a*x", 0, 247, 248},
+    {4000, "Αντίστροφη αναλογία_", "y=a/x", 1, 251, 252},
+    {4012, "Ανάλογο Σταθερό", "y=y0+(x-x)", 0, 250, 249},
+    {1058, "Μεγαλώνει-Μικραίνει", "y=a-x", 3, 283, 284},
+    {1032, "Τετράγωνο", "y=a*x^2", 0, 255, 256},
+    {1033, "Αντίστροφο τετράγωνο", "y=a/x^2", 2, 253, 254},
+    {1052, "Ρίζα", "y=a*sqrt(x)", 0, 257, 258},
+    {1056, "Ημιτονοειδής_", "y=a*sin(x)", 0, 259, 260},
+    {1053, "Συνημιτονοειδής_", "y=a*cos(x)", 0, 265, 261},
+    {1055, "Λογαριθμική_", "y=a*log(x)", 0, 266, 262},
+    {1054, "Εκθετική_", "y=a*exp(x)", 0, 267, 263},
+    {1057, "Νιοστή_", "y=x^a", 0, 268, 264},
+}};
+// Positions with a special shape: the constant relation has a fourth
+// member y0, and "increase-decrease" copies no caption into its clones.
+inline constexpr int semi_quantitative_constant = 2;
+inline constexpr int semi_quantitative_increase_decrease = 3;
+inline constexpr int semi_quantitative_proportional = 0;
+
+// Qualitative links: lines between objects, some with a label.
+struct LinkFamily {
+    int string_id;
+    const char* name;
+    const char* kind_word;
+    int members;
+    bool dotted;
+    bool labelled;
+    int width;
+    int height;
+    int icon_id;
+    int picture_id;
+};
+
+inline constexpr std::array<LinkFamily, 13> link_families{{
+    {4010, "Απλή διακεκομμένη", "Generic-DotLine", 2, true, false, 16, 22, 142, 144},
+    {4011, "Απλή σύνδεση", "Generic-ContLine", 2, false, false, 16, 22, 143, 144},
+    {1059, "Orange1", "Generic-ContLine", 2, false, false, 35, 35, 285, 286},
+    {1060, "Orange2", "Generic-ContLine", 2, false, false, 35, 35, 287, 288},
+    {4008, "Λεκτική διακεκομμένη", "Generic-Dot", 2, true, true, 127, 50, 133, 6007},
+    {4007, "Λεκτική σύνδεση 2", "Generic-Cont", 2, false, true, 127, 50, 5007, 6007},
+    {4020, "Λεκτική σύνδεση 3", "Generic-Cont", 3, false, true, 127, 50, 226, 6007},
+    {4019, "Λεκτική σύνδεση 4", "Generic-Cont", 4, false, true, 127, 50, 221, 6007},
+    {4018, "Λεκτική σύνδεση 5", "Generic-Cont", 5, false, true, 127, 50, 222, 6007},
+    {4017, "Λεκτική σύνδεση 6", "Generic-Cont", 6, false, true, 127, 50, 223, 6007},
+    {4016, "Λεκτική σύνδεση 7", "Generic-Cont", 7, false, true, 127, 50, 224, 6007},
+    {4015, "Λεκτική σύνδεση 8", "Generic-Cont", 8, false, true, 127, 50, 225, 6007},
+    {4014, "Λεκτική σύνδεση 9", "Generic-Cont", 9, false, true, 127, 50, 220, 6007},
+}};
+inline constexpr const char* link_label_start = "διπλό κλικ εδώ";
+
+// Logical relations: the symbols of rules in logical modelling.
+struct LogicalFamily {
+    int string_id;
+    const char* name;
+    const char* formula;
+    int members;
+    const char* first_label;
+    const char* second_label;
+    int free_result;
+    int width;
+    int height;
+    int icon_id;
+    int picture_id;
+};
+
+inline constexpr std::array<LogicalFamily, 6> logical_families{{
+    {4002, "ΑΝ", "IF", 1, "1st Testing", nullptr, 1, 33, 33, 271, 277},
+    {4003, "ΤΟΤΕ", "THEN", 1, "1st Testing", nullptr, 1, 33, 33, 276, 278},
+    {1051, "Διαφορετικά", "ELSE", 1, "1st Testing", nullptr, 1, 33, 33, 273, 279},
+    {4005, "ΚΑΙ", "and", 2, "ΚΑΙ", "AND2", 0, 33, 49, 274, 282},
+    {4004, "Ή", "or", 2, "Ή", "OR2", 0, 33, 49, 272, 280},
+    {4006, "ΟΧΙ", "not", 1, "ΟΧΙ", nullptr, 0, 33, 49, 275, 281},
+}};
+
+} // namespace primset

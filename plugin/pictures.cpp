@@ -210,3 +210,29 @@ QImage draw_digit_strip()
 }
 
 } // namespace primset
+
+namespace primset {
+
+QImage draw_relation_symbol(int bitmap_id, int width, int height, bool dotted)
+{
+    QImage image(std::max(width, 1), std::max(height, 1), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    QPen pen(Qt::black);
+    pen.setWidth(1);
+    pen.setStyle(dotted ? Qt::DotLine : Qt::SolidLine);
+    painter.setPen(pen);
+    painter.drawRect(0, 0, image.width() - 1, image.height() - 1);
+    // A small pattern of dots from the id keeps the symbols apart.
+    painter.setPen(Qt::darkBlue);
+    for (int bit = 0; bit < 12; ++bit) {
+        if ((bitmap_id >> bit) & 1) {
+            const int px = 3 + (bit % 4) * std::max(1, (image.width() - 6) / 4);
+            const int py = 3 + (bit / 4) * std::max(1, (image.height() - 6) / 3);
+            painter.drawRect(px, py, 2, 2);
+        }
+    }
+    return image;
+}
+
+} // namespace primset

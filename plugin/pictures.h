@@ -23,4 +23,8 @@ QImage draw_chronometer_dial();
 // The chronometer's glyph strip: digits 0-9 at y = 17 d, a colon at 170.
 QImage draw_digit_strip();
 
+// A relation symbol: a framed box with a mark that tells one bitmap id
+// from another; dotted links get a dotted frame.
+QImage draw_relation_symbol(int bitmap_id, int width, int height, bool dotted);
+
 } // namespace primset

@@ -9,6 +9,7 @@
 #include "functional_relation.h"
 #include "primset_module.h"
 #include "prototype/prototype_interface.h"
+#include "relation_families.h"
 
 #include <functional>
 #include <memory>
@@ -88,11 +89,33 @@ Enumeration& functional()
     return *e;
 }
 
-// Links, semi-quantitative and logical relations are not part of this
-// build of primset yet: their enumerations are empty.
-Enumeration& empty()
+Enumeration& qualitative()
 {
-    static auto* e = new Enumeration([](auto&) {});
+    static auto* e = new Enumeration([](auto& table) {
+        for (std::size_t i = 0; i < link_families.size(); ++i) {
+            table.push_back(std::make_unique<QualitativeLink>(&module(), static_cast<int>(i)));
+        }
+    });
+    return *e;
+}
+
+Enumeration& semi_quantitative()
+{
+    static auto* e = new Enumeration([](auto& table) {
+        for (std::size_t i = 0; i < semi_quantitative_families.size(); ++i) {
+            table.push_back(std::make_unique<SemiQuantitativeRelation>(&module(), static_cast<int>(i)));
+        }
+    });
+    return *e;
+}
+
+Enumeration& logical()
+{
+    static auto* e = new Enumeration([](auto& table) {
+        for (std::size_t i = 0; i < logical_families.size(); ++i) {
+            table.push_back(std::make_unique<LogicalRelation>(&module(), static_cast<int>(i)));
+        }
+    });
     return *e;
 }
 
@@ -116,12 +139,12 @@ PRIMSET_EXPORT tessary::CPrototype* LoadAbstractObjects() noexcept
 
 PRIMSET_EXPORT tessary::CPrototype* LoadQualitativeRelations() noexcept
 {
-    return primset::empty().next();
+    return primset::qualitative().next();
 }
 
 PRIMSET_EXPORT tessary::CPrototype* LoadSemiQuantitativeRelations() noexcept
 {
-    return primset::empty().next();
+    return primset::semi_quantitative().next();
 }
 
 PRIMSET_EXPORT tessary::CPrototype* LoadFuncRelations() noexcept
@@ -131,5 +154,5 @@ PRIMSET_EXPORT tessary::CPrototype* LoadFuncRelations() noexcept
 
 PRIMSET_EXPORT tessary::CPrototype* LoadLogicalRelations() noexcept
 {
-    return primset::empty().next();
+    return primset::logical().next();
 }

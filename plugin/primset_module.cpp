@@ -23,6 +23,21 @@ QString PrimsetModule::LoadString(int id) const
             return QString::fromUtf8(a.name);
         }
     }
+    for (const SemiQuantitativeFamily& f : semi_quantitative_families) {
+        if (f.string_id == id) {
+            return QString::fromUtf8(f.name);
+        }
+    }
+    for (const LinkFamily& f : link_families) {
+        if (f.string_id == id) {
+            return QString::fromUtf8(f.name);
+        }
+    }
+    for (const LogicalFamily& f : logical_families) {
+        if (f.string_id == id) {
+            return QString::fromUtf8(f.name);
+        }
+    }
     if (id == clock_string_id) {
         return QString::fromUtf8(clock_name);
     }
@@ -46,6 +61,21 @@ QImage PrimsetModule::LoadBitmap(int id) const
         }
         if (a.icon_id == id) {
             return draw_abstract_shape(static_cast<int>(i), abstract_icon_width, abstract_icon_height);
+        }
+    }
+    for (const SemiQuantitativeFamily& f : semi_quantitative_families) {
+        if (f.icon_id == id || f.picture_id == id) {
+            return draw_relation_symbol(id, relation_symbol_size, relation_symbol_size, false);
+        }
+    }
+    for (const LinkFamily& f : link_families) {
+        if (f.icon_id == id || f.picture_id == id) {
+            return draw_relation_symbol(id, f.width, f.height, f.dotted);
+        }
+    }
+    for (const LogicalFamily& f : logical_families) {
+        if (f.icon_id == id || f.picture_id == id) {
+            return draw_relation_symbol(id, f.width, f.height, false);
         }
     }
     switch (id) {

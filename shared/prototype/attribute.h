@@ -85,6 +85,11 @@ public:
     std::int32_t id = 0;
     std::int32_t eventual = 0;
     double value = 0;
+    // Read with `value` at every step of a run: kept on the same cache line.
+    std::int32_t real_valued = 0;
+    std::int32_t run_reset = 0;
+    std::int32_t locked = 0;
+    std::int32_t member_role = -1;
     double run_value = 0;
     std::int32_t frame_base = 0;
     // Numeric: the value truncated by the last slider change; discrete: the
@@ -92,14 +97,10 @@ public:
     std::int32_t int_value = 0;
     // The text of an abstract object (type 5); null otherwise.
     QString text;
-    std::int32_t locked = 0;
     std::shared_ptr<QStringList> value_texts;
     std::array<double, value_slots> probabilities{};
-    std::int32_t real_valued = 0;
     std::array<std::int32_t, value_slots> colours{};
-    std::int32_t member_role = -1;
     std::shared_ptr<StateTable> states;
-    std::int32_t run_reset = 0;
     std::shared_ptr<StateTable> aux_list;
 };
 

@@ -1,0 +1,323 @@
+#include "model/sheet_object.h"
+
+#include "engine/history_sink.h"
+#include "model/modelling_globals.h"
+#include "platform/language.h"
+#include "platform/log.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tessary {
+
+namespace {
+unsigned object_counter = 0;
+
+bool takes_sliders(const CPrototype* prototype)
+{
+    if (prototype == nullptr) {
+        return false;
+    }
+    const Attribute* a0 = prototype->GetAttributes().get(0);
+    return a0 != nullptr && a0->type != attribute_object && a0->type != attribute_text;
+}
+} // namespace
+
+int SheetHost::EngineResolution() const
+{
+    return default_engine_resolution;
+}
+
+unsigned next_object_serial()
+{
+    return object_counter++;
+}
+
+CSheetObject::CSheetObject(SheetHost& host, CPrototype* prototype, int px, int py)
+    : host_(&host)
+{
+    serial = next_object_serial();
+    serial_text = QString::number(serial);
+    if (prototype != nullptr) {
+        record_history(host_->History(),
+            text(QStringLiteral("History"), QStringLiteral("Insert Object")) + QLatin1Char('\t') + prototype->GetName()
+                + QLatin1Char('(') + serial_text + QLatin1Char(')'));
+        prototype_ = prototype->Clone();
+        if (!prototype_) {
+            trace(0, 0, "Failed to clone a base object");
+        }
+    }
+    x = px;
+    y = py;
+    if (prototype_) {
+        width = prototype_->GetWidth() != 0 ? prototype_->GetWidth() : CPrototype::standard_picture_size;
+        height = prototype_->GetHeight() != 0 ? prototype_->GetHeight() : CPrototype::standard_picture_size;
+    }
+    scaled_width = width * scale;
+    scaled_height = height * scale;
+    // The slider list asks for the owner's attributes, so it is made after
+    // the clone; the empty slider comes only for entities that take sliders.
+    sliders_ = std::make_unique<CSliderList>(*this);
+    update_bounds();
+}
+
+CSheetObject::~CSheetObject() = default;
+
+CSheetObject::Kind CSheetObject::kind() const
+{
+    if (!prototype_) {
+        return Kind::None;
+    }
+    const Attribute* a0 = prototype_->GetAttributes().get(0);
+    if (a0 == nullptr) {
+        return Kind::None;
+    }
+    switch (a0->type) {
+    case attribute_numeric:
+        return Kind::Numeric;
+    case attribute_discrete:
+        return Kind::Discrete;
+    case attribute_object:
+        return Kind::Picture;
+    case attribute_text:
+        return Kind::Abstract;
+    default:
+        return Kind::None;
+    }
+}
+
+QString CSheetObject::display_name() const
+{
+    const QString name = is_library_entity() ? prototype_->GetName() : QString();
+    return name + QStringLiteral(" (") + serial_text + QLatin1Char(')');
+}
+
+CSlider* CSheetObject::add_slider(int attribute)
+{
+    if (!takes_sliders(prototype_.get()) || prototype_->GetAttributes().get(attribute) == nullptr
+        || has_slider_for(attribute)) {
+        return nullptr;
+    }
+    CSlider& slider = sliders_->insert(attribute);
+    update_bounds();
+    return &slider;
+}
+
+void CSheetObject::update_bounds()
+{
+    int sliders_height = 0;
+    if (takes_sliders(prototype_.get())) {
+        sliders_height = sliders_->total_height();
+    }
+    bounds = QRect(x, y, static_cast<int>(scaled_width), static_cast<int>(scaled_height) + sliders_height);
+}
+
+void CSheetObject::move_to(int px, int py, int scroll_x, int scroll_y)
+{
+    move_steps += 1;
+    py += scroll_y;
+    if (move_steps == 1) {
+        trace(0, 0, "CSheetObject::MoveObject%d", move_steps);
+        anchor_dx = x - px - scroll_x;
+        anchor_dy = y - py;
+    }
+    x = px + scroll_x + anchor_dx;
+    y = py + anchor_dy;
+    update_bounds();
+}
+
+void CSheetObject::place(int px, int py)
+{
+    x = px;
+    y = py;
+    update_bounds();
+}
+
+void CSheetObject::zoom(int direction)
+{
+    // Tenths keep the steps exact: 1.0 - 5 x 0.2 must come back to 1.0.
+    int tenths = static_cast<int>(std::lround(scale * 10));
+    if (tenths > 5 && direction < 0) {
+        previous_scale = scale;
+        tenths -= 2;
+    } else if (tenths < 15 && direction > 0) {
+        previous_scale = scale;
+        tenths += 2;
+    } else {
+        return;
+    }
+    scale = tenths / 10.0;
+    scaled_width = width * scale;
+    scaled_height = height * scale;
+    place(static_cast<int>(std::trunc(x / previous_scale * scale)),
+        static_cast<int>(std::trunc(scale * (y / previous_scale))));
+}
+
+QString CSheetObject::picture_for_states(bool* out_of_range) const
+{
+    if (out_of_range != nullptr) {
+        *out_of_range = false;
+    }
+    if (!is_library_entity()) {
+        return {};
+    }
+    std::vector<std::pair<std::int32_t, std::int32_t>> set;
+    const bool discrete = kind() == Kind::Discrete;
+    for (int i = 0; i < sliders_->count(); ++i) {
+        const CSlider* slider = sliders_->get(i);
+        const Attribute* a = slider->attribute();
+        if (a == nullptr) {
+            continue;
+        }
+        if (discrete) {
+            if (a->is_eventual()) {
+                for (int j = 0; j <= static_cast<int>(a->maximum) && j < Attribute::max_value_count; ++j) {
+                    set.emplace_back(a->id, a->state_for(j + 1, a->probability(j)));
+                }
+            } else {
+                set.emplace_back(a->id, a->state_for(slider->position() + 1, a->value));
+            }
+            continue;
+        }
+        double v = a->value;
+        if (v > a->maximum || v < a->minimum) {
+            v = std::clamp(v, a->minimum, std::max(a->minimum, a->maximum));
+            if (out_of_range != nullptr) {
+                *out_of_range = true;
+            }
+        }
+        if (a->type == attribute_numeric && !a->real_valued) {
+            v = std::trunc(v);
+        }
+        set.emplace_back(a->id, a->state_for(v));
+    }
+    const auto& table = prototype_->GetStatePictures();
+    if (set.empty() || !table) {
+        return {};
+    }
+    for (const StatePicture& entry : *table) {
+        if (entry.attribute_states.size() != set.size()) {
+            continue;
+        }
+        const bool all = std::all_of(entry.attribute_states.begin(), entry.attribute_states.end(),
+            [&set](const auto& pair) { return std::find(set.begin(), set.end(), pair) != set.end(); });
+        if (all) {
+            return entry.picture_path;
+        }
+    }
+    trace(0, 0, "NO IMAGE PATH");
+    return {};
+}
+
+AttributeList* CSheetObject::SliderAttributes()
+{
+    return prototype_ ? &prototype_->GetAttributes() : nullptr;
+}
+
+QString CSheetObject::SliderOwnerName() const
+{
+    return display_name();
+}
+
+bool CSheetObject::ApplySliderValue(CSlider& slider, int attribute, int position, bool from_user)
+{
+    Attribute* a = prototype_ ? prototype_->GetAttributes().get(attribute) : nullptr;
+    return apply_slider_value(a, slider, position, from_user, is_library_entity(),
+        [this, &slider] { return host_->PropagateSliderChange(slider); });
+}
+
+void CSheetObject::LockAttribute(int attribute, bool locked)
+{
+    if (Attribute* a = prototype_ ? prototype_->GetAttributes().get(attribute) : nullptr) {
+        a->locked = locked ? 1 : 0;
+    }
+}
+
+void CSheetObject::RecordSliderAction(const QString& action, const QString& detail)
+{
+    record_history(host_->History(), action + QLatin1Char('\t') + detail);
+}
+
+// --- SheetObjectList ------------------------------------------------------
+
+CSheetObject& SheetObjectList::append(std::unique_ptr<CSheetObject> object)
+{
+    object->in_list = 1;
+    objects_.push_back(std::move(object));
+    return *objects_.back();
+}
+
+void SheetObjectList::remove(CSheetObject* object)
+{
+    const auto it
+        = std::find_if(objects_.begin(), objects_.end(), [object](const auto& o) { return o.get() == object; });
+    if (it == objects_.end()) {
+        return;
+    }
+    record_history(history_,
+        text(QStringLiteral("History"), QStringLiteral("Delete Object")) + QLatin1Char('\t') + object->display_name());
+    const std::unique_ptr<CSheetObject> going = std::move(*it);
+    objects_.erase(it);
+}
+
+void SheetObjectList::remove_all()
+{
+    while (!objects_.empty()) {
+        objects_.pop_back();
+    }
+}
+
+CSheetObject* SheetObjectList::get(int i) const
+{
+    return i >= 0 && i < count() ? objects_[static_cast<size_t>(i)].get() : nullptr;
+}
+
+CSheetObject* SheetObjectList::hit(int px, int py) const
+{
+    for (const auto& o : objects_) {
+        if (o->bounds.contains(px, py)) {
+            return o.get();
+        }
+    }
+    return nullptr;
+}
+
+CSheetObject* SheetObjectList::find_by_name(const QString& name) const
+{
+    for (const auto& o : objects_) {
+        if (o->prototype() != nullptr && o->prototype()->GetName() == name) {
+            return o.get();
+        }
+    }
+    return nullptr;
+}
+
+bool SheetObjectList::contains(const CSheetObject* object) const
+{
+    return std::any_of(objects_.begin(), objects_.end(), [object](const auto& o) { return o.get() == object; });
+}
+
+CSheetObject* SheetObjectList::owner_of(const CSlider* slider) const
+{
+    for (const auto& o : objects_) {
+        if (o->sliders().contains(slider)) {
+            return o.get();
+        }
+    }
+    return nullptr;
+}
+
+CSlider* SheetObjectList::first_unlocked_numeric_slider() const
+{
+    for (const auto& o : objects_) {
+        for (int i = 0; i < o->sliders().count(); ++i) {
+            CSlider* s = o->sliders().get(i);
+            if (s->kind() == CSlider::Kind::Numeric && !s->is_locked()) {
+                return s;
+            }
+        }
+    }
+    return nullptr;
+}
+
+} // namespace tessary

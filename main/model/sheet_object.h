@@ -1,0 +1,132 @@
+#pragma once
+// CSheetObject: one entity placed on the model sheet, with its own clone of
+// the entity prototype and its sliders; SheetObjectList keeps the sheet's
+// objects in order. Display-free: the sheet paints from this state.
+
+#include "model/slider_list.h"
+#include "prototype/prototype.h"
+
+#include <QRect>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+namespace tessary {
+
+class HistorySink;
+
+// What objects need from the sheet that holds them. Every hook has a
+// harmless default so that models can be built in code and tests.
+class SheetHost {
+public:
+    virtual ~SheetHost() = default;
+    // Asked before a user's slider change is accepted (the run engine's
+    // immediate propagation). Returns whether the change is accepted.
+    virtual bool PropagateSliderChange(CSlider&) { return true; }
+    // A slider is about to go away: relations must let go of it.
+    virtual void SliderGoing(CSlider&) { }
+    virtual int EngineResolution() const;
+    virtual HistorySink* History() { return nullptr; }
+};
+
+// The process-wide object counter behind `serial`.
+unsigned next_object_serial();
+
+class CSheetObject final : public SliderOwner {
+public:
+    enum class Kind { None = 0, Numeric = 1, Discrete = 2, Picture = 3, Abstract = 5 };
+
+    // `prototype` may be null; otherwise the object takes its own clone.
+    CSheetObject(SheetHost& host, CPrototype* prototype, int x, int y);
+    ~CSheetObject() override;
+    CSheetObject(const CSheetObject&) = delete;
+    CSheetObject& operator=(const CSheetObject&) = delete;
+
+    CPrototype* prototype() const { return prototype_.get(); }
+    CSliderList& sliders() { return *sliders_; }
+    const CSliderList& sliders() const { return *sliders_; }
+    Kind kind() const;
+    bool is_library_entity() const { return prototype_ && prototype_->GetPictureKind() == 1; }
+    QString display_name() const;
+
+    // A new slider for `attribute`, before the empty slider; null when the
+    // object takes no sliders or already shows the attribute.
+    CSlider* add_slider(int attribute);
+    bool has_slider_for(int attribute) const { return sliders_->find_by_attribute(attribute) != nullptr; }
+
+    void move_to(int px, int py, int scroll_x = 0, int scroll_y = 0);
+    void end_move() { move_steps = 0; }
+    void place(int x, int y);
+    void zoom(int direction);
+
+    // The picture file the current attribute states select, or a null
+    // QString when the prototype's own picture stays. `out_of_range` tells
+    // whether a value lay outside its attribute's range (inverted look).
+    QString picture_for_states(bool* out_of_range = nullptr) const;
+
+    // SliderOwner
+    AttributeList* SliderAttributes() override;
+    QString SliderOwnerName() const override;
+    bool ApplySliderValue(CSlider& slider, int attribute, int position, bool from_user) override;
+    void LockAttribute(int attribute, bool locked) override;
+    void SliderChanged(CSlider&) override { }
+    void SliderRemoving(CSlider& slider) override { host_->SliderGoing(slider); }
+    int SliderOwnerPictureHeight() const override { return static_cast<int>(scaled_height); }
+    void RecordSliderAction(const QString& action, const QString& detail) override;
+    int EngineResolution() const override { return host_->EngineResolution(); }
+
+    int id = 0;
+    int anchor_dx = 0;
+    int anchor_dy = 0;
+    int move_steps = 0;
+    int x = 0;
+    int y = 0;
+    QRect bounds;
+    int in_list = 0;
+    int selected = 0;
+    int hovered = 0;
+    double scale = 1.0;
+    double previous_scale = 1.0;
+    int width = 0;
+    int height = 0;
+    double scaled_width = 0;
+    double scaled_height = 0;
+    unsigned serial = 0;
+    QString serial_text;
+
+private:
+    void update_bounds();
+
+    SheetHost* host_;
+    std::unique_ptr<CPrototype> prototype_;
+    std::unique_ptr<CSliderList> sliders_;
+};
+
+class SheetObjectList {
+public:
+    explicit SheetObjectList(HistorySink* history = nullptr)
+        : history_(history)
+    {
+    }
+
+    CSheetObject& append(std::unique_ptr<CSheetObject> object);
+    // Destroys the object; `on_remove` runs first so relations can let go.
+    void remove(CSheetObject* object);
+    void remove_all();
+    int count() const { return static_cast<int>(objects_.size()); }
+    CSheetObject* get(int i) const;
+    CSheetObject* hit(int x, int y) const;
+    CSheetObject* find_by_name(const QString& name) const;
+    bool contains(const CSheetObject* object) const;
+    // The object whose slider list holds `slider`; null when none.
+    CSheetObject* owner_of(const CSlider* slider) const;
+    CSlider* first_unlocked_numeric_slider() const;
+    void set_history(HistorySink* history) { history_ = history; }
+
+private:
+    HistorySink* history_;
+    std::vector<std::unique_ptr<CSheetObject>> objects_;
+};
+
+} // namespace tessary

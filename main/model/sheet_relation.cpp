@@ -1,0 +1,784 @@
+#include "model/sheet_relation.h"
+
+#include "engine/history_sink.h"
+#include "model/sheet_object.h"
+#include "platform/language.h"
+#include "platform/log.h"
+#include "platform/notifier.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <string>
+
+namespace tessary {
+
+namespace {
+unsigned relation_counter = 1;
+// Raised on every change of relations or their members anywhere, so that
+// indexes over a list can tell whether they are stale.
+unsigned structure_generation = 0;
+
+// The longest prefix of `s` that reads as a number; 0 when none.
+double leading_number(const QString& s)
+{
+    const std::string text = s.trimmed().toStdString();
+    for (std::size_t n = text.size(); n > 0; --n) {
+        double v = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + n, v);
+        if (error == std::errc() && end == text.data() + n) {
+            return v;
+        }
+    }
+    return 0;
+}
+} // namespace
+
+QString user_function_name()
+{
+    return QStringLiteral("Συνάρτηση");
+}
+
+// --- ConstantControl --------------------------------------------------------
+
+ConstantControl::ConstantControl(int constant_scale)
+    : values(scale_values(constant_scale))
+{
+}
+
+ConstantControl::~ConstantControl()
+{
+    bind(nullptr);
+}
+
+std::array<double, 3> ConstantControl::scale_values(int constant_scale)
+{
+    switch (constant_scale) {
+    case 1:
+        return {100, 200, 300};
+    case 2:
+        return {1000, 2000, 3000};
+    case 3:
+        return {100, 50, 1};
+    default:
+        return {1, 2, 3};
+    }
+}
+
+void ConstantControl::set_position(int p)
+{
+    position_ = std::clamp(p, 1, 3);
+}
+
+int ConstantControl::position_at(int x, int control_width)
+{
+    const int third = control_width / 3;
+    if (x >= 1 && x <= 9) {
+        return 1;
+    }
+    if (third - 7 < x && x < third + 7) {
+        return 2;
+    }
+    if (third + 7 < x && x < control_width) {
+        return 3;
+    }
+    return 0;
+}
+
+void ConstantControl::bind(CSlider* slider)
+{
+    if (bound_ != nullptr) {
+        bound_->remove_watcher(this);
+    }
+    bound_ = slider;
+    if (bound_ != nullptr) {
+        bound_->add_watcher(this);
+    }
+}
+
+void ConstantControl::OnSliderZone(CSlider&, int zone)
+{
+    set_position(zone);
+}
+
+double ConstantControl::parse_value(const QString& typed)
+{
+    QString s = typed;
+    const int comma = static_cast<int>(s.lastIndexOf(QLatin1Char(',')));
+    if (comma >= 0) {
+        s[comma] = QLatin1Char('.');
+    }
+    return leading_number(s);
+}
+
+// --- conditions -------------------------------------------------------------
+
+ParsedCondition parse_condition(const QString& text)
+{
+    ParsedCondition c;
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar ch = text[i];
+        const QChar next = i + 1 < text.size() ? text[i + 1] : QChar();
+        if (ch == QLatin1Char('<') && next == QLatin1Char('>')) {
+            c.op = 6;
+            ++i;
+        } else if (ch == QLatin1Char('<') && next == QLatin1Char('=')) {
+            c.op = 4;
+            ++i;
+        } else if (ch == QLatin1Char('=') && next == QLatin1Char('<')) {
+            // The dialog offers "=<" for "less or equal".
+            c.op = 4;
+            ++i;
+        } else if (ch == QLatin1Char('<')) {
+            c.op = 3;
+        } else if (ch == QLatin1Char('>') && next == QLatin1Char('=')) {
+            c.op = 2;
+            ++i;
+        } else if (ch == QLatin1Char('>')) {
+            c.op = 1;
+        } else if (ch == QLatin1Char('=')) {
+            c.op = 5;
+        } else {
+            c.number_text += ch;
+        }
+    }
+    c.number = leading_number(c.number_text);
+    return c;
+}
+
+bool condition_text_holds(const QString& text, double v)
+{
+    const ParsedCondition c = parse_condition(text);
+    trace(0, 0, "EXPRESSION%s", qUtf8Printable(text));
+    trace(0, 0, "operatorcode %d on %s loop%d", c.op, qUtf8Printable(c.number_text), 0);
+    switch (c.op) {
+    case 1:
+        return v > c.number;
+    case 2:
+        return v >= c.number;
+    case 3:
+        return v < c.number;
+    case 4:
+        return v <= c.number;
+    case 5:
+        return v == c.number;
+    case 6:
+        return v != c.number;
+    default:
+        return false;
+    }
+}
+
+// --- CSheetRelation ---------------------------------------------------------
+
+const void* RelationMember::address() const
+{
+    if (slider != nullptr) {
+        return slider;
+    }
+    if (object != nullptr) {
+        return object;
+    }
+    return relation;
+}
+
+CSheetRelation::CSheetRelation(CPrototype* prototype, int px, int py, HistorySink* history)
+{
+    serial = ++relation_counter;
+    serial_text = QString::number(serial);
+    if (prototype != nullptr) {
+        const QString caption = prototype->GetCaption().isEmpty() ? prototype->GetName() : prototype->GetCaption();
+        record_history(history,
+            text(QStringLiteral("History"), QStringLiteral("Insert Relation")) + QLatin1Char('\t') + caption
+                + QLatin1Char('(') + serial_text + QLatin1Char(')'));
+        prototype_ = prototype->Clone();
+        trace(0, 0, "Creating a new relation (%s)!", qUtf8Printable(prototype->GetName()));
+    }
+    x = px;
+    y = py;
+    if (prototype_) {
+        width = prototype_->GetWidth();
+        height = prototype_->GetHeight();
+        if (prototype_->GetName() == user_function_name()) {
+            kind = relation_user_function;
+        } else if (const Attribute* a0 = prototype_->GetAttributes().get(0)) {
+            kind = a0->type;
+        }
+        trace(0, 0, "SRELNAME %s ", qUtf8Printable(prototype_->GetName()));
+        if (kind == relation_semi_quantitative) {
+            constant_window_ = std::make_unique<ConstantControl>(prototype_->GetConstantScale());
+        }
+    }
+    scaled_width = width;
+    scaled_height = height;
+    update_bounds();
+}
+
+CSheetRelation::~CSheetRelation()
+{
+    trace(0, 0, "~CSheetRelation");
+}
+
+int CSheetRelation::members_needed() const
+{
+    return prototype_ ? std::min(prototype_->GetAttributes().count(), max_relation_members) : 0;
+}
+
+int CSheetRelation::member_kind(int i) const
+{
+    const Attribute* a = prototype_ ? prototype_->GetAttributes().get(i) : nullptr;
+    return a != nullptr ? a->type : 0;
+}
+
+int CSheetRelation::member_role(int i) const
+{
+    const Attribute* a = prototype_ ? prototype_->GetAttributes().get(i) : nullptr;
+    return a != nullptr ? a->member_role : -1;
+}
+
+const RelationMember* CSheetRelation::member(int i) const
+{
+    return i >= 0 && i < member_count ? &members_[static_cast<size_t>(i)] : nullptr;
+}
+
+int CSheetRelation::index_of_member(const void* p) const
+{
+    if (p == nullptr) {
+        return -1;
+    }
+    for (int i = 0; i < member_count; ++i) {
+        if (members_[static_cast<size_t>(i)].address() == p) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+int CSheetRelation::index_of_role(int role) const
+{
+    for (int i = 0; i < member_count; ++i) {
+        if (member_role(i) == role) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+CSlider* CSheetRelation::slider_in_role(int role) const
+{
+    const RelationMember* m = member(index_of_role(role));
+    return m != nullptr ? m->slider : nullptr;
+}
+
+bool CSheetRelation::has_slider_in_role(const CSlider* slider, int role) const
+{
+    const int i = index_of_member(slider);
+    return i >= 0 && member_role(i) == role;
+}
+
+void CSheetRelation::add_member(const RelationMember& m, bool from_file)
+{
+    if (member_count >= max_relation_members) {
+        return;
+    }
+    const int k = member_kind(member_count);
+    if (k == attribute_numeric && m.slider != nullptr && m.slider->member_role == 2 && constant_window_) {
+        constant_window_->bind(m.slider);
+    }
+    if (k == attribute_discrete && m.slider != nullptr && !from_file) {
+        trace(0, 0, "ADDMEMEBER DISCRETE=%d", member_count);
+        Attribute* mine = prototype_->GetAttributes().get(member_count);
+        const Attribute* theirs = m.slider->attribute();
+        if (mine != nullptr && theirs != nullptr) {
+            mine->name = theirs->name;
+            mine->value_texts = theirs->value_texts;
+            mine->minimum = 0;
+            mine->maximum = theirs->maximum;
+            if (Attribute* a0 = prototype_->GetAttributes().get(0)) {
+                a0->int_value = m.slider->position();
+            }
+        }
+    }
+    if (m.relation != nullptr) {
+        trace(0, 0, "ADDMEMEBER RELATION :%s",
+            m.relation->prototype() ? qUtf8Printable(m.relation->prototype()->GetName()) : "");
+    }
+    members_.resize(static_cast<size_t>(member_count));
+    members_.push_back(m);
+    member_count += 1;
+    ++structure_generation;
+}
+
+void CSheetRelation::drop_last_member()
+{
+    if (member_count > 0) {
+        member_count -= 1;
+        members_.resize(static_cast<size_t>(member_count));
+        ++structure_generation;
+    }
+}
+
+void CSheetRelation::clear_member(int i)
+{
+    if (i >= 0 && i < member_count) {
+        members_[static_cast<size_t>(i)] = RelationMember{};
+        ++structure_generation;
+    }
+}
+
+void CSheetRelation::toggle_inverted()
+{
+    inverted = inverted != 0 ? 0 : 1;
+    if (prototype_) {
+        prototype_->ToggleInverted();
+        ++structure_generation;
+    }
+}
+
+void CSheetRelation::set_activation_condition(const QString& text)
+{
+    if (prototype_) {
+        prototype_->SetHasActivationCondition(1);
+        prototype_->SetActivationCondition(text);
+        ++structure_generation; // the engine keeps which relations have conditions
+    }
+}
+
+void CSheetRelation::set_deactivation_condition(const QString& text)
+{
+    if (prototype_) {
+        prototype_->SetDeactivationCondition(text);
+        ++structure_generation;
+    }
+}
+
+bool CSheetRelation::condition_holds(double v, int which) const
+{
+    if (!prototype_) {
+        return false;
+    }
+    const QString text = which == 2 ? prototype_->GetDeactivationCondition() : prototype_->GetActivationCondition();
+    if (which == 2 && text == QLatin1String("none")) {
+        return true;
+    }
+    return condition_text_holds(text, v);
+}
+
+bool CSheetRelation::logical_value(const std::function<bool(const CSlider&)>& truth) const
+{
+    std::vector<const CSheetRelation*> visited;
+    return logical_value_walk(truth, visited);
+}
+
+bool CSheetRelation::logical_value_walk(
+    const std::function<bool(const CSlider&)>& truth, std::vector<const CSheetRelation*>& visited) const
+{
+    if (!prototype_ || std::find(visited.begin(), visited.end(), this) != visited.end()) {
+        return false;
+    }
+    visited.push_back(this);
+    const auto member_true = [&](int i) {
+        const RelationMember* m = member(i);
+        if (m == nullptr) {
+            return false;
+        }
+        if (m->slider != nullptr) {
+            return truth ? truth(*m->slider) : m->slider->position() != 0;
+        }
+        if (m->relation != nullptr) {
+            return m->relation->logical_value_walk(truth, visited);
+        }
+        return m->object != nullptr;
+    };
+    const QString name = prototype_->GetName();
+    if (name == QStringLiteral("ΚΑΙ") || name == QStringLiteral("AND")) {
+        return member_true(0) && member_true(1);
+    }
+    if (name == QStringLiteral("Ή") || name == QStringLiteral("OR")) {
+        return member_true(0) || member_true(1);
+    }
+    if (name == QStringLiteral("ΟΧΙ") || name == QStringLiteral("NOT")) {
+        return !member_true(0);
+    }
+    if (name == QStringLiteral("ΑΝ") || name == QStringLiteral("IF")) {
+        const RelationMember* m = member(0);
+        const Attribute* a0 = prototype_->GetAttributes().get(0);
+        return m != nullptr && m->slider != nullptr && a0 != nullptr && a0->int_value == m->slider->position();
+    }
+    return false;
+}
+
+void CSheetRelation::update_bounds()
+{
+    bounds = QRect(x, y, static_cast<int>(scaled_width), static_cast<int>(scaled_height));
+}
+
+void CSheetRelation::move_to(int px, int py, int scroll_x, int scroll_y)
+{
+    move_steps += 1;
+    py += scroll_y;
+    if (move_steps == 1) {
+        anchor_dx = x - px - scroll_x;
+        anchor_dy = y - py;
+    }
+    x = px + scroll_x + anchor_dx;
+    y = py + anchor_dy;
+    update_bounds();
+}
+
+void CSheetRelation::place(int px, int py)
+{
+    x = px;
+    y = py;
+    update_bounds();
+}
+
+void CSheetRelation::zoom(int direction)
+{
+    int tenths = static_cast<int>(std::lround(scale * 10));
+    if (tenths > 5 && direction < 0) {
+        tenths -= 2;
+    } else if (tenths < 15 && direction > 0) {
+        tenths += 2;
+    } else {
+        return;
+    }
+    previous_scale = scale;
+    scale = tenths / 10.0;
+    scaled_width = width * scale;
+    scaled_height = height * scale;
+    place(static_cast<int>(std::trunc(x / previous_scale * scale)),
+        static_cast<int>(std::trunc(scale * (y / previous_scale))));
+}
+
+// --- CSheetRelationList -----------------------------------------------------
+
+unsigned CSheetRelationList::generation() const
+{
+    return structure_generation;
+}
+
+void CSheetRelationList::touch()
+{
+    ++structure_generation;
+}
+
+CSheetRelationList::~CSheetRelationList()
+{
+    remove_all();
+}
+
+CSheetRelation& CSheetRelationList::append(std::unique_ptr<CSheetRelation> relation)
+{
+    relations_.push_back(std::move(relation));
+    touch();
+    return *relations_.back();
+}
+
+CSheetRelation* CSheetRelationList::get(int i) const
+{
+    return i >= 0 && i < count() ? relations_[static_cast<size_t>(i)].get() : nullptr;
+}
+
+bool CSheetRelationList::contains(const CSheetRelation* relation) const
+{
+    return std::any_of(relations_.begin(), relations_.end(), [relation](const auto& r) { return r.get() == relation; });
+}
+
+CSheetRelation* CSheetRelationList::hit(int px, int py) const
+{
+    for (const auto& r : relations_) {
+        if (r->bounds.contains(px, py)) {
+            return r.get();
+        }
+    }
+    return nullptr;
+}
+
+CSheetRelation* CSheetRelationList::find_by_name(const QString& name) const
+{
+    for (const auto& r : relations_) {
+        if (r->prototype() != nullptr && r->prototype()->GetName() == name) {
+            return r.get();
+        }
+    }
+    return nullptr;
+}
+
+int CSheetRelationList::count_by_name(const QString& name) const
+{
+    return static_cast<int>(std::count_if(relations_.begin(), relations_.end(),
+        [&name](const auto& r) { return r->prototype() != nullptr && r->prototype()->GetName() == name; }));
+}
+
+CSheetRelation* CSheetRelationList::relation_containing(const void* p) const
+{
+    for (const auto& r : relations_) {
+        if (r->is_member(p)) {
+            return r.get();
+        }
+    }
+    return nullptr;
+}
+
+CSheetRelation* CSheetRelationList::FindOuterRel(const CSheetRelation* relation) const
+{
+    return relation_containing(relation);
+}
+
+bool CSheetRelationList::same_members_exist(const CSheetRelation& relation, const void* candidate) const
+{
+    for (const auto& other : relations_) {
+        if (other.get() == &relation || !other->is_member(candidate)) {
+            continue;
+        }
+        bool all = true;
+        for (int i = 0; i < relation.member_count && all; ++i) {
+            all = other->is_member(relation.member(i)->address());
+        }
+        if (all) {
+            return true;
+        }
+    }
+    return false;
+}
+
+AttachOutcome CSheetRelationList::attach(CSheetRelation& relation, const RelationMember& target, Notifier& notifier)
+{
+    const int n = relation.member_count;
+    if (n >= relation.members_needed()) {
+        return AttachOutcome::RelationComplete;
+    }
+    const int k = relation.member_kind(n);
+    const int role = relation.member_role(n);
+    CPrototype* prototype = relation.prototype();
+    if (target.address() == nullptr || target.relation == &relation) {
+        return AttachOutcome::WrongTarget;
+    }
+    if (relation.is_member(target.address())) {
+        return AttachOutcome::AlreadyMember;
+    }
+
+    if (target.relation != nullptr) {
+        CSheetRelation& other = *target.relation;
+        // A semi-quantitative relation's result may multiply another relation.
+        if (relation.kind == relation_semi_quantitative && role == 0 && other.kind != relation_functional
+            && other.kind != relation_user_function) {
+            prototype->GetAttributes().get(n)->type = member_relation_result;
+            relation.add_member(target, false);
+            relation.result_linked = 1;
+            other.outer_relations.push_back(&relation);
+            trace(0, 0, "ADD TO LIST OF SREL mselectedrel");
+            touch();
+            return AttachOutcome::Attached;
+        }
+        if (relation.kind == relation_logical && other.kind == relation_logical && other.prototype() != nullptr
+            && other.prototype()->HasFreeResult() == 0 && other.outer_relations.empty()) {
+            prototype->GetAttributes().get(n)->type = attribute_result_link;
+            relation.add_member(target, false);
+            relation.result_linked = 1;
+            other.outer_relations.push_back(&relation);
+            touch();
+            return AttachOutcome::Attached;
+        }
+        if (k == attribute_result_link && (other.kind == relation_logical || other.kind == relation_logical_result)) {
+            relation.add_member(target, false);
+            touch();
+            return AttachOutcome::Attached;
+        }
+        return AttachOutcome::WrongTarget;
+    }
+
+    if (target.object != nullptr) {
+        const CSheetObject::Kind object_kind = target.object->kind();
+        if (k != attribute_object
+            || (object_kind != CSheetObject::Kind::Picture && object_kind != CSheetObject::Kind::Abstract)) {
+            return AttachOutcome::WrongTarget;
+        }
+        relation.add_member(target, false);
+        touch();
+        return AttachOutcome::Attached;
+    }
+
+    CSlider& slider = *target.slider;
+    const Attribute* a = slider.attribute();
+    if (a == nullptr) {
+        return AttachOutcome::WrongTarget;
+    }
+    const bool fits = (k == attribute_numeric || k == attribute_discrete)
+        ? a->type == k
+        : (k == attribute_function_member && a->type == attribute_numeric);
+    if (!fits) {
+        return AttachOutcome::WrongTarget;
+    }
+    if ((slider.member_role == 2 && role != 2) || (role == 2 && slider.member_role != -1 && slider.member_role != 2)) {
+        return AttachOutcome::ConstantRole;
+    }
+    // A discrete property joins one relation only; two numeric properties
+    // are joined by one relation only (a single shared input is fine).
+    const bool duplicate = (k == attribute_discrete || n > 0) && same_members_exist(relation, &slider);
+    if (duplicate && k == attribute_discrete) {
+        notifier.show(
+            QStringLiteral("Δε μπορείς να συνδέσεις μια ιδιότητα ενός\nαντικειμένου, με περισσότερες από μία σχέσεις"),
+            QStringLiteral("Συμβουλή"), Notifier::Buttons::Ok, Notifier::Icon::Information);
+        return AttachOutcome::DuplicateDiscrete;
+    }
+    if (duplicate && k == attribute_numeric && slider.member_role != 2) {
+        notifier.show(
+            QStringLiteral("Δε μπορείς να συνδέσεις μεταξύ τους δύο αντικείμενα,\nμε περισσότερες από μία σχέσεις"),
+            QStringLiteral("Συμβουλή"), Notifier::Buttons::Ok, Notifier::Icon::Information);
+        return AttachOutcome::DuplicateNumeric;
+    }
+
+    CSheetObject* owner = owner_of_ ? owner_of_(&slider) : nullptr;
+    record_history(history_,
+        text(QStringLiteral("History"), QStringLiteral("connect with")) + QLatin1Char('\t') + a->name + QLatin1Char(':')
+            + (owner != nullptr ? owner->display_name() : QString()));
+    slider.member_role = role;
+    if (relation.kind == relation_user_function) {
+        Attribute* mine = prototype->GetAttributes().get(n);
+        if (n <= 1) {
+            mine->name = a->name;
+        } else if (owner != nullptr) {
+            const QString renamed = a->name + owner->serial_text;
+            mine->name = renamed;
+            slider.attribute()->name = renamed;
+        }
+    }
+    relation.add_member(target, false);
+    touch();
+    return AttachOutcome::Attached;
+}
+
+void CSheetRelationList::Delete(CSheetRelation* relation)
+{
+    if (!contains(relation)) {
+        return;
+    }
+    std::vector<CSheetRelation*> visiting;
+    delete_walk(relation, visiting);
+}
+
+void CSheetRelationList::delete_walk(CSheetRelation* relation, std::vector<CSheetRelation*>& visiting)
+{
+    visiting.push_back(relation);
+    // Sliders that stay in no other relation lose their role.
+    for (int i = 0; i < relation->member_count; ++i) {
+        CSlider* s = relation->member(i)->slider;
+        if (s == nullptr) {
+            continue;
+        }
+        const bool elsewhere = std::any_of(relations_.begin(), relations_.end(),
+            [&](const auto& r) { return r.get() != relation && r->is_member(s); });
+        if (!elsewhere) {
+            s->member_role = -1;
+        }
+    }
+    trace(0, 0, "BEVORE FindOuterRel(srel)");
+    for (;;) {
+        CSheetRelation* outer = nullptr;
+        for (const auto& r : relations_) {
+            if (r->is_member(relation) && std::find(visiting.begin(), visiting.end(), r.get()) == visiting.end()) {
+                outer = r.get();
+                break;
+            }
+        }
+        if (outer == nullptr) {
+            break;
+        }
+        trace(0, 0, "DELETE FindOuterRel(srel)");
+        delete_walk(outer, visiting);
+    }
+    trace(0, 0, "AFTER WHILE FindOuterRel(srel)");
+
+    const auto it
+        = std::find_if(relations_.begin(), relations_.end(), [relation](const auto& r) { return r.get() == relation; });
+    if (it == relations_.end()) {
+        return;
+    }
+    // No relation may keep a pointer to the one that goes.
+    for (const auto& r : relations_) {
+        auto& outer = r->outer_relations;
+        outer.erase(std::remove(outer.begin(), outer.end(), relation), outer.end());
+    }
+    const QString caption = relation->prototype() == nullptr ? QString()
+        : relation->prototype()->GetCaption().isEmpty()      ? relation->prototype()->GetName()
+                                                             : relation->prototype()->GetCaption();
+    record_history(history_,
+        text(QStringLiteral("History"), QStringLiteral("Delete Relation")) + QLatin1Char('\t') + caption
+            + QLatin1Char('(') + relation->serial_text + QLatin1Char(')'));
+    const std::unique_ptr<CSheetRelation> going = std::move(*it);
+    relations_.erase(it);
+    touch();
+}
+
+void CSheetRelationList::remove_all()
+{
+    while (!relations_.empty()) {
+        relations_.back()->outer_relations.clear();
+        relations_.pop_back();
+    }
+    touch();
+}
+
+void CSheetRelationList::detach_slider(CSlider* slider)
+{
+    bool changed = true;
+    while (changed) {
+        changed = false;
+        for (const auto& r : relations_) {
+            const int i = r->index_of_member(slider);
+            if (i < 0) {
+                continue;
+            }
+            if (slider->member_role != 2) {
+                Delete(r.get());
+            } else {
+                if (ConstantControl* c = r->constant_control(); c != nullptr && c->bound_slider() == slider) {
+                    c->bind(nullptr);
+                }
+                if (i == r->member_count - 1) {
+                    r->drop_last_member();
+                } else {
+                    // Not the last member: leave the place empty rather than
+                    // shift the members that follow out of their roles.
+                    r->clear_member(i);
+                }
+                touch();
+            }
+            changed = true;
+            break;
+        }
+    }
+    slider->member_role = -1;
+}
+
+void CSheetRelationList::detach_object(CSheetObject* object)
+{
+    while (CSheetRelation* r = relation_containing(object)) {
+        Delete(r);
+    }
+}
+
+void CSheetRelationList::update_lock_look(const CSlider* slider, bool unlocking)
+{
+    for (const auto& r : relations_) {
+        if (!r->is_member(slider)) {
+            continue;
+        }
+        if (!unlocking) {
+            r->locked_look = 1;
+            continue;
+        }
+        int locked = 0;
+        for (int i = 0; i < r->member_count; ++i) {
+            const CSlider* s = r->member(i)->slider;
+            if (s != nullptr && s->kind() == CSlider::Kind::Numeric && s->is_locked()) {
+                locked = 1;
+            }
+        }
+        r->locked_look = locked;
+    }
+}
+
+} // namespace tessary

@@ -1,0 +1,241 @@
+#pragma once
+// CSheetRelation: one relation placed on the sheet, with its own clone of a
+// relation prototype and its members (object sliders, whole objects or
+// other relations); CSheetRelationList keeps the sheet's relations and
+// applies the attach rules, the delete cascade and detaching.
+// ConstantControl is the display-free state of a semi-quantitative
+// relation's three-position constant control.
+
+#include "model/slider.h"
+#include "prototype/prototype.h"
+
+#include <QRect>
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace tessary {
+
+class CSheetObject;
+class CSheetRelation;
+class HistorySink;
+class Notifier;
+
+// Relation kinds (attribute 0's type, or the user's function).
+enum RelationKind : int {
+    relation_semi_quantitative = 1,
+    relation_logical = 2,
+    relation_link = 3,
+    relation_logical_result = 4,
+    relation_text = 5,
+    relation_user_function = 30,
+    relation_functional = 31,
+};
+
+// Member kinds beyond the attribute types.
+constexpr int member_relation_result = 6;
+constexpr int max_relation_members = 10;
+
+// The name of the user-defined function relation.
+QString user_function_name();
+
+// The constant "a" of a semi-quantitative relation: three values chosen
+// by a position 1..3, or the slider bound to it.
+class ConstantControl final : public SliderWatcher {
+public:
+    explicit ConstantControl(int constant_scale);
+    ~ConstantControl() override;
+    ConstantControl(const ConstantControl&) = delete;
+    ConstantControl& operator=(const ConstantControl&) = delete;
+
+    // The initial values of a scale (1, 2, 3; anything else gives 1, 2, 3).
+    static std::array<double, 3> scale_values(int constant_scale);
+
+    double value() const { return values[static_cast<size_t>(position_ - 1)]; }
+    int position() const { return position_; }
+    // Positions outside 1..3 are clamped.
+    void set_position(int p);
+    // The position a press at x (relative to the control) chooses, 0 when none.
+    static int position_at(int x, int control_width = 35);
+    void bind(CSlider* slider);
+    CSlider* bound_slider() const { return bound_; }
+    void OnSliderZone(CSlider& slider, int zone) override;
+
+    // Reads a typed value: the last "," becomes ".", then its leading
+    // number (0 when none).
+    static double parse_value(const QString& typed);
+
+    std::array<double, 3> values{};
+
+private:
+    int position_ = 1;
+    CSlider* bound_ = nullptr;
+};
+
+// One attached member: exactly one pointer is set.
+struct RelationMember {
+    CSlider* slider = nullptr;
+    CSheetObject* object = nullptr;
+    CSheetRelation* relation = nullptr;
+    const void* address() const;
+};
+
+// Parsed activation / deactivation text: operator 1 ">", 2 ">=", 3 "<",
+// 4 "<=", 5 "=", 6 "<>", 0 none.
+struct ParsedCondition {
+    int op = 0;
+    QString number_text;
+    double number = 0;
+};
+ParsedCondition parse_condition(const QString& text);
+// Whether v satisfies the condition text; "none" is handled by the caller.
+bool condition_text_holds(const QString& text, double v);
+
+class CSheetRelation {
+public:
+    CSheetRelation(CPrototype* prototype, int x, int y, HistorySink* history = nullptr);
+    ~CSheetRelation();
+    CSheetRelation(const CSheetRelation&) = delete;
+    CSheetRelation& operator=(const CSheetRelation&) = delete;
+
+    CPrototype* prototype() const { return prototype_.get(); }
+    int members_needed() const;
+    int member_kind(int i) const;
+    int member_role(int i) const;
+    const RelationMember* member(int i) const;
+    bool is_member(const void* p) const { return index_of_member(p) >= 0; }
+    int index_of_member(const void* p) const;
+    int index_of_role(int role) const;
+    // The slider of the member with `role`; null when none.
+    CSlider* slider_in_role(int role) const;
+    bool has_slider_in_role(const CSlider* slider, int role) const;
+    bool complete() const { return member_count >= members_needed(); }
+
+    // Appends a member as it stands; the attach rules are the list's.
+    void add_member(const RelationMember& member, bool from_file);
+    void drop_last_member();
+    // Leaves member i's place empty (members after it keep their roles).
+    void clear_member(int i);
+
+    void toggle_inverted();
+    void set_activation_condition(const QString& text);
+    void set_deactivation_condition(const QString& text);
+    // which = 1 activation, 2 deactivation.
+    bool condition_holds(double v, int which) const;
+    // AND, OR, NOT and IF by the prototype's name; `truth` tells a slider's
+    // truth (default: a discrete position other than 0).
+    bool logical_value(const std::function<bool(const CSlider&)>& truth = {}) const;
+
+    ConstantControl* constant_control() const { return constant_window_.get(); }
+    bool is_computing() const
+    {
+        return kind == relation_semi_quantitative || kind == relation_user_function || kind == relation_functional;
+    }
+
+    void move_to(int px, int py, int scroll_x = 0, int scroll_y = 0);
+    void place(int x, int y);
+    void zoom(int direction);
+
+    int x = 0;
+    int y = 0;
+    QRect bounds;
+    int outer_flag = 0;
+    int anchor_dx = 0;
+    int anchor_dy = 0;
+    int member_count = 0;
+    unsigned serial = 0;
+    unsigned file_id = 0;
+    int selected = 0;
+    int move_steps = 0;
+    double scale = 1.0;
+    double previous_scale = 1.0;
+    int width = 0;
+    int height = 0;
+    double scaled_width = 0;
+    double scaled_height = 0;
+    int locked_look = 0;
+    int computed = 0;
+    double computed_value = 0;
+    int kind = 0;
+    // Relations that take this relation's result as a member (not owned).
+    std::vector<CSheetRelation*> outer_relations;
+    int result_linked = 0;
+    int inverted = 0;
+    QString serial_text;
+
+private:
+    bool logical_value_walk(
+        const std::function<bool(const CSlider&)>& truth, std::vector<const CSheetRelation*>& visited) const;
+    void update_bounds();
+
+    std::unique_ptr<CPrototype> prototype_;
+    std::vector<RelationMember> members_;
+    std::unique_ptr<ConstantControl> constant_window_;
+};
+
+// Why an attach was refused.
+enum class AttachOutcome {
+    Attached,
+    RelationComplete, // all members are attached already
+    WrongTarget, // the target is not what the member takes
+    AlreadyMember,
+    ConstantRole, // a constant slider may only become a constant, and back
+    DuplicateDiscrete, // message box: one property, one relation
+    DuplicateNumeric, // message box: two objects, one relation
+};
+
+class CSheetRelationList {
+public:
+    explicit CSheetRelationList(HistorySink* history = nullptr)
+        : history_(history)
+    {
+    }
+    ~CSheetRelationList();
+    CSheetRelationList(const CSheetRelationList&) = delete;
+    CSheetRelationList& operator=(const CSheetRelationList&) = delete;
+
+    CSheetRelation& append(std::unique_ptr<CSheetRelation> relation);
+    // Deletes the relation and, first, every relation that takes it as a
+    // member; no relation keeps a pointer to a deleted one.
+    void Delete(CSheetRelation* relation);
+    void remove_all();
+    int count() const { return static_cast<int>(relations_.size()); }
+    CSheetRelation* get(int i) const;
+    bool contains(const CSheetRelation* relation) const;
+    CSheetRelation* hit(int x, int y) const;
+    CSheetRelation* find_by_name(const QString& name) const;
+    int count_by_name(const QString& name) const;
+    CSheetRelation* relation_containing(const void* p) const;
+    // First relation that has `relation` as a member.
+    CSheetRelation* FindOuterRel(const CSheetRelation* relation) const;
+    bool same_members_exist(const CSheetRelation& relation, const void* candidate) const;
+
+    // The attach rules: tries to attach the target as `relation`'s next
+    // member. Only the duplicate refusals show a message.
+    AttachOutcome attach(CSheetRelation& relation, const RelationMember& target, Notifier& notifier);
+
+    // A slider, or a whole object, goes away.
+    void detach_slider(CSlider* slider);
+    void detach_object(CSheetObject* object);
+    void update_lock_look(const CSlider* slider, bool unlocking);
+
+    // Raised whenever relations or their members change, so that indexes
+    // built over the list know when to rebuild.
+    unsigned generation() const;
+    void touch();
+    void set_history(HistorySink* history) { history_ = history; }
+    // Tells the owner of a slider (for attach checks on sliders).
+    void set_slider_owner_lookup(std::function<CSheetObject*(const CSlider*)> lookup) { owner_of_ = std::move(lookup); }
+
+private:
+    void delete_walk(CSheetRelation* relation, std::vector<CSheetRelation*>& visiting);
+
+    HistorySink* history_;
+    std::vector<std::unique_ptr<CSheetRelation>> relations_;
+    std::function<CSheetObject*(const CSlider*)> owner_of_;
+};
+
+} // namespace tessary
