@@ -50,7 +50,7 @@ void add_member(tessary::AttributeList& list, std::int32_t type, const char* nam
 } // namespace
 
 FunctionalRelation::FunctionalRelation(const tessary::PrototypeModule* module, int family)
-    : CPrototype(module)
+    : ComputingRelation(module)
     , family_(family >= 0 && family < static_cast<int>(functional_families.size()) ? family : 1)
 {
     const FunctionalFamily& f = functional_families[static_cast<std::size_t>(family_)];
@@ -178,46 +178,6 @@ QString FunctionalRelation::GetFormula()
 void FunctionalRelation::SetFormula(const QString& text)
 {
     formula_text_ = text;
-}
-
-QString FunctionalRelation::GetActivationCondition()
-{
-    return activation_condition_;
-}
-
-void FunctionalRelation::SetActivationCondition(const QString& text)
-{
-    activation_condition_ = text;
-}
-
-QString FunctionalRelation::GetDeactivationCondition()
-{
-    return deactivation_condition_;
-}
-
-void FunctionalRelation::SetDeactivationCondition(const QString& text)
-{
-    deactivation_condition_ = text;
-}
-
-int FunctionalRelation::HasActivationCondition()
-{
-    return has_condition_;
-}
-
-void FunctionalRelation::SetHasActivationCondition(int on)
-{
-    has_condition_ = on;
-}
-
-void FunctionalRelation::ToggleInverted()
-{
-    inverted_ = inverted_ != 0 ? 0 : 1;
-}
-
-int FunctionalRelation::IsInverted()
-{
-    return inverted_;
 }
 
 void FunctionalRelation::SetCoefficients(int a, int b, int c, int d)

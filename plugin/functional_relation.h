@@ -3,13 +3,14 @@
 // text with integer coefficients. Family 0 ("Συνάρτηση") carries a formula
 // the user typed and up to seven further inputs instead.
 
+#include "computing_relation.h"
 #include "prototype/prototype.h"
 
 #include <array>
 
 namespace primset {
 
-class FunctionalRelation final : public tessary::CPrototype {
+class FunctionalRelation final : public ComputingRelation {
 public:
     FunctionalRelation(const tessary::PrototypeModule* module, int family);
     ~FunctionalRelation() override;
@@ -20,14 +21,6 @@ public:
     std::unique_ptr<tessary::CPrototype> Clone() override;
     QString GetFormula() override;
     void SetFormula(const QString& text) override;
-    QString GetActivationCondition() override;
-    void SetActivationCondition(const QString& text) override;
-    QString GetDeactivationCondition() override;
-    void SetDeactivationCondition(const QString& text) override;
-    int HasActivationCondition() override;
-    void SetHasActivationCondition(int on) override;
-    void ToggleInverted() override;
-    int IsInverted() override;
     void SetCoefficients(int a, int b, int c, int d) override;
     int GetCoefficientCount() override;
     int GetCoefficient1() override;
@@ -46,12 +39,8 @@ private:
 
     int family_;
     QString formula_text_;
-    int has_condition_ = 0;
-    QString activation_condition_;
-    int inverted_ = 0;
     int coefficient_count_ = 0;
     std::array<int, 4> coefficients_{};
-    QString deactivation_condition_;
 };
 
 } // namespace primset

@@ -79,7 +79,7 @@ Attribute& add_member(tessary::AttributeList& list, std::int32_t type, const QSt
 // --- Semi-quantitative relations -----------------------------------------------
 
 SemiQuantitativeRelation::SemiQuantitativeRelation(const tessary::PrototypeModule* module, int family)
-    : CPrototype(module)
+    : ComputingRelation(module)
     , family_(valid_family(family, semi_states()))
 {
     const SemiQuantitativeFamily& f = semi_quantitative_families[static_cast<std::size_t>(family_)];
@@ -121,46 +121,6 @@ std::unique_ptr<tessary::CPrototype> SemiQuantitativeRelation::Clone()
 QString SemiQuantitativeRelation::GetFormula()
 {
     return QString::fromUtf8(semi_quantitative_families[static_cast<std::size_t>(family_)].formula);
-}
-
-QString SemiQuantitativeRelation::GetActivationCondition()
-{
-    return activation_condition_;
-}
-
-void SemiQuantitativeRelation::SetActivationCondition(const QString& text)
-{
-    activation_condition_ = text;
-}
-
-QString SemiQuantitativeRelation::GetDeactivationCondition()
-{
-    return deactivation_condition_;
-}
-
-void SemiQuantitativeRelation::SetDeactivationCondition(const QString& text)
-{
-    deactivation_condition_ = text;
-}
-
-int SemiQuantitativeRelation::HasActivationCondition()
-{
-    return has_condition_;
-}
-
-void SemiQuantitativeRelation::SetHasActivationCondition(int on)
-{
-    has_condition_ = on;
-}
-
-void SemiQuantitativeRelation::ToggleInverted()
-{
-    inverted_ = inverted_ != 0 ? 0 : 1;
-}
-
-int SemiQuantitativeRelation::IsInverted()
-{
-    return inverted_;
 }
 
 QString SemiQuantitativeRelation::GetAuxText()

@@ -3,11 +3,12 @@
 // relations of primset. Each family keeps an instance count and a shared
 // picture made with its second instance, as every primset class does.
 
+#include "computing_relation.h"
 #include "prototype/prototype.h"
 
 namespace primset {
 
-class SemiQuantitativeRelation final : public tessary::CPrototype {
+class SemiQuantitativeRelation final : public ComputingRelation {
 public:
     SemiQuantitativeRelation(const tessary::PrototypeModule* module, int family);
     ~SemiQuantitativeRelation() override;
@@ -15,14 +16,6 @@ public:
     QImage GetPicture() override;
     std::unique_ptr<tessary::CPrototype> Clone() override;
     QString GetFormula() override;
-    QString GetActivationCondition() override;
-    void SetActivationCondition(const QString& text) override;
-    QString GetDeactivationCondition() override;
-    void SetDeactivationCondition(const QString& text) override;
-    int HasActivationCondition() override;
-    void SetHasActivationCondition(int on) override;
-    void ToggleInverted() override;
-    int IsInverted() override;
     QString GetAuxText() override;
     void SetAuxText(const QString& text) override;
     int GetAuxValue() override;
@@ -33,12 +26,8 @@ public:
 
 private:
     int family_;
-    int has_condition_ = 0;
-    QString activation_condition_;
-    QString deactivation_condition_;
     QString aux_text_;
     int aux_value_ = 0;
-    int inverted_ = 0;
 };
 
 class QualitativeLink final : public tessary::CPrototype {
