@@ -65,6 +65,12 @@ GPtr<GsfInput> find_child(GsfInfile* root, const CompoundPath& path)
             return {};
         const QByteArray utf8 = name.toUtf8();
         GPtr<GsfInput> child(gsf_infile_child_by_name(storage, utf8.constData()));
+        // Names in a compound file compare without regard to case.
+        for (int i = 0, count = gsf_infile_num_children(storage); !child && i < count; ++i) {
+            const char* other = gsf_infile_name_by_index(storage, i);
+            if (other && QString::fromUtf8(other).compare(name, Qt::CaseInsensitive) == 0)
+                child.reset(gsf_infile_child_by_index(storage, i));
+        }
         if (!child)
             return {};
         current = std::move(child);
