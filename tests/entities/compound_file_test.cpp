@@ -51,6 +51,8 @@ TEST_F(CompoundFileTest, StreamsAndStoragesReadBackAsWritten)
     EXPECT_EQ(reader->children({"Pictures"}).size(), 2);
     EXPECT_FALSE(reader->read_stream({"Pictures"})); // a storage is not a stream
     EXPECT_FALSE(reader->read_stream({"Missing"}));
+    // Names compare without letter case, as in every compound file.
+    EXPECT_EQ(reader->read_stream({"pictures", "FIRST"}), large);
     EXPECT_FALSE(reader->has_stream({"Objects", "deeper"}));
     EXPECT_FALSE(reader->read_stream({"Pictures", "first"}, 1000)) << "over the caller's limit";
 }
