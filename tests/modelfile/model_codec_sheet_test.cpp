@@ -3,6 +3,8 @@
 
 #include "model_codec_test_support.h"
 
+#include "platform/log.h"
+
 #include <gtest/gtest.h>
 
 namespace tessary {
@@ -91,6 +93,36 @@ TEST(ModelCodecNotepad, NineTextsWithTheirLengthsAndNoTerminator)
     DecodeFailure failure;
     ASSERT_TRUE(decode_notepad(expected, decoded, failure)) << failure.detail;
     EXPECT_EQ(decoded, texts);
+}
+
+TEST(ModelCodecTraces, DecodingTracesWhatTheStreamsSay)
+{
+    std::array<QString, notepad_text_count> texts;
+    texts[1] = QStringLiteral("δεύτερο");
+    ObjectRecord object;
+    object.source = QStringLiteral("Εικόνα");
+    object.kind = 3;
+    RelationRecord relation;
+    relation.name = QStringLiteral("Ομάδα");
+    relation.kind = 7;
+
+    init_log();
+    std::vector<ObjectRecord> objects;
+    std::vector<RelationRecord> relations;
+    std::array<QString, notepad_text_count> decoded;
+    DecodeFailure failure;
+    const testing::FakeKinds kinds;
+    ASSERT_TRUE(decode_objects(encode_objects({object, object}), ModelFormat::ver081, kinds, objects, failure));
+    ASSERT_TRUE(decode_relations(encode_relations({relation}), kinds, relations, failure));
+    ASSERT_TRUE(decode_notepad(encode_notepad(texts), decoded, failure));
+
+    QStringList lines;
+    for (int age = 0; age < log_ring().count(); ++age)
+        lines << log_ring().line_from_oldest(age).text;
+    EXPECT_TRUE(lines.contains(QStringLiteral("Trying to load 2 objects"))) << lines.join(u'|');
+    EXPECT_TRUE(lines.contains(QStringLiteral("Trying to load 1 relations"))) << lines.join(u'|');
+    EXPECT_TRUE(lines.contains(QStringLiteral("text = δεύτερο"))) << lines.join(u'|');
+    EXPECT_EQ(lines.count(QStringLiteral("text = ")), notepad_text_count - 1);
 }
 
 } // namespace
