@@ -122,7 +122,7 @@ QString LibraryEntityDefinition::picture_for(const std::vector<StatePair>& state
 {
     if (states.empty())
         return {};
-    for (const StatePicture& entry : state_pictures) {
+    for (const LibraryStatePicture& entry : state_pictures) {
         if (entry.combination.size() != states.size())
             continue;
         const bool all_in = std::all_of(entry.combination.begin(), entry.combination.end(),
@@ -273,7 +273,7 @@ std::shared_ptr<const LibraryEntityDefinition> EntityLibraryReader::load_entity(
             document.is_logical() ? discrete_attribute(record) : numeric_attribute(document, record));
     }
     for (const formwright::MofCombination& record : document.combinations) {
-        StatePicture entry;
+        LibraryStatePicture entry;
         for (const formwright::MofCoordinate& coordinate : record.coordinates) {
             const auto attribute = std::find_if(definition->attributes.begin(), definition->attributes.end(),
                 [&](const LibraryAttribute& a) { return a.id == coordinate.attribute_id; });
