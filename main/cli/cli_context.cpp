@@ -11,24 +11,6 @@
 
 namespace tessary::cli {
 
-int fail(QTextStream& err, const QString& subject, const QString& what)
-{
-    err << "tessary-cli: ";
-    if (!subject.isEmpty())
-        err << subject << ": ";
-    err << one_line(what) << '\n';
-    err.flush();
-    return 1;
-}
-
-QString one_line(QString text)
-{
-    text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    return text.trimmed();
-}
-
 Notifier::Answer CliNotifier::show(const QString& text, const QString& /*caption*/, Buttons buttons, Icon /*icon*/)
 {
     messages.push_back(one_line(text));

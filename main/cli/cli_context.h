@@ -3,6 +3,7 @@
 // recorder that stands in for message boxes, the language of the engine's
 // texts, and loading a model with the plug-ins and the entity libraries.
 
+#include "cli/cli_output.h"
 #include "documents/model_file.h"
 #include "documents/model_notepad.h"
 #include "engine/sheet_model.h"
@@ -19,12 +20,6 @@ class Palettes;
 }
 
 namespace tessary::cli {
-
-// "tessary-cli: <subject>: <what>" on one line; returns 1 (the exit status).
-int fail(QTextStream& err, const QString& subject, const QString& what);
-
-// A text that may hold line breaks, made one line.
-QString one_line(QString text);
 
 // Message boxes become recorded lines; questions are answered No, so that
 // nothing is removed or switched behind the user's back.

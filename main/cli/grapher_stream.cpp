@@ -84,8 +84,9 @@ bool GrapherStream::connect(QString& error)
         token = make_companion_token();
 
     CompanionServer::Options server_options;
-    // Our own reports port: the graph program we start is told which one.
-    server_options.port = reuse ? port_from_environment("TESSARY_PORT_SERVER", 5100) : 0;
+    // The reports port: the usual one, or a free one when it is taken (the
+    // graph program we start is told which).
+    server_options.port = port_from_environment("TESSARY_PORT_SERVER", 5100);
     server_options.token = token;
     server_ = std::make_unique<CompanionServer>(server_options, nullptr, nullptr);
     if (!server_->start()) {
