@@ -61,7 +61,8 @@ std::unique_ptr<LoadedModel> load_model(const QString& path, const LoadOptions& 
         fail(err, path, QStringLiteral("not a readable file"));
         return nullptr;
     }
-    const QString objects_dir = options.objects_dir.isEmpty() ? PluginLoader::default_objects_dir() : options.objects_dir;
+    const QString objects_dir
+        = options.objects_dir.isEmpty() ? PluginLoader::default_objects_dir() : options.objects_dir;
     if (!options.objects_dir.isEmpty() && !QFileInfo(objects_dir).isDir()) {
         fail(err, objects_dir, QStringLiteral("no such plug-in folder"));
         return nullptr;

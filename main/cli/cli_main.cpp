@@ -54,7 +54,8 @@ int main(int argc, char** argv)
     try {
         status = dispatch(QCoreApplication::arguments().mid(1), out, err);
     } catch (const std::exception& e) {
-        status = tessary::cli::fail(err, QString(), QStringLiteral("internal error: %1").arg(QString::fromUtf8(e.what())));
+        status
+            = tessary::cli::fail(err, QString(), QStringLiteral("internal error: %1").arg(QString::fromUtf8(e.what())));
     }
     out.flush();
     err.flush();

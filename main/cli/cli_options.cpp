@@ -17,8 +17,8 @@ std::optional<QString> ParsedArguments::value(const QString& name) const
     return it->second;
 }
 
-ParseResult parse_arguments(const QStringList& arguments, const std::vector<OptionSpec>& specs, int min_positional,
-    int max_positional)
+ParseResult parse_arguments(
+    const QStringList& arguments, const std::vector<OptionSpec>& specs, int min_positional, int max_positional)
 {
     ParsedArguments parsed;
     bool options_ended = false;
@@ -58,9 +58,9 @@ ParseResult parse_arguments(const QStringList& arguments, const std::vector<Opti
         parsed.values[name] = *inline_value;
     }
     if (parsed.positional.size() < min_positional)
-        return {std::nullopt, min_positional == 1 && parsed.positional.isEmpty()
-                ? QStringLiteral("no model file given")
-                : QStringLiteral("too few arguments")};
+        return {std::nullopt,
+            min_positional == 1 && parsed.positional.isEmpty() ? QStringLiteral("no model file given")
+                                                               : QStringLiteral("too few arguments")};
     if (parsed.positional.size() > max_positional)
         return {std::nullopt, QStringLiteral("unexpected argument %1").arg(parsed.positional.at(max_positional))};
     return {std::move(parsed), {}};

@@ -33,8 +33,8 @@ struct ParseResult {
 // Accepts "--name value" and "--name=value"; "--" ends the options (a model
 // named "-x.mdl" can follow). An option given twice keeps the last value.
 // `min_positional` .. `max_positional` positional arguments are allowed.
-ParseResult parse_arguments(const QStringList& arguments, const std::vector<OptionSpec>& specs, int min_positional,
-    int max_positional);
+ParseResult parse_arguments(
+    const QStringList& arguments, const std::vector<OptionSpec>& specs, int min_positional, int max_positional);
 
 // A whole number in [minimum, maximum] ("120"); nothing when the text is
 // not one.

@@ -165,8 +165,7 @@ bool GrapherStream::finish(QString& error)
     // The report of the window comes after the graph program took the open
     // message; it answers with a request to raise its windows, which goes
     // out before we wait for the link to be idle.
-    if (started_
-        && !wait_until([&] { return !session_->registry().companion_windows().empty(); }, options_.wait_ms)) {
+    if (started_ && !wait_until([&] { return !session_->registry().companion_windows().empty(); }, options_.wait_ms)) {
         error = QStringLiteral("the graph program did not report its window");
         return false;
     }

@@ -98,7 +98,8 @@ int run_command(const QStringList& arguments, QTextStream& out, QTextStream& err
         const QString why = loaded->notifier.messages.empty() ? QStringLiteral("the run did not start")
                                                               : loaded->notifier.messages.back();
         status = outcome.started
-            ? fail(err, path, QStringLiteral("the run stopped after %1 of %2 steps: %3").arg(outcome.rows).arg(step_count).arg(why))
+            ? fail(err, path,
+                QStringLiteral("the run stopped after %1 of %2 steps: %3").arg(outcome.rows).arg(step_count).arg(why))
             : fail(err, path, why);
     }
     if (csv_stream) {

@@ -12,8 +12,8 @@ namespace tessary::cli {
 
 int xml_command(const QStringList& arguments, QTextStream& out, QTextStream& err)
 {
-    const ParseResult parsed = parse_arguments(
-        arguments, {{QStringLiteral("objects"), true}, {QStringLiteral("libraries"), true}}, 1, 2);
+    const ParseResult parsed
+        = parse_arguments(arguments, {{QStringLiteral("objects"), true}, {QStringLiteral("libraries"), true}}, 1, 2);
     if (!parsed.arguments)
         return fail(err, QStringLiteral("xml"), parsed.error);
     const ParsedArguments& a = *parsed.arguments;
@@ -32,8 +32,8 @@ int xml_command(const QStringList& arguments, QTextStream& out, QTextStream& err
     CapturedModel captured = capture_model(*loaded->sheet, loaded->document.background_path);
     captured.records.notepad = loaded->notepad.texts();
     const QString user = qEnvironmentVariable("USER");
-    const QByteArray twin = build_model_xml_twin(
-        captured.records, QDate::currentDate(), user, QFileInfo(path).completeBaseName());
+    const QByteArray twin
+        = build_model_xml_twin(captured.records, QDate::currentDate(), user, QFileInfo(path).completeBaseName());
     if (!write_model_xml_twin(target, twin))
         return fail(err, target, QStringLiteral("cannot write the XML twin"));
     out << target << '\n';

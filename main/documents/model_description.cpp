@@ -41,7 +41,9 @@ QString member_label(SheetModel& model, const RelationMember* m)
     if (m->object != nullptr)
         return object_label(*m->object);
     if (m->relation != nullptr)
-        return QStringLiteral("relation %1 %2").arg(m->relation->file_id).arg(quoted_text(name_of(m->relation->prototype())));
+        return QStringLiteral("relation %1 %2")
+            .arg(m->relation->file_id)
+            .arg(quoted_text(name_of(m->relation->prototype())));
     return QStringLiteral("(empty)");
 }
 
@@ -51,7 +53,8 @@ void describe_object(const CSheetObject& o, QStringList& lines)
     const bool library = o.is_library_entity();
     const QString source = library ? p->GetSourceFile() : name_of(p);
     lines << QStringLiteral("%1 %2 %3 at (%4,%5)")
-                 .arg(object_label(o), library ? QStringLiteral("library") : QStringLiteral("built-in"), quoted_text(source))
+                 .arg(object_label(o), library ? QStringLiteral("library") : QStringLiteral("built-in"),
+                     quoted_text(source))
                  .arg(o.x)
                  .arg(o.y);
     if (o.kind() == CSheetObject::Kind::Abstract && p != nullptr) {
@@ -64,8 +67,9 @@ void describe_object(const CSheetObject& o, QStringList& lines)
         const Attribute* a = s != nullptr ? s->attribute() : nullptr;
         if (a == nullptr)
             continue;
-        lines << QStringLiteral("  slider %1 attribute %2 %3: position %4, locked %5, role %6, start %7, min %8, max %9, "
-                                "value %10")
+        lines << QStringLiteral(
+            "  slider %1 attribute %2 %3: position %4, locked %5, role %6, start %7, min %8, max %9, "
+            "value %10")
                      .arg(s->save_id)
                      .arg(s->attribute_index())
                      .arg(quoted_text(a->name))
@@ -127,8 +131,9 @@ QStringList describe_model(SheetModel& model, const ModelDescriptionHeader& head
     if (!header.path.isEmpty())
         lines << QStringLiteral("model %1").arg(quoted_text(header.path));
     lines << QStringLiteral("version %1").arg(model_format_name(header.format));
-    lines << (header.background_path.isEmpty() ? QStringLiteral("background none")
-                                               : QStringLiteral("background %1").arg(quoted_text(header.background_path)));
+    lines << (header.background_path.isEmpty()
+            ? QStringLiteral("background none")
+            : QStringLiteral("background %1").arg(quoted_text(header.background_path)));
     SheetObjectList& objects = model.objects();
     lines << QStringLiteral("objects %1").arg(objects.count());
     for (int i = 0; i < objects.count(); ++i)

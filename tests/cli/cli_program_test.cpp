@@ -199,7 +199,8 @@ TEST_F(CliProgram, InfoPrintsWhatWasRead)
     EXPECT_EQ(lines[1], QStringLiteral("version ver081"));
     EXPECT_EQ(lines[3], QStringLiteral("objects 1"));
     // Ids run in save order: the object 0, its sliders 1 and 2, the relation 3.
-    EXPECT_TRUE(lines[4].startsWith(QStringLiteral("object 0 \"%1\" library \"").arg(entity_name))) << lines[4].toStdString();
+    EXPECT_TRUE(lines[4].startsWith(QStringLiteral("object 0 \"%1\" library \"").arg(entity_name)))
+        << lines[4].toStdString();
     EXPECT_TRUE(lines[4].contains(QStringLiteral("Physics/")) && lines[4].endsWith(QStringLiteral(".mof\" at (40,60)")))
         << lines[4].toStdString();
     EXPECT_TRUE(lines[5].startsWith(QStringLiteral("  slider 1 attribute "))) << lines[5].toStdString();
@@ -320,7 +321,8 @@ TEST_F(CliProgram, ErrorsAreOneLineOnStandardErrorAndStatusOne)
         {{QStringLiteral("xml"), truncated}, truncated},
         {{QStringLiteral("info"), temp.path()}, temp.path()},
         {{QStringLiteral("run"), model_path, QStringLiteral("--bogus")}, QStringLiteral("--bogus")},
-        {{QStringLiteral("run"), model_path, QStringLiteral("--steps"), QStringLiteral("0")}, QStringLiteral("--steps")},
+        {{QStringLiteral("run"), model_path, QStringLiteral("--steps"), QStringLiteral("0")},
+            QStringLiteral("--steps")},
         {{QStringLiteral("run"), model_path, QStringLiteral("--steps"), QStringLiteral("ten")}, QStringLiteral("ten")},
         {{QStringLiteral("run"), model_path, QStringLiteral("--steps=-3")}, QStringLiteral("--steps")},
         {{QStringLiteral("run"), model_path, QStringLiteral("--steps")}, QStringLiteral("--steps")},
@@ -347,8 +349,8 @@ TEST_F(CliProgram, HelpNamesEveryCommand)
 {
     const Outcome o = run({QStringLiteral("--help")});
     EXPECT_EQ(o.status, 0);
-    for (const char* word : {"info", "run", "--steps", "--resolution", "--csv", "--grapher", "xml", "check",
-             "--objects", "--libraries"})
+    for (const char* word :
+        {"info", "run", "--steps", "--resolution", "--csv", "--grapher", "xml", "check", "--objects", "--libraries"})
         EXPECT_TRUE(o.out.contains(QString::fromLatin1(word))) << word;
     const Outcome bare = run({});
     EXPECT_EQ(bare.status, 1);
@@ -384,7 +386,8 @@ TEST_F(CliProgram, GrapherIsStartedFedAndLeftRunningThenUsedAgain)
         }
     } quit{token, grapher_port};
 
-    const Outcome first = run(with_places({QStringLiteral("run"), model_path, QStringLiteral("--grapher")}), environment);
+    const Outcome first
+        = run(with_places({QStringLiteral("run"), model_path, QStringLiteral("--grapher")}), environment);
     ASSERT_EQ(first.status, 0) << first.err.toStdString();
     EXPECT_TRUE(first.err.isEmpty()) << first.err.toStdString();
     // The window was reported by the graph program; the open message, 120
@@ -400,7 +403,8 @@ TEST_F(CliProgram, GrapherIsStartedFedAndLeftRunningThenUsedAgain)
     ASSERT_EQ(again.status, 0) << again.err.toStdString();
     // Whether the raise request that answers the window's report went out
     // before the end depends on timing.
-    EXPECT_TRUE(again.out.startsWith(QStringLiteral("grapher: window 1 with 2 series, 5 steps, "))) << again.out.toStdString();
+    EXPECT_TRUE(again.out.startsWith(QStringLiteral("grapher: window 1 with 2 series, 5 steps, ")))
+        << again.out.toStdString();
     EXPECT_TRUE(again.out.endsWith(QStringLiteral(" port %1\n").arg(grapher_port))) << again.out.toStdString();
 }
 

@@ -40,10 +40,12 @@ TEST_F(DescriptionTest, ObjectsSlidersRelationsAndTheirMembers)
         QStringLiteral("background none"),
         QStringLiteral("objects 2"),
         QStringLiteral("object 4 \"thing\" library \"\" at (30,40)"),
-        QStringLiteral("  slider 5 attribute 1 \"p1\": position %1, locked 0, role 1, start 10, min 0, max 100, value %2")
+        QStringLiteral(
+            "  slider 5 attribute 1 \"p1\": position %1, locked 0, role 1, start 10, min 0, max 100, value %2")
             .arg(slider(tank, 1).position())
             .arg(attr(tank, 1).value),
-        QStringLiteral("  slider 6 attribute 2 \"p2\": position %1, locked 1, role 0, start 0, min -5, max 5, value 2.5")
+        QStringLiteral(
+            "  slider 6 attribute 2 \"p2\": position %1, locked 1, role 0, start 0, min -5, max 5, value 2.5")
             .arg(slider(tank, 2).position()),
         QStringLiteral("object 8 \"note\" library \"\" at (0,0)"),
         QStringLiteral("  text \"line one\\nsaid \\\"two\\\"\""),

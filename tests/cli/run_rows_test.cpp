@@ -184,7 +184,8 @@ TEST_F(RunRowsTest, ColumnsNameObjectAndAttributeAndTellTwinsApart)
     const std::vector<QString> expected{QStringLiteral("tank#1:flow, in"), QStringLiteral("tank#1:level"),
         QStringLiteral("pump:speed"), QStringLiteral("tank#2:level")};
     EXPECT_EQ(headers, expected);
-    EXPECT_EQ(csv_header_line(columns), QStringLiteral("step,\"tank#1:flow, in\",tank#1:level,pump:speed,tank#2:level"));
+    EXPECT_EQ(
+        csv_header_line(columns), QStringLiteral("step,\"tank#1:flow, in\",tank#1:level,pump:speed,tank#2:level"));
 }
 
 TEST(RunCsv, FieldsAndNumbers)
