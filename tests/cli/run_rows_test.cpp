@@ -5,6 +5,7 @@
 
 #include "engine/run_csv.h"
 #include "engine/run_rows.h"
+#include "platform/language.h"
 
 #include <cmath>
 
