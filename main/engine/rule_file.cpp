@@ -364,13 +364,22 @@ bool write_rule_file(const RuleSheet& sheet, const QString& path, bool student, 
     return outcome.written();
 }
 
-QString private_rule_file_path()
+QString private_rule_folder()
 {
     const QString base = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    if (base.isEmpty())
+        return {};
     const QString folder = base + QStringLiteral("/pl");
-    QDir().mkpath(folder);
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    return folder + QStringLiteral("/prolog.txt");
+    if (!QDir().mkpath(folder)
+        || !QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+        return {};
+    return folder;
+}
+
+QString private_rule_file_path()
+{
+    const QString folder = private_rule_folder();
+    return folder.isEmpty() ? QString() : folder + QStringLiteral("/prolog.txt");
 }
 
 } // namespace tessary

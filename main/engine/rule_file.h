@@ -121,8 +121,10 @@ bool write_rule_file(const RuleSheet& sheet, const QString& path, bool student, 
 // The message that tells the user why a rule was refused.
 QString refusal_message(const RuleRefusal& refusal);
 
-// The per-user private folder of the student's rule file (created 0700) and
-// the file in it.
+// The per-user private folder of the student's rule files, created with
+// access for its owner only; empty when it cannot be made so.
+QString private_rule_folder();
+// The student's rule file in that folder.
 QString private_rule_file_path();
 
 } // namespace tessary
