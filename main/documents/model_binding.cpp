@@ -211,7 +211,6 @@ RelationRecord capture_relation(CSheetRelation& relation)
     return record;
 }
 
-
 // --- restore -----------------------------------------------------------------
 
 bool finite(double v)
@@ -479,7 +478,7 @@ QString plan_relation(const RelationRecord& record, int index, CPrototype& proto
         }
     }
     if (const auto& b = record.user_function) {
-        if (b->further_names.size() > 7 || b->further_names.size() + 2 > static_cast<size_t>(places)) {
+        if (b->further_names.size() > 7 || b->further_names.size() + 2 > places) {
             return QStringLiteral("%1 further member names").arg(b->further_names.size());
         }
     }
@@ -720,8 +719,8 @@ void show_missing_prototype(Notifier& notifier)
         text(QStringLiteral("Tessary"), QStringLiteral("Error")), Notifier::Buttons::Ok, Notifier::Icon::Error);
 }
 
-RestoreResult restore_objects(const std::vector<ObjectRecord>& records, SheetModel& model,
-    const PrototypeLookup& prototypes, Notifier& notifier)
+RestoreResult restore_objects(
+    const std::vector<ObjectRecord>& records, SheetModel& model, const PrototypeLookup& prototypes, Notifier& notifier)
 {
     // Ids already on the sheet count too: a reference must name one thing.
     QSet<int> ids;
@@ -788,7 +787,8 @@ RestoreResult restore_relations(const std::vector<RelationRecord>& records, Shee
     for (size_t i = 0; i < records.size(); ++i) {
         const int id = records[i].file_id;
         if (ids.contains(id)) {
-            return failed("Failed to Load Relations", QStringLiteral("relation %1: id %2 is given twice").arg(i).arg(id));
+            return failed(
+                "Failed to Load Relations", QStringLiteral("relation %1: id %2 is given twice").arg(i).arg(id));
         }
         ids.insert(id);
         relation_index.emplace(id, static_cast<int>(i));
@@ -812,7 +812,9 @@ RestoreResult restore_relations(const std::vector<RelationRecord>& records, Shee
                     model.relations().remove_all();
                     model.objects().remove_all();
                     RestoreResult r = failed("Failed to Load Relations",
-                        QStringLiteral("relation %1: \"%2\" belongs to the other modelling mode").arg(i).arg(record.name));
+                        QStringLiteral("relation %1: \"%2\" belongs to the other modelling mode")
+                            .arg(i)
+                            .arg(record.name));
                     r.abandoned = true;
                     return r;
                 }
@@ -821,8 +823,8 @@ RestoreResult restore_relations(const std::vector<RelationRecord>& records, Shee
         }
         CPrototype* prototype = prototypes.find_relation(record.name);
         if (prototype == nullptr) {
-            return failed(
-                "Failed to Load Relations", QStringLiteral("relation %1: no relation \"%2\" is loaded").arg(i).arg(record.name));
+            return failed("Failed to Load Relations",
+                QStringLiteral("relation %1: no relation \"%2\" is loaded").arg(i).arg(record.name));
         }
         const QString problem = plan_relation(
             record, static_cast<int>(i), *prototype, sliders, objects, relation_index, records, plans[i]);

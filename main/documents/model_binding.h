@@ -62,8 +62,8 @@ struct RestoreResult {
 
 // Adds the objects of `records` to `model` (which the caller has cleared).
 // Stops at the first record that is refused; the objects before it stay.
-RestoreResult restore_objects(const std::vector<ObjectRecord>& records, SheetModel& model,
-    const PrototypeLookup& prototypes, Notifier& notifier);
+RestoreResult restore_objects(
+    const std::vector<ObjectRecord>& records, SheetModel& model, const PrototypeLookup& prototypes, Notifier& notifier);
 
 // Adds the relations of `records`, resolving their members among the objects
 // already in `model` and among the relations of `records`. Every record is
