@@ -28,6 +28,7 @@ int main(int argc, char* argv[])
         return 0;
 
     tessary::MainFrame frame;
+    frame.load_palettes(places.objects_dir(), started.data_folder);
     frame.show();
     return QApplication::exec();
 }

@@ -12,6 +12,7 @@ namespace tessary {
 MainFrame::MainFrame(QWidget* parent)
     : QMainWindow(parent)
     , notifier_(this)
+    , palettes_(std::make_unique<Palettes>(notifier_))
 {
     setWindowTitle(text(QStringLiteral("Quorra")));
     resize(1024, 700);
@@ -31,6 +32,11 @@ MainFrame::MainFrame(QWidget* parent)
 }
 
 MainFrame::~MainFrame() = default;
+
+void MainFrame::load_palettes(const QString& objects_dir, const QString& data_folder)
+{
+    palettes_->load(objects_dir, data_folder);
+}
 
 void MainFrame::open_language_dialog()
 {

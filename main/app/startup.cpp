@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include "library/entity_library_reader.h"
 #include "platform/language.h"
 #include "platform/log.h"
 #include "platform/notifier.h"
@@ -7,6 +8,7 @@
 #include "platform/settings.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace tessary {
 
@@ -21,7 +23,25 @@ void warn(Notifier& notifier, const QString& message, const QString& path)
         Notifier::Buttons::Ok, Notifier::Icon::Warning);
 }
 
+// Only a data folder without ActiveLibraries gets the shipped libraries: a
+// library the teacher deleted later must not come back at the next start.
+QStringList install_libraries_when_missing(const Places& places, const QString& data_folder)
+{
+    const QString shipped = shipped_libraries_dir(places);
+    const QString active = QDir(data_folder).filePath(QString::fromLatin1(active_libraries_folder));
+    if (QFileInfo::exists(active) || !QFileInfo(shipped).isDir())
+        return {};
+    const QStringList copied = install_shipped_libraries(shipped, data_folder);
+    trace(0, 0, "Entity libraries installed: %s", qUtf8Printable(copied.join(QStringLiteral(", "))));
+    return copied;
+}
+
 } // namespace
+
+QString shipped_libraries_dir(const Places& places)
+{
+    return QDir(places.program_dir()).filePath(QStringLiteral("libraries"));
+}
 
 StartupResult start_settings_and_language(const Places& places, Settings& settings, Language& language,
     Notifier& notifier, const std::function<bool()>& choose_language)
@@ -46,6 +66,8 @@ StartupResult start_settings_and_language(const Places& places, Settings& settin
         const QByteArray path = result.data_folder.toUtf8();
         trace(2, 0, "Cannot create the data folder %s", path.constData());
         warn(notifier, text(QStringLiteral("The data folder could not be created.")), result.data_folder);
+    } else {
+        result.installed_libraries = install_libraries_when_missing(places, result.data_folder);
     }
     result.ok = true;
     return result;

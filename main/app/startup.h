@@ -1,9 +1,12 @@
 #pragma once
 // Start-up of settings and language. With no language stored (first start)
 // the user is asked first; then the settings file and the data folder are
-// made sure of, so that a first start leaves a working default behind.
+// made sure of, so that a first start leaves a working default behind: the
+// entity libraries shipped beside the program are copied into a data folder
+// that has none yet.
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -18,7 +21,11 @@ struct StartupResult {
     bool ok = false; // false: no language was chosen; the program ends
     bool first_start = false; // no settings file existed
     QString data_folder;
+    QStringList installed_libraries; // shipped libraries copied this time
 };
+
+// The shipped entity libraries: "libraries" beside the program.
+QString shipped_libraries_dir(const Places& places);
 
 // `choose_language` runs the language dialog and says whether a language
 // was chosen.

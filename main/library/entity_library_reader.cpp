@@ -32,11 +32,25 @@ double number_of(const QString& text)
 
 enum class WriteResult { Written, Kept, Failed };
 
+// Every start reads the libraries again and would write each picture again:
+// a picture already holding these bytes is left alone, which spares the
+// disk a synchronised write per picture.
+bool same_contents(const QString& path, const QByteArray& bytes)
+{
+    const QFileInfo info(path);
+    if (!info.isFile() || info.isSymLink() || info.size() != bytes.size())
+        return false;
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.readAll() == bytes;
+}
+
 WriteResult write_picture(const QString& path, const QByteArray& bytes, bool overwrite)
 {
     if (!overwrite && QFileInfo::exists(path))
         return WriteResult::Kept;
     trace(0, 2, "IS EQUAL? %d =%d", static_cast<int>(bytes.size()), static_cast<int>(bytes.size()));
+    if (same_contents(path, bytes))
+        return WriteResult::Kept;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         return WriteResult::Failed;
@@ -122,7 +136,7 @@ QString LibraryEntityDefinition::picture_for(const std::vector<StatePair>& state
 {
     if (states.empty())
         return {};
-    for (const StatePicture& entry : state_pictures) {
+    for (const LibraryStatePicture& entry : state_pictures) {
         if (entry.combination.size() != states.size())
             continue;
         const bool all_in = std::all_of(entry.combination.begin(), entry.combination.end(),
@@ -273,7 +287,7 @@ std::shared_ptr<const LibraryEntityDefinition> EntityLibraryReader::load_entity(
             document.is_logical() ? discrete_attribute(record) : numeric_attribute(document, record));
     }
     for (const formwright::MofCombination& record : document.combinations) {
-        StatePicture entry;
+        LibraryStatePicture entry;
         for (const formwright::MofCoordinate& coordinate : record.coordinates) {
             const auto attribute = std::find_if(definition->attributes.begin(), definition->attributes.end(),
                 [&](const LibraryAttribute& a) { return a.id == coordinate.attribute_id; });

@@ -66,7 +66,7 @@ struct StatePair {
     bool operator==(const StatePair&) const = default;
 };
 
-struct StatePicture {
+struct LibraryStatePicture {
     std::vector<StatePair> combination;
     QString path; // absolute path of the picture file
 };
@@ -82,7 +82,7 @@ struct LibraryEntityDefinition {
     QString picture_file; // the same, absolute
     QImage picture; // decoded entity picture (null when it cannot be decoded)
     std::vector<LibraryAttribute> attributes;
-    std::vector<StatePicture> state_pictures;
+    std::vector<LibraryStatePicture> state_pictures;
 
     // The picture of the first entry whose every pair is in `states` and
     // that has as many pairs; empty when none matches.

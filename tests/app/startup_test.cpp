@@ -14,8 +14,8 @@
 #include <QTest>
 #include <QTimer>
 
-#include <gtest/gtest.h>
 #include "test_paths.h"
+#include <gtest/gtest.h>
 
 namespace tessary {
 namespace {
@@ -140,6 +140,42 @@ TEST_F(StartupTest, TheMainFrameHasItsTitleAndCtrlXOpensTheLanguageDialog)
     QTest::keyClick(&frame, Qt::Key_X, Qt::ControlModifier);
     EXPECT_TRUE(saw_dialog);
     EXPECT_EQ(language->language_index(), english);
+}
+
+TEST_F(StartupTest, ShippedLibrariesAreInstalledOnceAndLoadedIntoThePalettes)
+{
+    for (const char* file : {"Physics/Car.mof", "Physics/Lamp.mof", "Ecology/Fish.mof"}) {
+        const QString target = program_dir() + QStringLiteral("/libraries/") + QString::fromLatin1(file);
+        QDir().mkpath(QFileInfo(target).path());
+        ASSERT_TRUE(
+            QFile::copy(QStringLiteral(TESSARY_SOURCE_DIR "/data/libraries/") + QString::fromLatin1(file), target));
+    }
+    const Places places(roots());
+    Settings settings(places.settings_file());
+    auto language = std::make_shared<Language>(places.lang_dir(), &settings);
+    const StartupResult first = start(places, settings, *language, english);
+    ASSERT_TRUE(first.ok);
+    EXPECT_EQ(first.installed_libraries, (QStringList{QStringLiteral("Ecology"), QStringLiteral("Physics")}));
+    const QString active = first.data_folder + QStringLiteral("/ActiveLibraries");
+    EXPECT_TRUE(QFileInfo::exists(active + QStringLiteral("/Physics/Lamp.mof")));
+
+    set_current_language(language);
+    {
+        MainFrame frame;
+        frame.load_palettes(QStringLiteral(TESSARY_PROGRAM_DIR "/objects"), first.data_folder);
+        EXPECT_EQ(
+            frame.palettes().library_names(), (QStringList{QStringLiteral("Ecology"), QStringLiteral("Physics")}));
+        EXPECT_NE(frame.palettes().find_library_entity(active + QStringLiteral("/Physics/Car.mof")), nullptr);
+    }
+
+    // A library the teacher deleted stays deleted at the next start.
+    ASSERT_TRUE(QDir(active + QStringLiteral("/Ecology")).removeRecursively());
+    Settings again(places.settings_file());
+    Language next(places.lang_dir(), &again);
+    const StartupResult second = start(places, again, next, 0);
+    EXPECT_TRUE(second.installed_libraries.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(active + QStringLiteral("/Ecology")));
+    EXPECT_TRUE(notifier.messages.empty());
 }
 
 } // namespace

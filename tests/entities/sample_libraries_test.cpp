@@ -74,7 +74,7 @@ TEST_F(SampleLibrariesTest, EveryEntityLoadsWithItsPictures)
             names.append(definition->name);
             EXPECT_EQ(definition->picture.size(), QSize(107, 107)) << definition->name.toStdString();
             EXPECT_FALSE(definition->description.isEmpty());
-            for (const StatePicture& entry : definition->state_pictures) {
+            for (const LibraryStatePicture& entry : definition->state_pictures) {
                 EXPECT_TRUE(QFileInfo::exists(entry.path)) << entry.path.toStdString();
                 EXPECT_EQ(QImage(entry.path).size(), QSize(107, 107));
             }

@@ -1,0 +1,293 @@
+#include "library/palettes.h"
+
+#include "library/entity_library_reader.h"
+#include "library/library_prototypes.h"
+#include "library/plugin_loader.h"
+#include "model/library_object.h"
+#include "platform/language.h"
+#include "platform/log.h"
+#include "platform/notifier.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <array>
+
+namespace tessary {
+
+struct Palettes::Group {
+    PaletteGroupKind kind = PaletteGroupKind::Library;
+    CObjectList list;
+    // Library groups own their entities; plug-in groups own nothing.
+    std::vector<std::unique_ptr<CPrototype>> owned;
+};
+
+namespace {
+
+struct PluginGroup {
+    PaletteGroupKind kind;
+    PluginExport source;
+    const char* name;
+};
+
+// The names the palettes give their plug-in groups.
+const std::array<PluginGroup, 6> plugin_groups{{
+    {PaletteGroupKind::VisualObjects, PluginExport::VisualObjects, "Visual"},
+    {PaletteGroupKind::AbstractObjects, PluginExport::AbstractObjects, "Abstract"},
+    {PaletteGroupKind::Qualitative, PluginExport::QualitativeRelations, "DIZI"},
+    {PaletteGroupKind::SemiQuantitative, PluginExport::SemiQuantitativeRelations, "ημιποσοτικές"},
+    {PaletteGroupKind::Logical, PluginExport::LogicalRelations, "λογικής"},
+    {PaletteGroupKind::Functional, PluginExport::FuncRelations, "ποσοτικές"},
+}};
+
+bool is_test_library(const QString& library)
+{
+    return library == QLatin1String(test_library_name);
+}
+
+// The last two components of a stored path (library folder, file name),
+// with either separator; empty when the path has fewer.
+QStringList last_two_components(const QString& path)
+{
+    QStringList parts
+        = QString(path).replace(QLatin1Char('\\'), QLatin1Char('/')).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (parts.size() < 2)
+        return {};
+    return parts.mid(parts.size() - 2);
+}
+
+} // namespace
+
+Palettes::Palettes(Notifier& notifier)
+    : notifier_(notifier)
+    , module_(std::make_unique<LibraryEntityModule>())
+{
+}
+
+Palettes::~Palettes() = default;
+
+void Palettes::load(const QString& objects_folder, const QString& data_folder)
+{
+    for (auto& group : groups_)
+        retire(*group);
+    groups_.clear();
+
+    const PluginLoader plugins(objects_folder);
+    for (const PluginGroup& source : plugin_groups) {
+        auto group = std::make_unique<Group>();
+        group->kind = source.kind;
+        group->list.SetName(QString::fromUtf8(source.name));
+        plugins.Load(source.source, group->list);
+        groups_.push_back(std::move(group));
+    }
+    group(PaletteGroupKind::AbstractObjects)->PrintOut(QStringLiteral("oblist test"));
+    group(PaletteGroupKind::Qualitative)->PrintOut(QStringLiteral("oblist test"));
+
+    // Relative picture paths of library entities start at the data folder,
+    // and only pictures inside ActiveLibraries may be loaded.
+    reader_ = std::make_unique<EntityLibraryReader>(data_folder, nullptr);
+    picture_loaders_.push_back(
+        std::make_unique<ConfinedPictureLoader>(data_folder, QStringList{reader_->libraries_folder()}));
+    if (!reader_->has_libraries_folder()) {
+        trace(0, 0, "NO FILES FOUND ");
+        notifier_.show(
+            text(QStringLiteral("Msg33")), QStringLiteral("ERROR"), Notifier::Buttons::Ok, Notifier::Icon::Error);
+        return;
+    }
+    std::vector<LibraryProblem> problems;
+    for (const QString& library : reader_->library_names()) {
+        if (!is_test_library(library))
+            read_library(add_library_group(library), problems);
+    }
+    report_library_problems(problems, notifier_);
+}
+
+Palettes::Group& Palettes::add_library_group(const QString& library)
+{
+    // Library tabs follow the "Abstract" tab of the entity palette.
+    const int index = static_cast<int>(library_names().size()) + 1;
+    trace(0, 0, "CObjectWin::Add_TabLibrary USEDGROUP:%d,", index);
+    auto group = std::make_unique<Group>();
+    group->list.SetName(library);
+    group->list.SetGroup(index);
+    groups_.push_back(std::move(group));
+    return *groups_.back();
+}
+
+void Palettes::read_library(Group& group, std::vector<LibraryProblem>& problems)
+{
+    retire(group);
+    const QString library = group.list.GetName();
+    LibraryLoad load = reader_->load_library(library);
+    problems.insert(problems.end(), load.problems.begin(), load.problems.end());
+    if (load.entities.size() > static_cast<std::size_t>(max_library_entities)) {
+        trace(1, 1, "Library %s holds %d entities; only the first %d are used", qUtf8Printable(library),
+            static_cast<int>(load.entities.size()), max_library_entities);
+        load.entities.resize(max_library_entities);
+    }
+    for (const auto& definition : load.entities) {
+        group.owned.push_back(make_library_prototype(*definition, module_.get(), picture_loaders_.back().get()));
+        group.list.Append(group.owned.back().get());
+    }
+    trace(0, 0, "CObjectWin::Add_TabLibrary GROUP:%d,", group.list.GetGroup());
+}
+
+void Palettes::retire(Group& group)
+{
+    group.list.TruncateTo(0);
+    for (auto& prototype : group.owned)
+        retired_.push_back(std::move(prototype));
+    group.owned.clear();
+}
+
+Palettes::Group* Palettes::find_library(const QString& library) const
+{
+    const auto found = std::find_if(groups_.begin(), groups_.end(), [&](const auto& group) {
+        return group->kind == PaletteGroupKind::Library && group->list.GetName() == library;
+    });
+    return found == groups_.end() ? nullptr : found->get();
+}
+
+bool Palettes::ReloadLibrary(const QString& library)
+{
+    // The name comes from the editor: it must be one of our library folders.
+    if (!reader_ || !reader_->is_library(library))
+        return false;
+    Group* group = find_library(library);
+    if (group == nullptr)
+        group = &add_library_group(library);
+    std::vector<LibraryProblem> problems;
+    read_library(*group, problems);
+    report_library_problems(problems, notifier_);
+    return true;
+}
+
+void Palettes::RemoveLibrary(const QString& library)
+{
+    Group* group = find_library(library);
+    if (group == nullptr)
+        return;
+    trace(0, 0, "CDataWin::SDestroyList()=%d", group->list.GetGroup());
+    retire(*group);
+    std::erase_if(groups_, [group](const auto& g) { return g.get() == group; });
+    // The library tabs after it move up one place.
+    int index = 1;
+    for (auto& g : groups_) {
+        if (g->kind == PaletteGroupKind::Library)
+            g->list.SetGroup(index++);
+    }
+}
+
+bool Palettes::AddTestLibrary()
+{
+    return ReloadLibrary(QString::fromLatin1(test_library_name));
+}
+
+void Palettes::RemoveTestLibrary()
+{
+    RemoveLibrary(QString::fromLatin1(test_library_name));
+}
+
+QStringList Palettes::group_names() const
+{
+    QStringList names;
+    for (const auto& group : groups_)
+        names.append(group->list.GetName());
+    return names;
+}
+
+QStringList Palettes::library_names() const
+{
+    QStringList names;
+    for (const auto& group : groups_) {
+        if (group->kind == PaletteGroupKind::Library)
+            names.append(group->list.GetName());
+    }
+    return names;
+}
+
+CObjectList* Palettes::group(PaletteGroupKind kind) const
+{
+    if (kind == PaletteGroupKind::Library)
+        return nullptr;
+    const auto found = std::find_if(groups_.begin(), groups_.end(), [&](const auto& g) { return g->kind == kind; });
+    return found == groups_.end() ? nullptr : &(*found)->list;
+}
+
+CObjectList* Palettes::library_group(const QString& library) const
+{
+    Group* group = find_library(library);
+    return group == nullptr ? nullptr : &group->list;
+}
+
+void Palettes::apply_captions(ModellingMode mode)
+{
+    if (CObjectList* abstract = group(PaletteGroupKind::AbstractObjects))
+        abstract->ApplyAbstractCaptions();
+    if (CObjectList* links = group(PaletteGroupKind::Qualitative))
+        links->ApplyRelationCaptions(0, mode);
+    CObjectList* middle
+        = group(mode == ModellingMode::Logical ? PaletteGroupKind::Logical : PaletteGroupKind::SemiQuantitative);
+    if (middle != nullptr)
+        middle->ApplyRelationCaptions(1, mode);
+    if (CObjectList* functional = group(PaletteGroupKind::Functional))
+        functional->ApplyRelationCaptions(2, mode);
+}
+
+CPrototype* Palettes::find_library_entity(const QString& source_file) const
+{
+    if (source_file.isEmpty())
+        return nullptr;
+    const QString cleaned = QDir::cleanPath(source_file);
+    for (const auto& group : groups_) {
+        for (const auto& prototype : group->owned) {
+            if (prototype->GetSourceFile() == source_file || QDir::cleanPath(prototype->GetSourceFile()) == cleaned)
+                return prototype.get();
+        }
+    }
+    // A path written on another machine: the library folder and the file
+    // name identify the entity; Windows spelling may differ in case. A file
+    // that exists here but was not loaded (damaged, or outside the
+    // libraries) stands for no entity.
+    if (QDir::isAbsolutePath(source_file) && QFileInfo::exists(source_file))
+        return nullptr;
+    const QStringList wanted = last_two_components(source_file);
+    if (wanted.isEmpty())
+        return nullptr;
+    for (const auto& group : groups_) {
+        for (const auto& prototype : group->owned) {
+            const QStringList have = last_two_components(prototype->GetSourceFile());
+            if (!have.isEmpty() && have[0].compare(wanted[0], Qt::CaseInsensitive) == 0
+                && have[1].compare(wanted[1], Qt::CaseInsensitive) == 0)
+                return prototype.get();
+        }
+    }
+    return nullptr;
+}
+
+CPrototype* Palettes::find_by_name(const std::vector<PaletteGroupKind>& kinds, const QString& name) const
+{
+    for (const PaletteGroupKind kind : kinds) {
+        const CObjectList* list = group(kind);
+        for (int i = 0; list != nullptr && i < list->count(); ++i) {
+            if (CPrototype* prototype = list->Get(i); prototype != nullptr && prototype->GetName() == name)
+                return prototype;
+        }
+    }
+    return nullptr;
+}
+
+CPrototype* Palettes::find_builtin_entity(const QString& name) const
+{
+    return find_by_name({PaletteGroupKind::VisualObjects, PaletteGroupKind::AbstractObjects}, name);
+}
+
+CPrototype* Palettes::find_relation(const QString& name) const
+{
+    return find_by_name({PaletteGroupKind::Qualitative, PaletteGroupKind::SemiQuantitative, PaletteGroupKind::Logical,
+                            PaletteGroupKind::Functional},
+        name);
+}
+
+} // namespace tessary
