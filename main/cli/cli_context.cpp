@@ -1,8 +1,10 @@
 #include "cli/cli_context.h"
 
+#include "library/entity_library_reader.h"
 #include "library/palettes.h"
 #include "library/plugin_loader.h"
 #include "platform/language.h"
+#include "platform/log.h"
 #include "platform/places.h"
 #include "platform/settings.h"
 
@@ -74,21 +76,31 @@ std::unique_ptr<LoadedModel> load_model(const QString& path, const LoadOptions& 
     auto loaded = std::make_unique<LoadedModel>();
     loaded->palettes = std::make_unique<Palettes>(loaded->notifier);
     loaded->palettes->load(objects_dir, data_folder_for(options.libraries_dir));
-    // Problems with single entity files are no reason to stop: the model
-    // may not use them. They are told as warnings.
-    for (const QString& message : loaded->notifier.messages)
-        err << "tessary-cli: warning: " << message << '\n';
+    // Problems with the libraries are no reason to stop: the model may not
+    // need them. They go to the trace, and into the error line when the
+    // model cannot be read.
+    const std::vector<QString> library_problems = std::move(loaded->notifier.messages);
     loaded->notifier.messages.clear();
+    for (const QString& message : library_problems)
+        trace(1, 0, "%s", qUtf8Printable(message));
     loaded->sheet = std::make_unique<SheetModel>(loaded->notifier);
     loaded->document.notepad = &loaded->notepad;
     loaded->result = open_model(file.absoluteFilePath(), *loaded->sheet, *loaded->palettes, loaded->document);
     if (!loaded->result.ok) {
         QString what = loaded->result.error;
-        if (what.isEmpty() && !loaded->notifier.messages.empty())
-            what = loaded->notifier.messages.back();
+        // A message shown while reading (an entity in none of the libraries)
+        // says more when the libraries had problems of their own.
+        if (!loaded->notifier.messages.empty()) {
+            const QString& shown = loaded->notifier.messages.back();
+            if (!what.contains(shown))
+                what = what.isEmpty() ? shown : what + QStringLiteral(": ") + shown;
+            if (!library_problems.empty())
+                what += QStringLiteral(" (entity libraries: %1)").arg(library_problems.front());
+        }
         if (what.isEmpty())
             what = QStringLiteral("not a model file");
-        fail(err, path, what);
+        // The reader's line names the file already.
+        fail(err, what.contains(file.absoluteFilePath()) || what.contains(path) ? QString() : path, what);
         return nullptr;
     }
     return loaded;

@@ -3,12 +3,23 @@
 #include "cli/cli_output.h"
 #include "cli/commands.h"
 
+#include "platform/log.h"
+
 #include <QCoreApplication>
 #include <QTextStream>
+
+#include <glib.h>
 
 #include <exception>
 
 namespace {
+
+// The compound-file library reports damaged files through GLib's log as
+// well; we report them ourselves in one line, so its words go to the trace.
+void glib_to_trace(const gchar* domain, GLogLevelFlags /*level*/, const gchar* message, gpointer /*data*/)
+{
+    tessary::trace(2, 0, "%s: %s", domain != nullptr ? domain : "glib", message != nullptr ? message : "");
+}
 
 int dispatch(QStringList arguments, QTextStream& out, QTextStream& err)
 {
@@ -45,6 +56,7 @@ int dispatch(QStringList arguments, QTextStream& out, QTextStream& err)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    g_log_set_default_handler(glib_to_trace, nullptr);
     // The same settings and data folder as the main program.
     QCoreApplication::setApplicationName(QStringLiteral("tessary"));
     QCoreApplication::setOrganizationName(QStringLiteral("Tessary"));

@@ -51,7 +51,7 @@ ParseResult parse_arguments(
             continue;
         }
         if (!inline_value) {
-            if (i + 1 >= arguments.size())
+            if (i + 1 >= arguments.size() || arguments.at(i + 1).startsWith(QStringLiteral("--")))
                 return {std::nullopt, QStringLiteral("option --%1 needs a value").arg(name)};
             inline_value = arguments.at(++i);
         }

@@ -1,6 +1,7 @@
 // tessary-cli as a user runs it: models saved here, the program started with
 // QProcess, its output, files and exit status checked.
 
+#include "documents/companion_server.h"
 #include "documents/model_file.h"
 #include "documents/model_notepad.h"
 #include "engine/graph_link.h"
@@ -89,32 +90,29 @@ protected:
         ASSERT_TRUE(saved.ok) << saved.error.toStdString();
     }
 
+    // Two entities of the library, each with a slider on its first numeric
+    // attribute: the first one's is x, the second one's y.
     void build(SheetModel& sheet)
     {
         CObjectList* physics = palettes->library_group(QStringLiteral("Physics"));
         ASSERT_NE(physics, nullptr);
-        CPrototype* entity = nullptr;
-        for (int i = 0; i < physics->count() && entity == nullptr; ++i) {
+        std::vector<CSlider*> sliders;
+        for (int i = 0; i < physics->count() && sliders.size() < 2; ++i) {
             CPrototype* p = physics->Get(i);
             const AttributeList& list = p->GetAttributes();
-            int numeric = 0;
-            for (int k = 1; k < list.count(); ++k)
-                numeric += list.get(k)->type == attribute_numeric ? 1 : 0;
-            if (list.get(0)->type == attribute_numeric && numeric >= 2)
-                entity = p;
+            if (list.get(0)->type != attribute_numeric)
+                continue;
+            for (int k = 1; k < list.count(); ++k) {
+                if (list.get(k)->type == attribute_numeric) {
+                    entity_names.push_back(p->GetName());
+                    CSheetObject& object = sheet.add_object(p, 40 + 100 * static_cast<int>(sliders.size()), 60);
+                    sliders.push_back(object.add_slider(k));
+                    ASSERT_NE(sliders.back(), nullptr);
+                    break;
+                }
+            }
         }
-        ASSERT_NE(entity, nullptr) << "no physics entity with two numeric attributes";
-        entity_name = entity->GetName();
-        CSheetObject& object = sheet.add_object(entity, 40, 60);
-        std::vector<CSlider*> sliders;
-        const AttributeList& list = object.prototype()->GetAttributes();
-        for (int k = 1; k < list.count() && sliders.size() < 2; ++k) {
-            if (list.get(k)->type == attribute_numeric)
-                sliders.push_back(object.add_slider(k));
-        }
-        ASSERT_EQ(sliders.size(), 2u);
-        ASSERT_NE(sliders[0], nullptr);
-        ASSERT_NE(sliders[1], nullptr);
+        ASSERT_EQ(sliders.size(), 2u) << "the physics library has fewer than two numeric entities";
         CPrototype* parabola = palettes->find_relation(QStringLiteral("Παραβολή"));
         ASSERT_NE(parabola, nullptr);
         CSheetRelation& relation = sheet.add_relation(parabola, 200, 60);
@@ -145,7 +143,10 @@ protected:
 
     QStringList with_places(QStringList arguments) const
     {
-        arguments << QStringLiteral("--objects") << objects_dir << QStringLiteral("--libraries") << data_dir;
+        // After the command, so that what a test adds comes last and wins.
+        const QStringList places{QStringLiteral("--objects"), objects_dir, QStringLiteral("--libraries"), data_dir};
+        for (qsizetype i = 0; i < places.size(); ++i)
+            arguments.insert(std::min<qsizetype>(1 + i, arguments.size()), places.at(i));
         return arguments;
     }
 
@@ -181,7 +182,7 @@ protected:
     std::unique_ptr<Palettes> palettes;
     QString data_dir;
     QString model_path;
-    QString entity_name;
+    std::vector<QString> entity_names;
 };
 
 QStringList lines_of(const QString& text)
@@ -195,23 +196,33 @@ TEST_F(CliProgram, InfoPrintsWhatWasRead)
     ASSERT_EQ(o.status, 0) << o.err.toStdString();
     EXPECT_TRUE(o.err.isEmpty()) << o.err.toStdString();
     const QStringList lines = lines_of(o.out);
-    ASSERT_GE(lines.size(), 8) << o.out.toStdString();
+    ASSERT_EQ(lines.size(), 13) << o.out.toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("model \"%1\"").arg(model_path));
     EXPECT_EQ(lines[1], QStringLiteral("version ver081"));
-    EXPECT_EQ(lines[3], QStringLiteral("objects 1"));
-    // Ids run in save order: the object 0, its sliders 1 and 2, the relation 3.
-    EXPECT_TRUE(lines[4].startsWith(QStringLiteral("object 0 \"%1\" library \"").arg(entity_name)))
-        << lines[4].toStdString();
-    EXPECT_TRUE(lines[4].contains(QStringLiteral("Physics/")) && lines[4].endsWith(QStringLiteral(".mof\" at (40,60)")))
-        << lines[4].toStdString();
-    EXPECT_TRUE(lines[5].startsWith(QStringLiteral("  slider 1 attribute "))) << lines[5].toStdString();
-    EXPECT_TRUE(lines[5].contains(QStringLiteral("role 1,"))) << lines[5].toStdString();
-    EXPECT_TRUE(lines[6].startsWith(QStringLiteral("  slider 2 attribute "))) << lines[6].toStdString();
-    EXPECT_TRUE(lines[6].contains(QStringLiteral("role 0,"))) << lines[6].toStdString();
-    EXPECT_EQ(lines[7], QStringLiteral("relations 1"));
-    EXPECT_EQ(lines[8], QStringLiteral("relation 3 \"Παραβολή\" kind 31 at (200,60), 2 members"));
-    EXPECT_TRUE(lines[9].startsWith(QStringLiteral("  member 0: slider 1 "))) << lines[9].toStdString();
-    EXPECT_TRUE(lines[9].endsWith(QStringLiteral(" of object 0 \"%1\"").arg(entity_name))) << lines[9].toStdString();
-    EXPECT_TRUE(lines[10].startsWith(QStringLiteral("  member 1: slider 2 "))) << lines[10].toStdString();
+    EXPECT_EQ(lines[2], QStringLiteral("background none"));
+    EXPECT_EQ(lines[3], QStringLiteral("objects 2"));
+    // Ids run in save order: object 0, its slider 1, object 2, its slider 3,
+    // then the relation 4.
+    const auto expect_object = [&](const QString& line, int id, const QString& name, int x) {
+        EXPECT_TRUE(line.startsWith(QStringLiteral("object %1 \"%2\" library \"").arg(id).arg(name)))
+            << line.toStdString();
+        EXPECT_TRUE(line.contains(QStringLiteral("Physics/%1").arg(name), Qt::CaseInsensitive)) << line.toStdString();
+        EXPECT_TRUE(line.endsWith(QStringLiteral(".mof\" at (%1,60)").arg(x))) << line.toStdString();
+    };
+    expect_object(lines[4], 0, entity_names[0], 40);
+    EXPECT_TRUE(lines[5].startsWith(QStringLiteral("  slider 1 attribute 1 "))) << lines[5].toStdString();
+    EXPECT_TRUE(lines[5].contains(QStringLiteral("locked 0, role 1, "))) << lines[5].toStdString();
+    expect_object(lines[6], 2, entity_names[1], 140);
+    EXPECT_TRUE(lines[7].startsWith(QStringLiteral("  slider 3 attribute 1 "))) << lines[7].toStdString();
+    EXPECT_TRUE(lines[7].contains(QStringLiteral("locked 0, role 0, "))) << lines[7].toStdString();
+    EXPECT_EQ(lines[8], QStringLiteral("relations 1"));
+    EXPECT_EQ(lines[9], QStringLiteral("relation 4 \"Παραβολή\" kind 31 at (200,60), 2 members"));
+    EXPECT_TRUE(lines[10].startsWith(QStringLiteral("  member 0: slider 1 "))) << lines[10].toStdString();
+    EXPECT_TRUE(lines[10].endsWith(QStringLiteral(" of object 0 \"%1\"").arg(entity_names[0])))
+        << lines[10].toStdString();
+    EXPECT_TRUE(lines[11].startsWith(QStringLiteral("  member 1: slider 3 "))) << lines[11].toStdString();
+    EXPECT_TRUE(lines[11].endsWith(QStringLiteral(" of object 2 \"%1\"").arg(entity_names[1])))
+        << lines[11].toStdString();
     EXPECT_EQ(lines.last(), QStringLiteral("notepad 5 0 0 0 0 0 0 0 3"));
 }
 
@@ -231,7 +242,8 @@ TEST_F(CliProgram, RunRowsEqualTheEnginesRunOfTheSameModel)
     const QStringList header = lines[0].split(QLatin1Char(','));
     ASSERT_EQ(header.size(), 3);
     EXPECT_EQ(header[0], QStringLiteral("step"));
-    EXPECT_TRUE(header[1].startsWith(entity_name + QLatin1Char(':'))) << header[1].toStdString();
+    EXPECT_TRUE(header[1].startsWith(entity_names[0] + QLatin1Char(':'))) << header[1].toStdString();
+    EXPECT_TRUE(header[2].startsWith(entity_names[1] + QLatin1Char(':'))) << header[2].toStdString();
     bool some_value_moved = false;
     for (int k = 0; k < 120; ++k) {
         const QStringList cells = lines[k + 1].split(QLatin1Char(','));
