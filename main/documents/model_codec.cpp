@@ -247,8 +247,10 @@ void write_relation(StreamWriter& out, const RelationRecord& relation)
 constexpr qsizetype int_bytes = 4;
 // The smallest counted string: its length and the zero byte.
 constexpr qsizetype min_counted_bytes = int_bytes + 1;
-// Smallest records, to check a count against the bytes left before anything
-// is allocated for it: id, library flag, source, x, y, slider count...
+// Smallest records, to refuse a count that the bytes left cannot hold before
+// reading on. Nothing is reserved from a count: a record in memory is larger
+// than its bytes, so records are appended as they are read and memory follows
+// what the stream really holds. Id, library flag, source, x, y, slider count...
 constexpr qsizetype min_object_bytes = 5 * int_bytes + min_counted_bytes;
 // ...file id, name, x, y, member count...
 constexpr qsizetype min_relation_bytes = 4 * int_bytes + min_counted_bytes;
@@ -496,7 +498,6 @@ bool read_object(StreamReader& in, ModelFormat format, const RecordKinds& kinds,
     const int records = std::max(object.slider_count - 1, 0);
     if (!in.check_room(records, min_slider_bytes(format, object.kind), QStringLiteral("slider count")))
         return false;
-    object.sliders.reserve(static_cast<size_t>(records));
     for (int i = 0; i < records; ++i) {
         in.set_place(place + QStringLiteral(", slider %1").arg(i + 1));
         SliderRecord slider;
@@ -721,7 +722,6 @@ bool decode_objects(const QByteArray& bytes, ModelFormat format, const RecordKin
     if (!in.read_count(count, QStringLiteral("object count"), min_object_bytes))
         return failed();
     trace(0, 0, "Trying to load %d objects", count);
-    out.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
         ObjectRecord object;
         if (!read_object(in, format, kinds, i + 1, object, failure))
@@ -747,7 +747,6 @@ bool decode_relations(
     if (!in.read_count(count, QStringLiteral("relation count"), min_relation_bytes))
         return failed();
     trace(0, 0, "Trying to load %d relations", count);
-    out.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
         RelationRecord relation;
         if (!read_relation(in, kinds, i + 1, relation, failure))
