@@ -426,11 +426,14 @@ void BM_XmlTwin(benchmark::State& state)
         return;
     }
     const QDate date(2024, 3, 5);
+    qsizetype twin_bytes = 0;
     for (auto _ : state) {
         QByteArray twin = build_model_xml_twin(f.records, date, QStringLiteral("bench"), QStringLiteral("Model"));
+        twin_bytes = twin.size();
         benchmark::DoNotOptimize(twin);
     }
     set_counters(state, f);
+    state.counters["twin_bytes"] = static_cast<double>(twin_bytes);
 }
 
 constexpr auto unit = benchmark::kMillisecond;

@@ -5,6 +5,9 @@
 
 #include <QSaveFile>
 
+#include <algorithm>
+#include <utility>
+
 namespace tessary {
 
 namespace {
@@ -164,6 +167,13 @@ QStringList relation_items(const RelationRecord& relation)
 
 QByteArray xml_twin_escape(const QString& text)
 {
+    const bool plain = std::all_of(text.begin(), text.end(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return u >= 0x20 && u != u'&' && u != u'<' && u != u'>' && (u < 0xD800 || (u > 0xDFFF && u < 0xFFFE));
+    });
+    if (plain) {
+        return text.toUtf8();
+    }
     QString kept;
     kept.reserve(text.size());
     const qsizetype n = text.size();
@@ -295,6 +305,18 @@ void C_SaveModelxml::block(const QString& block_id, const QStringList& items)
     block_end();
 }
 
+void C_SaveModelxml::reserve(qsizetype bytes)
+{
+    buffer_.reserve(buffer_.size() + bytes);
+}
+
+QByteArray C_SaveModelxml::take_text()
+{
+    buffer_ += crlf;
+    buffer_ += "</java>";
+    return std::exchange(buffer_, QByteArray());
+}
+
 QByteArray C_SaveModelxml::text() const
 {
     QByteArray whole = buffer_;
@@ -315,6 +337,13 @@ QByteArray build_model_xml_twin(
 {
     C_SaveModelxml xml;
     xml.begin();
+    // Roughly what each record turns into, so that the buffer grows once.
+    qsizetype estimate = 1024;
+    for (const ObjectRecord& object : records.objects) {
+        estimate += 800 + 700 * static_cast<qsizetype>(object.sliders.size()) + 2 * object.text.size();
+    }
+    estimate += 1000 * static_cast<qsizetype>(records.relations.size());
+    xml.reserve(estimate);
 
     xml.block_start();
     xml.id(QStringLiteral("Save Model"));
@@ -337,7 +366,7 @@ QByteArray build_model_xml_twin(
                 QString::number(relation.y)});
         xml.block(QStringLiteral("AttrType"), relation_items(relation));
     }
-    return xml.text();
+    return xml.take_text();
 }
 
 bool write_model_xml_twin(const QString& path, const QByteArray& text)

@@ -42,8 +42,14 @@ public:
     // A whole block: id and items.
     void block(const QString& block_id, const QStringList& items);
 
+    // Room for `bytes` more bytes, so that a large twin is not copied as
+    // it grows.
+    void reserve(qsizetype bytes);
+
     // The buffer followed by the trailer.
     QByteArray text() const;
+    // The same, leaving the buffer empty (no copy of a large text).
+    QByteArray take_text();
     // Writes text() atomically to `path`, then resets the buffer; false
     // when the file could not be written (no twin is left then).
     bool write(const QString& path);

@@ -440,6 +440,8 @@ TEST_F(TwinFile, TheWriterTracesItsLifeAndStartsAfreshAfterWriting)
         xml.begin();
         xml.block(QStringLiteral("OBJLIST"), {QStringLiteral("0")});
         EXPECT_EQ(xml.text(), first);
+        EXPECT_EQ(xml.take_text(), first);
+        EXPECT_EQ(xml.text(), QByteArray("\r\n</java>"));
         EXPECT_FALSE(traced_since(0, "Destructor C_SaveModelxml"));
     }
     EXPECT_TRUE(traced_since(0, "Destructor C_SaveModelxml"));
