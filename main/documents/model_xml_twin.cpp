@@ -387,7 +387,9 @@ constexpr qsizetype stream_chunk_bytes = 1 << 20;
 // Writes the whole of `text` or reports why not.
 bool write_all(QSaveFile& file, const QByteArray& text)
 {
-    return file.write(text) == text.size();
+    // Through a plain pointer: the device must not keep a shared copy of
+    // the buffer, which would make the next piece allocate afresh.
+    return file.write(text.constData(), text.size()) == text.size();
 }
 
 } // namespace
