@@ -426,11 +426,34 @@ void BM_XmlTwin(benchmark::State& state)
         return;
     }
     const QDate date(2024, 3, 5);
+    qsizetype twin_bytes = 0;
     for (auto _ : state) {
         QByteArray twin = build_model_xml_twin(f.records, date, QStringLiteral("bench"), QStringLiteral("Model"));
+        twin_bytes = twin.size();
         benchmark::DoNotOptimize(twin);
     }
     set_counters(state, f);
+    state.counters["twin_bytes"] = static_cast<double>(twin_bytes);
+}
+
+// Writing a twin already built: the file, without building it.
+void BM_XmlTwinWrite(benchmark::State& state)
+{
+    Fixture& f = fixture(static_cast<int>(state.range(0)));
+    if (!usable(state, f)) {
+        return;
+    }
+    const QByteArray twin
+        = build_model_xml_twin(f.records, QDate(2024, 3, 5), QStringLiteral("bench"), QStringLiteral("Model"));
+    const QString path = f.dir.filePath(QStringLiteral("twin.xml"));
+    for (auto _ : state) {
+        if (!write_model_xml_twin(path, twin)) {
+            state.SkipWithError("write failed");
+            return;
+        }
+    }
+    set_counters(state, f);
+    state.counters["twin_bytes"] = static_cast<double>(twin.size());
 }
 
 constexpr auto unit = benchmark::kMillisecond;
@@ -445,6 +468,7 @@ BENCHMARK(BM_Encode)->Arg(1000)->Arg(10000)->ArgName("objects")->Unit(unit);
 BENCHMARK(BM_Decode)->Arg(1000)->Arg(10000)->ArgName("objects")->Unit(unit);
 BENCHMARK(BM_Restore)->Arg(1000)->Arg(10000)->ArgName("objects")->Unit(unit);
 BENCHMARK(BM_XmlTwin)->Arg(1000)->Arg(10000)->ArgName("objects")->Unit(unit);
+BENCHMARK(BM_XmlTwinWrite)->Arg(1000)->Arg(10000)->ArgName("objects")->Unit(unit);
 
 } // namespace
 

@@ -160,9 +160,8 @@ ModelSaveResult save_model(
     if (options.write_xml_twin) {
         const SystemClock system_clock;
         const Clock& clock = options.clock != nullptr ? *options.clock : system_clock;
-        const QByteArray twin
-            = build_model_xml_twin(captured.records, clock.now().date(), options.user_name, document.title);
-        if (!write_model_xml_twin(paths.xml_twin(), twin)) {
+        if (!write_model_xml_twin(
+                paths.xml_twin(), captured.records, clock.now().date(), options.user_name, document.title)) {
             trace(0, 0, "Failed to write the XML twin");
             result.warning = QStringLiteral("The XML copy %1 could not be written.").arg(paths.xml_twin());
         }

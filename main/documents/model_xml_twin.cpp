@@ -5,6 +5,10 @@
 
 #include <QSaveFile>
 
+#include <algorithm>
+#include <functional>
+#include <utility>
+
 namespace tessary {
 
 namespace {
@@ -164,6 +168,13 @@ QStringList relation_items(const RelationRecord& relation)
 
 QByteArray xml_twin_escape(const QString& text)
 {
+    const bool plain = std::all_of(text.begin(), text.end(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return u >= 0x20 && u != u'&' && u != u'<' && u != u'>' && (u < 0xD800 || (u > 0xDFFF && u < 0xFFFE));
+    });
+    if (plain) {
+        return text.toUtf8();
+    }
     QString kept;
     kept.reserve(text.size());
     const qsizetype n = text.size();
@@ -295,6 +306,33 @@ void C_SaveModelxml::block(const QString& block_id, const QStringList& items)
     block_end();
 }
 
+const QByteArray& C_SaveModelxml::pending() const
+{
+    return buffer_;
+}
+
+qsizetype C_SaveModelxml::pending_bytes() const
+{
+    return buffer_.size();
+}
+
+void C_SaveModelxml::drop_pending()
+{
+    buffer_.resize(0);
+}
+
+void C_SaveModelxml::reserve(qsizetype bytes)
+{
+    buffer_.reserve(buffer_.size() + bytes);
+}
+
+QByteArray C_SaveModelxml::take_text()
+{
+    buffer_ += crlf;
+    buffer_ += "</java>";
+    return std::exchange(buffer_, QByteArray());
+}
+
 QByteArray C_SaveModelxml::text() const
 {
     QByteArray whole = buffer_;
@@ -310,12 +348,13 @@ bool C_SaveModelxml::write(const QString& path)
     return written;
 }
 
-QByteArray build_model_xml_twin(
-    const ModelRecords& records, const QDate& date, const QString& user_name, const QString& model_title)
-{
-    C_SaveModelxml xml;
-    xml.begin();
+namespace {
 
+// Writes every block of one save into `xml`, calling `after_record` after
+// each object and relation so that a streaming caller can pass the text on.
+void compose(C_SaveModelxml& xml, const ModelRecords& records, const QDate& date, const QString& user_name,
+    const QString& model_title, const std::function<void()>& after_record)
+{
     xml.block_start();
     xml.id(QStringLiteral("Save Model"));
     xml.list_start();
@@ -328,6 +367,7 @@ QByteArray build_model_xml_twin(
     xml.block(QStringLiteral("OBJLIST"), {QString::number(records.objects.size())});
     for (const ObjectRecord& object : records.objects) {
         add_object(xml, object);
+        after_record();
     }
 
     xml.block(QStringLiteral("RELATIONLIST"), {QString::number(records.relations.size())});
@@ -336,8 +376,70 @@ QByteArray build_model_xml_twin(
             {QString::number(relation.file_id), relation.name, QString::number(relation.x),
                 QString::number(relation.y)});
         xml.block(QStringLiteral("AttrType"), relation_items(relation));
+        after_record();
     }
-    return xml.text();
+}
+
+// A large twin is passed to the file in pieces of about this size: a text
+// of tens of megabytes would otherwise be fresh memory on every save.
+constexpr qsizetype stream_chunk_bytes = 1 << 20;
+
+// Writes the whole of `text` or reports why not.
+bool write_all(QSaveFile& file, const QByteArray& text)
+{
+    // Through a plain pointer: the device must not keep a shared copy of
+    // the buffer, which would make the next piece allocate afresh.
+    return file.write(text.constData(), text.size()) == text.size();
+}
+
+} // namespace
+
+QByteArray build_model_xml_twin(
+    const ModelRecords& records, const QDate& date, const QString& user_name, const QString& model_title)
+{
+    C_SaveModelxml xml;
+    xml.begin();
+    // Roughly what each record turns into, so that the buffer grows once.
+    qsizetype estimate = 1024;
+    for (const ObjectRecord& object : records.objects) {
+        estimate += 800 + 700 * static_cast<qsizetype>(object.sliders.size()) + 2 * object.text.size();
+    }
+    estimate += 1000 * static_cast<qsizetype>(records.relations.size());
+    xml.reserve(estimate);
+    compose(xml, records, date, user_name, model_title, [] {});
+    return xml.take_text();
+}
+
+bool write_model_xml_twin(const QString& path, const ModelRecords& records, const QDate& date, const QString& user_name,
+    const QString& model_title)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        trace(1, 0, "Failed to create XML twin %s: %s", qUtf8Printable(path), qUtf8Printable(file.errorString()));
+        return false;
+    }
+    C_SaveModelxml xml;
+    xml.begin();
+    xml.reserve(stream_chunk_bytes + stream_chunk_bytes / 2);
+    bool written = true;
+    compose(xml, records, date, user_name, model_title, [&] {
+        if (written && xml.pending_bytes() >= stream_chunk_bytes) {
+            written = write_all(file, xml.pending());
+            xml.drop_pending();
+        }
+    });
+    written = written && write_all(file, xml.take_text());
+    if (!written) {
+        trace(1, 0, "Failed to write XML twin %s: %s", qUtf8Printable(path), qUtf8Printable(file.errorString()));
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
+        trace(1, 0, "Failed to write XML twin %s: %s", qUtf8Printable(path), qUtf8Printable(file.errorString()));
+        return false;
+    }
+    trace(0, 0, "Closed C_SaveModelxml");
+    return true;
 }
 
 bool write_model_xml_twin(const QString& path, const QByteArray& text)

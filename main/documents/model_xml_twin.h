@@ -42,8 +42,21 @@ public:
     // A whole block: id and items.
     void block(const QString& block_id, const QStringList& items);
 
+    // Room for `bytes` more bytes, so that a large twin is not copied as
+    // it grows.
+    void reserve(qsizetype bytes);
+
     // The buffer followed by the trailer.
     QByteArray text() const;
+    // The same, leaving the buffer empty (no copy of a large text).
+    QByteArray take_text();
+
+    // For writing a large twin in pieces: the text collected so far (no
+    // trailer), its size, and dropping it once it was written (the buffer
+    // keeps its memory for the next piece).
+    const QByteArray& pending() const;
+    qsizetype pending_bytes() const;
+    void drop_pending();
     // Writes text() atomically to `path`, then resets the buffer; false
     // when the file could not be written (no twin is left then).
     bool write(const QString& path);
@@ -65,5 +78,11 @@ QByteArray build_model_xml_twin(
 // Writes the twin atomically; false when the file cannot be written (no
 // twin is left then, and the model file is not affected).
 bool write_model_xml_twin(const QString& path, const QByteArray& text);
+
+// Builds and writes the twin of `records` in one pass, passing it to the
+// file in pieces instead of holding it whole: the same bytes as
+// build_model_xml_twin, written as atomically as above.
+bool write_model_xml_twin(const QString& path, const ModelRecords& records, const QDate& date, const QString& user_name,
+    const QString& model_title);
 
 } // namespace tessary

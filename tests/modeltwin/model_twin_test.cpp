@@ -222,6 +222,12 @@ TEST_P(TwinGolden, MatchesTheGoldenFileByteForByte)
     QString error;
     parse_twin(twin, error);
     EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+
+    // Written in one pass straight to the file: the same bytes.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("twin.xml"));
+    ASSERT_TRUE(write_model_xml_twin(path, c.records(), c.date, QString::fromUtf8(c.user), QString::fromUtf8(c.title)));
+    EXPECT_EQ(read_all(path), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, TwinGolden,
@@ -395,6 +401,29 @@ TEST_F(TwinFile, WritesTheBytesAndReplacesAnOlderTwin)
     EXPECT_EQ(entries(), QStringList{"Heat.xml"}) << "no temporary file stays behind";
 }
 
+TEST_F(TwinFile, ALargeTwinWrittenInPiecesIsTheWholeText)
+{
+    // Enough objects for several pieces of the streaming writer.
+    ModelRecords records;
+    for (int i = 0; i < 1500; ++i) {
+        ObjectRecord o = numeric_model().objects[0];
+        o.id = 4 * i;
+        o.slider_count = 4;
+        o.sliders = {numeric_slider(4 * i + 1, 1, 10, 0, 0, 10, i), numeric_slider(4 * i + 2, 2, 20, 0, -5, 5, 1),
+            numeric_slider(4 * i + 3, 3, 30, 1, 1, 100, 50)};
+        records.objects.push_back(o);
+    }
+    records.relations = relations_model().relations;
+    const QByteArray whole = build_model_xml_twin(records, QDate(2024, 1, 1), QStringLiteral("u"), QStringLiteral("t"));
+    ASSERT_GT(whole.size(), 3 << 20);
+    ASSERT_TRUE(
+        write_model_xml_twin(path("big.xml"), records, QDate(2024, 1, 1), QStringLiteral("u"), QStringLiteral("t")));
+    const QByteArray streamed = read_all(path("big.xml"));
+    EXPECT_EQ(streamed.size(), whole.size());
+    EXPECT_TRUE(streamed == whole);
+    EXPECT_EQ(entries(), QStringList{"big.xml"});
+}
+
 TEST_F(TwinFile, AnUnwritablePathLeavesNoTwin)
 {
     // Tests may run as root, so unwritable means a folder that cannot exist:
@@ -406,6 +435,8 @@ TEST_F(TwinFile, AnUnwritablePathLeavesNoTwin)
     const QByteArray twin = build_model_xml_twin(ModelRecords{}, QDate(2024, 1, 1), QString(), QString());
     for (const QString& target : {path("plain/Heat.xml"), path("missing/Heat.xml"), path("folder.xml")}) {
         EXPECT_FALSE(write_model_xml_twin(target, twin)) << target.toStdString();
+        EXPECT_FALSE(write_model_xml_twin(target, relations_model(), QDate(2024, 1, 1), QString(), QString()))
+            << target.toStdString();
         EXPECT_FALSE(QFileInfo(target).isFile()) << target.toStdString();
     }
     EXPECT_EQ(entries(), (QStringList{"folder.xml", "plain"}));
@@ -440,6 +471,8 @@ TEST_F(TwinFile, TheWriterTracesItsLifeAndStartsAfreshAfterWriting)
         xml.begin();
         xml.block(QStringLiteral("OBJLIST"), {QStringLiteral("0")});
         EXPECT_EQ(xml.text(), first);
+        EXPECT_EQ(xml.take_text(), first);
+        EXPECT_EQ(xml.text(), QByteArray("\r\n</java>"));
         EXPECT_FALSE(traced_since(0, "Destructor C_SaveModelxml"));
     }
     EXPECT_TRUE(traced_since(0, "Destructor C_SaveModelxml"));
