@@ -1,6 +1,7 @@
 #pragma once
 // `tessary-cli check STUDENT.mdl --reference MA.txt`: judges a pupil's
-// logical model against a teacher's reference file.
+// logical model against a teacher's reference file, as Test does in the
+// main program, and prints the reasoning program's answer.
 
 #include <QStringList>
 #include <QTextStream>

@@ -32,8 +32,9 @@ public:
 struct DecodeFailure {
     // The trace line of the Part that failed ("Failed to Load Objects").
     QString trace;
-    // What exactly was wrong, for the user and the log ("object 3: counted
-    // string longer than the stream").
+    // What exactly was wrong, for the user and the log ("object 3, slider 2,
+    // start: counted string of 40 bytes runs past the end of the stream (12
+    // left)"). Records and sliders are counted from 1 in stream order.
     QString detail;
     // Set when the failure is a prototype that was not found.
     bool missing_prototype = false;
@@ -47,6 +48,8 @@ QByteArray encode_notepad(const std::array<QString, notepad_text_count>& texts);
 
 // Each returns false and fills `failure` when the bytes are not a valid
 // stream; `out` then holds the complete records read before the failure.
+// Bytes after the last record are ignored (and traced): the counts say where
+// the records end, so they cannot change what was read.
 bool decode_sheet(const QByteArray& bytes, SheetRecord& out, DecodeFailure& failure);
 bool decode_objects(const QByteArray& bytes, ModelFormat format, const RecordKinds& kinds,
     std::vector<ObjectRecord>& out, DecodeFailure& failure);

@@ -51,6 +51,9 @@ struct ModelSaveOptions {
 struct ModelSaveResult {
     bool ok = false;
     QString error; // one line for the user when !ok
+    // Set when the model was saved but a companion (history, XML twin)
+    // could not be written.
+    QString warning;
     int objects_and_sliders = 0;
     int relations = 0;
 };
@@ -64,6 +67,9 @@ struct ModelOpenOptions {
     // of a relation of the other mode; null: no question is asked.
     ModellingMode* mode = nullptr;
     Chistorytxt* history = nullptr; // companions loaded, "Open Model" added
+    // A background picture is taken only from inside this folder (the data
+    // folder); empty: no background is taken.
+    QString data_folder;
 };
 
 struct ModelOpenResult {

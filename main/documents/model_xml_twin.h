@@ -9,8 +9,54 @@
 #include <QByteArray>
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 namespace tessary {
+
+// Collects the twin's text in memory: a header, blocks of an id and a list
+// of string items, and a trailer added when the text is taken or written.
+// Every piece ends with CR LF except the header's last line and the date
+// item, as the twin has always been laid out.
+class C_SaveModelxml {
+public:
+    C_SaveModelxml();
+    ~C_SaveModelxml();
+    C_SaveModelxml(const C_SaveModelxml&) = delete;
+    C_SaveModelxml& operator=(const C_SaveModelxml&) = delete;
+
+    // Resets the buffer and writes the header.
+    void begin();
+    void block_start();
+    void id(const QString& text);
+    void list_start();
+    // One item; the text is escaped and characters XML cannot hold dropped.
+    void add(const QString& text);
+    void add(int value);
+    // A real value as the model file stores it (gcvt form, `digits`
+    // significant digits).
+    void add_number(double value, int digits = 10);
+    // "day - month - year", without the line end after the item.
+    void add_date(const QDate& date);
+    void list_end();
+    void block_end();
+    // A whole block: id and items.
+    void block(const QString& block_id, const QStringList& items);
+
+    // The buffer followed by the trailer.
+    QByteArray text() const;
+    // Writes text() atomically to `path`, then resets the buffer; false
+    // when the file could not be written (no twin is left then).
+    bool write(const QString& path);
+
+private:
+    void item(const QString& text, bool line_end);
+    QByteArray buffer_;
+};
+
+// `text` with &, < and > replaced by their entities and every character
+// that XML 1.0 forbids (C0 controls other than tab, line feed and carriage
+// return; U+FFFE, U+FFFF; unpaired surrogates) dropped, as UTF-8.
+QByteArray xml_twin_escape(const QString& text);
 
 // The whole twin, header to trailer, for the records of one save.
 QByteArray build_model_xml_twin(

@@ -6,12 +6,29 @@
 #include "engine/rule_file.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace tessary {
 
 class Notifier;
 class RuleJudge;
+
+// The reference file of a subject of study, in the subject's folder.
+inline constexpr const char* reference_file_name = "MA.txt";
+
+// What the user picked in the reference dialog: the folder of the chosen
+// user (the current user's when only a class was chosen), the user's name
+// (empty when only a class was chosen) and the subject, if any.
+struct ReferenceChoice {
+    QString user_folder;
+    QString user;
+    QString subject;
+};
+
+// The subjects, of `subjects` and in their order, whose folder inside
+// `user_folder` holds a reference file: the dialog's list of themes.
+QStringList subjects_with_reference(const QString& user_folder, const QStringList& subjects);
 
 class LogicTest {
 public:
@@ -23,6 +40,11 @@ public:
     void set_reference(const QString& path, const QString& title);
     // The sheet left logical modelling.
     void clear_reference();
+    // OK of the reference dialog: "Msg41" without a subject, "Msg40" when
+    // the subject has no reference file; otherwise the reference is set
+    // (titled "user::subject", or the subject alone) and the sheet is in
+    // logical modelling. True when the dialog may close.
+    bool accept_reference(const ReferenceChoice& choice);
 
     // Play in logical modelling. Without a reference asks "Msg93" and runs
     // `choose_reference` on Yes; otherwise writes the rule file and shows

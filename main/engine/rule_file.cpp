@@ -36,6 +36,12 @@ QString slider_label(const RuleSlider& slider)
         + slider.attribute_name;
 }
 
+// How the user sees a relation, for the message that refuses it.
+QString owner_label(const RuleRelation& relation)
+{
+    return relation.label.isEmpty() ? relation.keyword : relation.label;
+}
+
 class RuleTextBuilder {
 public:
     explicit RuleTextBuilder(const RuleSheet& sheet)
@@ -48,7 +54,7 @@ public:
     void write_part(const RuleRelation& relation)
     {
         if (relation.members.empty())
-            refuse(QStringLiteral("RuleUnattached"), relation.keyword);
+            refuse(QStringLiteral("RuleUnattached"), owner_label(relation));
         const RuleMember& member = relation.members.front();
         if (member.kind == RuleMember::Kind::Result) {
             trace(2, 1, "IF is connected with a result");
@@ -70,10 +76,10 @@ private:
     {
         if (member.kind != RuleMember::Kind::Slider || member.index < 0
             || static_cast<std::size_t>(member.index) >= sheet_.sliders.size())
-            refuse(QStringLiteral("RuleUnattached"), owner.keyword);
+            refuse(QStringLiteral("RuleUnattached"), owner_label(owner));
         const RuleSlider& slider = sheet_.sliders[static_cast<std::size_t>(member.index)];
         if (!slider.has_attribute || !slider.discrete)
-            refuse(QStringLiteral("RuleUnattached"), owner.keyword);
+            refuse(QStringLiteral("RuleUnattached"), owner_label(owner));
         return slider;
     }
 
@@ -81,10 +87,10 @@ private:
     {
         if (member.kind != RuleMember::Kind::Result || member.index < 0
             || static_cast<std::size_t>(member.index) >= sheet_.relations.size())
-            refuse(QStringLiteral("RuleUnattached"), owner.keyword);
+            refuse(QStringLiteral("RuleUnattached"), owner_label(owner));
         const QString& keyword = sheet_.relations[static_cast<std::size_t>(member.index)].keyword;
         if (keyword != QLatin1String("and") && keyword != QLatin1String("or") && keyword != QLatin1String("not"))
-            refuse(QStringLiteral("RuleUnattached"), owner.keyword);
+            refuse(QStringLiteral("RuleUnattached"), owner_label(owner));
         return member.index;
     }
 
@@ -101,7 +107,7 @@ private:
         const bool is_not = relation.keyword == QLatin1String("not");
         if (n != (is_not ? 1U : 2U)) {
             trace(0, 1, "NumOFAssignedMemebrs prop(not)=%d", static_cast<int>(n));
-            refuse(QStringLiteral("RuleUnattached"), relation.keyword);
+            refuse(QStringLiteral("RuleUnattached"), owner_label(relation));
         }
         out_ += QStringLiteral("(");
         if (is_not) {
@@ -249,6 +255,15 @@ RuleTextResult build_rule_text(const RuleSheet& sheet, const RuleTextRequest& re
         if (failed)
             return {{}, RuleRefusal{QString::fromLatin1(key), {}}};
     }
+    // A relation left half attached is refused wherever it lies: the rule
+    // on the sheet is not the one the user meant.
+    for (const RuleRelation& relation : sheet.relations) {
+        const bool unattached = relation.members.empty()
+            || std::any_of(relation.members.begin(), relation.members.end(),
+                [](const RuleMember& m) { return m.kind == RuleMember::Kind::Unattached; });
+        if (unattached)
+            return {{}, RuleRefusal{QStringLiteral("RuleUnattached"), owner_label(relation)}};
+    }
 
     RuleTextBuilder builder(sheet);
     QString& out = builder.text();
@@ -287,21 +302,18 @@ RuleTextResult build_rule_text(const RuleSheet& sheet, const RuleTextRequest& re
     return {out, std::nullopt};
 }
 
-namespace {
-
-void show_refusal(Notifier& notifier, const RuleRefusal& refusal)
+QString refusal_message(const RuleRefusal& refusal)
 {
     QString message = text(refusal.key);
     if (!refusal.detail.isEmpty())
         message += QStringLiteral("\n") + refusal.detail;
-    notifier.show(message, text(QStringLiteral("Advice")), Notifier::Buttons::Ok, Notifier::Icon::Warning);
+    return message;
 }
 
-} // namespace
-
-bool write_rule_file(const RuleSheet& sheet, const QString& path, bool student, int test_counter,
-    const QString& reference_file, Notifier& notifier)
+RuleFileOutcome save_rule_file(
+    const RuleSheet& sheet, const QString& path, bool student, int test_counter, const QString& reference_file)
 {
+    using Status = RuleFileOutcome::Status;
     trace(0, 0, "Constructor Chistorytxt");
     struct Destructor {
         ~Destructor() { trace(0, 0, "Destructor CPrologtxt"); }
@@ -314,18 +326,14 @@ bool write_rule_file(const RuleSheet& sheet, const QString& path, bool student, 
         QFile reference(reference_file);
         if (reference.open(QIODevice::ReadOnly)) {
             trace(0, 0, "Read CPrologtxt");
-            if (reference.size() > max_rule_text_length) {
-                show_refusal(notifier, {QStringLiteral("RuleTooLong"), reference_file});
-                return false;
-            }
+            if (reference.size() > max_rule_text_length)
+                return {Status::Refused, refusal_message({QStringLiteral("RuleTooLong"), reference_file})};
             request.reference_text = reference_text_for_student(reference.readAll());
         }
     }
     const RuleTextResult result = build_rule_text(sheet, request);
-    if (result.refusal) {
-        show_refusal(notifier, *result.refusal);
-        return false;
-    }
+    if (result.refusal)
+        return {Status::Refused, refusal_message(*result.refusal)};
 
     trace(0, 0, "Create file CPrologtxt");
     QSaveFile file(path);
@@ -340,20 +348,38 @@ bool write_rule_file(const RuleSheet& sheet, const QString& path, bool student, 
         file.cancelWriting();
         // An older file must not be judged as if it were this rule.
         QFile::remove(path);
-        show_refusal(notifier, {QStringLiteral("RuleNotWritten"), path + QStringLiteral("\n") + reason});
-        return false;
+        return {Status::NotWritten,
+            refusal_message({QStringLiteral("RuleNotWritten"), path + QStringLiteral("\n") + reason})};
     }
     trace(0, 0, "Closed CPrologtxt");
-    return true;
+    return {};
+}
+
+bool write_rule_file(const RuleSheet& sheet, const QString& path, bool student, int test_counter,
+    const QString& reference_file, Notifier& notifier)
+{
+    const RuleFileOutcome outcome = save_rule_file(sheet, path, student, test_counter, reference_file);
+    if (!outcome.written())
+        notifier.show(outcome.message, text(QStringLiteral("Advice")), Notifier::Buttons::Ok, Notifier::Icon::Warning);
+    return outcome.written();
+}
+
+QString private_rule_folder()
+{
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    if (base.isEmpty())
+        return {};
+    const QString folder = base + QStringLiteral("/pl");
+    if (!QDir().mkpath(folder)
+        || !QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+        return {};
+    return folder;
 }
 
 QString private_rule_file_path()
 {
-    const QString base = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
-    const QString folder = base + QStringLiteral("/pl");
-    QDir().mkpath(folder);
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    return folder + QStringLiteral("/prolog.txt");
+    const QString folder = private_rule_folder();
+    return folder.isEmpty() ? QString() : folder + QStringLiteral("/prolog.txt");
 }
 
 } // namespace tessary

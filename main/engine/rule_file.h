@@ -44,7 +44,11 @@ struct RuleMember {
 // A logical relation: keyword "IF", "THEN", "ELSE", "and", "or" or "not".
 struct RuleRelation {
     QString keyword;
+    // Every member the relation takes, attached or not.
     std::vector<RuleMember> members;
+    // How the user sees the relation on the sheet (name and serial), for
+    // messages; the keyword when empty.
+    QString label;
 };
 
 struct RuleSheet {
@@ -83,22 +87,44 @@ struct RuleTextRequest {
     QString reference_text; // student only, already cut
 };
 
-// The rule text, or the refusal of the first failing check.
+// The rule text, or the refusal of the first failing check: the counts of
+// IF, THEN and ELSE, then any logical relation with an unattached member
+// (wherever it lies on the sheet), then what the terms themselves hold.
 struct RuleTextResult {
     QString text;
     std::optional<RuleRefusal> refusal;
 };
 RuleTextResult build_rule_text(const RuleSheet& sheet, const RuleTextRequest& request);
 
-// Builds the text and writes it atomically as UTF-8 to `path`. A refusal or a
-// failed write is shown through `notifier` and gives false; nothing is
-// written then, and an older file at `path` is removed when the write failed
-// so that no query can judge it. `reference_file` is read for a student file.
+// What became of a rule file: written, refused (a check of the rule failed)
+// or not written (the file system said no). `message` is the text for the
+// user when it was not written.
+struct RuleFileOutcome {
+    enum class Status { Written, Refused, NotWritten };
+    Status status = Status::Written;
+    QString message;
+    bool written() const { return status == Status::Written; }
+};
+
+// Builds the text and writes it atomically as UTF-8 to `path`. On a refusal
+// nothing is written; when the write fails an older file at `path` is
+// removed so that no query can judge it. `reference_file` is read for a
+// student file.
+RuleFileOutcome save_rule_file(
+    const RuleSheet& sheet, const QString& path, bool student, int test_counter, const QString& reference_file);
+
+// save_rule_file, with a refusal or a failed write shown through `notifier`
+// (caption "Advice"); true when the file was written.
 bool write_rule_file(const RuleSheet& sheet, const QString& path, bool student, int test_counter,
     const QString& reference_file, Notifier& notifier);
 
-// The per-user private folder of the student's rule file (created 0700) and
-// the file in it.
+// The message that tells the user why a rule was refused.
+QString refusal_message(const RuleRefusal& refusal);
+
+// The per-user private folder of the student's rule files, created with
+// access for its owner only; empty when it cannot be made so.
+QString private_rule_folder();
+// The student's rule file in that folder.
 QString private_rule_file_path();
 
 } // namespace tessary

@@ -89,6 +89,7 @@ public:
     void set_timer(RunTimer* timer) { timer_ = timer; }
     // Called after each step and each propagation (graph windows).
     void set_graph_update(std::function<void()> update) { graph_update_ = std::move(update); }
+    const std::function<void()>& graph_update() const { return graph_update_; }
     // Called when a run starts (the graph program's run-start message).
     void set_run_start(std::function<void()> start) { run_start_ = std::move(start); }
     // Play in logical modelling mode runs this instead of a timed run.

@@ -13,9 +13,10 @@ class PrototypeLookup {
 public:
     virtual ~PrototypeLookup() = default;
     // The library entity whose entity file is `source_file`. A path stored
-    // on another machine (or on Windows, "C:\...\ActiveLibraries\cars\truck.mof")
-    // that does not exist here matches on its last two
-    // components, the library folder and the file name, ignoring case.
+    // on another machine (or on Windows,
+    // "C:\...\ActiveLibraries\cars\truck.mof") that does not exist here
+    // matches on its last two components, the library folder and the file
+    // name, ignoring case.
     virtual CPrototype* find_library_entity(const QString& source_file) const = 0;
     // A built-in entity (visual or abstract) by name.
     virtual CPrototype* find_builtin_entity(const QString& name) const = 0;

@@ -338,8 +338,10 @@ bool CompoundWriter::commit(QString* error)
         set_error(error, file.errorString());
         return false;
     }
-    if (file.write(*bytes) != bytes->size()) {
-        set_error(error, file.errorString());
+    // A write cut short (disk full, file size limit) may surface only when
+    // the buffer is flushed, so the size on disk is checked as well.
+    if (file.write(*bytes) != bytes->size() || !file.flush() || file.size() != bytes->size()) {
+        set_error(error, file.error() != QFileDevice::NoError ? file.errorString() : QStringLiteral("short write"));
         file.cancelWriting();
         return false;
     }

@@ -5,7 +5,9 @@
 #include "platform/notifier.h"
 #include "rule_sheets.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -122,6 +124,55 @@ TEST_F(LogicTestFixture, ClearingTheReferenceLeavesLogicalModelling)
     notifier.answers = {Notifier::Answer::No};
     EXPECT_FALSE(test.run(sheet, {}));
     EXPECT_EQ(notifier.messages.back().text, text("Msg93"));
+}
+
+TEST_F(LogicTestFixture, ReferenceDialogAcceptsOnlyASubjectWithAReferenceFile)
+{
+    // <user folder>/Light/MA.txt exists; Sound has no reference; a file
+    // outside the user's folder must not be reachable by a crafted name.
+    QDir root(dir.path());
+    ASSERT_TRUE(root.mkpath("anna/Light") && root.mkpath("anna/Sound") && root.mkpath("other"));
+    for (const char* file : {"anna/Light/MA.txt", "other/MA.txt"}) {
+        QFile reference(root.filePath(file));
+        ASSERT_TRUE(reference.open(QIODevice::WriteOnly));
+    }
+    const QString folder = root.filePath("anna");
+    EXPECT_EQ(subjects_with_reference(folder, {"Sound", "Light", "../other", ""}), QStringList{"Light"});
+
+    struct Case {
+        const char* what;
+        ReferenceChoice choice;
+        const char* message; // nullptr: accepted
+        const char* title;
+    };
+    const Case cases[] = {
+        {"no subject", {folder, "anna", ""}, "Msg41", nullptr},
+        {"subject without reference", {folder, "anna", "Sound"}, "Msg40", nullptr},
+        {"name leaving the folder", {folder, "anna", "../other"}, "Msg40", nullptr},
+        {"chosen user", {folder, "anna", "Light"}, nullptr, "anna::Light"},
+        {"class only", {folder, "", "Light"}, nullptr, "Light"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test.clear_reference();
+        notifier.messages.clear();
+        const bool closed = test.accept_reference(c.choice);
+        EXPECT_EQ(closed, c.message == nullptr);
+        if (c.message) {
+            ASSERT_EQ(notifier.messages.size(), 1U);
+            EXPECT_EQ(notifier.messages[0].text, text(c.message));
+            EXPECT_EQ(notifier.messages[0].caption, text("Advice"));
+            EXPECT_TRUE(test.reference_file().isEmpty());
+            EXPECT_EQ(test.logic_mode(), 0);
+        } else {
+            EXPECT_TRUE(notifier.messages.empty());
+            EXPECT_EQ(test.reference_title(), c.title);
+            EXPECT_EQ(QFileInfo(test.reference_file()).canonicalFilePath(),
+                QFileInfo(root.filePath("anna/Light/MA.txt")).canonicalFilePath());
+            EXPECT_EQ(test.logic_mode(), 1);
+            EXPECT_EQ(test.test_counter(), 1);
+        }
+    }
 }
 
 } // namespace

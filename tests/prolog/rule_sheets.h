@@ -33,7 +33,7 @@ inline RuleSlider switch_up(int serial = 3)
 
 inline RuleRelation relation(const QString& keyword, std::vector<RuleMember> members)
 {
-    return {keyword, std::move(members)};
+    return {keyword, std::move(members), {}};
 }
 
 // IF <slider 0> THEN <slider 1>.

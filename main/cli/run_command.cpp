@@ -1,0 +1,128 @@
+#include "cli/cli_context.h"
+#include "cli/cli_options.h"
+#include "cli/commands.h"
+#include "cli/grapher_stream.h"
+
+#include "engine/run_csv.h"
+#include "engine/run_rows.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace tessary::cli {
+
+namespace {
+
+constexpr int max_steps = 10000000;
+
+} // namespace
+
+int run_command(const QStringList& arguments, QTextStream& out, QTextStream& err)
+{
+    const ParseResult parsed = parse_arguments(arguments,
+        {{QStringLiteral("steps"), true}, {QStringLiteral("resolution"), true}, {QStringLiteral("csv"), true},
+            {QStringLiteral("objects"), true}, {QStringLiteral("libraries"), true}, {QStringLiteral("grapher"), false}},
+        1, 1);
+    if (!parsed.arguments)
+        return fail(err, QStringLiteral("run"), parsed.error);
+    const ParsedArguments& a = *parsed.arguments;
+    const QString path = a.positional.at(0);
+
+    std::optional<int> resolution;
+    if (const auto text = a.value(QStringLiteral("resolution"))) {
+        resolution = parse_count(*text, 2, 10000);
+        if (!resolution)
+            return fail(err, QStringLiteral("run"),
+                QStringLiteral("--resolution takes a whole number from 2 to 10000, not \"%1\"").arg(*text));
+    }
+    std::optional<int> steps;
+    if (const auto text = a.value(QStringLiteral("steps"))) {
+        steps = parse_count(*text, 1, max_steps);
+        if (!steps)
+            return fail(err, QStringLiteral("run"),
+                QStringLiteral("--steps takes a whole number from 1 to %1, not \"%2\"").arg(max_steps).arg(*text));
+    }
+
+    use_english_texts();
+    const auto loaded = load_model(path,
+        {a.value(QStringLiteral("objects")).value_or(QString()),
+            a.value(QStringLiteral("libraries")).value_or(QString())},
+        err);
+    if (!loaded)
+        return 1;
+    SheetModel& sheet = *loaded->sheet;
+    if (resolution)
+        sheet.engine().set_resolution(*resolution);
+    const int step_count = steps.value_or(sheet.engine().resolution());
+    if (!sheet_has_computing_relation(sheet))
+        return fail(err, path, QStringLiteral("the model has no computing relation to run"));
+
+    const std::vector<RunColumn> columns = run_columns(sheet);
+
+    // Rows go to the file (replaced only when the run is complete), to
+    // standard output, or nowhere when only the graph was asked for.
+    std::unique_ptr<QSaveFile> csv_file;
+    std::unique_ptr<QTextStream> csv_stream;
+    QTextStream* rows_out = nullptr;
+    if (const auto csv = a.value(QStringLiteral("csv"))) {
+        csv_file = std::make_unique<QSaveFile>(*csv);
+        if (!csv_file->open(QIODevice::WriteOnly | QIODevice::Text))
+            return fail(err, *csv, csv_file->errorString());
+        csv_stream = std::make_unique<QTextStream>(csv_file.get());
+        csv_stream->setEncoding(QStringConverter::Utf8);
+        rows_out = csv_stream.get();
+    } else if (!a.has(QStringLiteral("grapher"))) {
+        rows_out = &out;
+    }
+
+    std::unique_ptr<GrapherStream> grapher;
+    if (a.has(QStringLiteral("grapher"))) {
+        grapher = std::make_unique<GrapherStream>(loaded->notifier, GrapherStreamOptions{});
+        QString error;
+        if (!grapher->connect(error) || !grapher->open_window(sheet, columns, error))
+            return fail(err, QStringLiteral("grapher"), error);
+        sheet.engine().set_graph_update([&grapher] { grapher->update(); });
+    }
+
+    if (rows_out != nullptr)
+        *rows_out << csv_header_line(columns) << '\n';
+    loaded->notifier.messages.clear();
+    const RunRowsOutcome outcome = run_rows(sheet, columns, step_count, [&](const RunRow& row) {
+        if (rows_out != nullptr)
+            *rows_out << csv_row_line(row) << '\n';
+    });
+    sheet.engine().set_graph_update({});
+
+    int status = 0;
+    if (!outcome.started || outcome.stopped_early) {
+        const QString why = loaded->notifier.messages.empty() ? QStringLiteral("the run did not start")
+                                                              : loaded->notifier.messages.back();
+        status = outcome.started
+            ? fail(err, path,
+                QStringLiteral("the run stopped after %1 of %2 steps: %3").arg(outcome.rows).arg(step_count).arg(why))
+            : fail(err, path, why);
+    }
+    if (csv_stream) {
+        csv_stream->flush();
+        if (!csv_file->commit())
+            status = fail(err, csv_file->fileName(), csv_file->errorString());
+    } else {
+        out.flush();
+    }
+    if (grapher) {
+        QString error;
+        if (!grapher->finish(error))
+            return fail(err, QStringLiteral("grapher"), error);
+        out << QStringLiteral("grapher: window %1 with %2 series, %3 steps, %4 messages sent, port %5")
+                   .arg(grapher->window_id())
+                   .arg(grapher->series_count())
+                   .arg(outcome.rows)
+                   .arg(grapher->messages_sent())
+                   .arg(grapher->grapher_port())
+            << '\n';
+        out.flush();
+    }
+    return status;
+}
+
+} // namespace tessary::cli

@@ -1,0 +1,44 @@
+#include "cli/cli_context.h"
+#include "cli/cli_options.h"
+#include "cli/commands.h"
+
+#include "documents/model_binding.h"
+#include "documents/model_xml_twin.h"
+
+#include <QDate>
+#include <QFileInfo>
+
+namespace tessary::cli {
+
+int xml_command(const QStringList& arguments, QTextStream& out, QTextStream& err)
+{
+    const ParseResult parsed
+        = parse_arguments(arguments, {{QStringLiteral("objects"), true}, {QStringLiteral("libraries"), true}}, 1, 2);
+    if (!parsed.arguments)
+        return fail(err, QStringLiteral("xml"), parsed.error);
+    const ParsedArguments& a = *parsed.arguments;
+    const QString path = a.positional.at(0);
+    const QString target = a.positional.size() > 1 ? a.positional.at(1) : ModelPaths::from_model_path(path).xml_twin();
+    if (QFileInfo(target).absoluteFilePath() == QFileInfo(path).absoluteFilePath())
+        return fail(err, target, QStringLiteral("the XML twin would replace the model itself"));
+
+    use_english_texts();
+    const auto loaded = load_model(path,
+        {a.value(QStringLiteral("objects")).value_or(QString()),
+            a.value(QStringLiteral("libraries")).value_or(QString())},
+        err);
+    if (!loaded)
+        return 1;
+    CapturedModel captured = capture_model(*loaded->sheet, loaded->document.background_path);
+    captured.records.notepad = loaded->notepad.texts();
+    const QString user = qEnvironmentVariable("USER");
+    const QByteArray twin
+        = build_model_xml_twin(captured.records, QDate::currentDate(), user, QFileInfo(path).completeBaseName());
+    if (!write_model_xml_twin(target, twin))
+        return fail(err, target, QStringLiteral("cannot write the XML twin"));
+    out << target << '\n';
+    out.flush();
+    return 0;
+}
+
+} // namespace tessary::cli

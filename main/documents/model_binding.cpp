@@ -1,0 +1,903 @@
+#include "documents/model_binding.h"
+
+#include "engine/sheet_model.h"
+#include "library/prototype_lookup.h"
+#include "platform/language.h"
+#include "platform/log.h"
+#include "platform/notifier.h"
+
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace tessary {
+
+namespace {
+
+// --- capture -----------------------------------------------------------------
+
+FlaggedText activation_of(CPrototype& prototype)
+{
+    if (prototype.HasActivationCondition() == 0) {
+        return std::nullopt;
+    }
+    return prototype.GetActivationCondition();
+}
+
+FlaggedText deactivation_of(CPrototype& prototype)
+{
+    const QString text = prototype.GetDeactivationCondition();
+    if (text.isEmpty() || text == QLatin1String("none")) {
+        return std::nullopt;
+    }
+    return text;
+}
+
+FlaggedText formula_of(CPrototype& prototype)
+{
+    const QString text = prototype.GetFormula();
+    if (text.isNull()) {
+        return std::nullopt;
+    }
+    return text;
+}
+
+QString attribute_name(const CPrototype& prototype, int i)
+{
+    const Attribute* a = prototype.GetAttributes().get(i);
+    return a != nullptr ? a->name : QString();
+}
+
+int truncated(double v)
+{
+    if (!std::isfinite(v) || std::fabs(v) >= 2147483647.0) {
+        return 0;
+    }
+    return static_cast<int>(std::trunc(v));
+}
+
+ObjectRecord capture_object(CSheetObject& object, int& next_id, int& sliders_given)
+{
+    CPrototype& prototype = *object.prototype();
+    ObjectRecord record;
+    object.id = next_id++;
+    record.id = object.id;
+    record.library = object.is_library_entity();
+    record.source = record.library ? prototype.GetSourceFile() : prototype.GetName();
+    record.x = object.x;
+    record.y = object.y;
+    record.kind = static_cast<int>(object.kind());
+    const bool with_sliders = record.kind == attribute_numeric || record.kind == attribute_discrete;
+    record.slider_count = with_sliders ? object.sliders().count() : 0;
+    if (record.kind == attribute_text) {
+        const Attribute* a0 = prototype.GetAttributes().get(0);
+        record.text = a0 != nullptr ? a0->text : QString();
+    }
+    if (!with_sliders) {
+        return record;
+    }
+    for (int i = 0; i < object.sliders().count(); ++i) {
+        CSlider& slider = *object.sliders().get(i);
+        const Attribute* a = slider.attribute();
+        if (slider.is_empty() || a == nullptr) {
+            continue;
+        }
+        slider.save_id = next_id++;
+        ++sliders_given;
+        SliderRecord s;
+        s.save_id = slider.save_id;
+        s.attribute_index = slider.attribute_index();
+        s.position = slider.position();
+        s.locked = slider.is_locked() ? 1 : 0;
+        s.member_role = slider.member_role;
+        s.show_values = slider.show_values ? 1 : 0;
+        s.start = a->start;
+        s.minimum = a->minimum;
+        s.maximum = a->maximum;
+        s.value = a->value;
+        if (record.kind == attribute_discrete && a->is_eventual()) {
+            s.eventual = true;
+            const int last = std::clamp(truncated(a->maximum), 0, Attribute::value_slots - 1);
+            for (int v = 0; v <= last; ++v) {
+                s.probabilities.push_back(a->probability(v));
+            }
+        }
+        record.sliders.push_back(std::move(s));
+    }
+    return record;
+}
+
+// The number a member reference is written as; -1 for an empty place.
+int member_reference(const RelationMember* member)
+{
+    if (member == nullptr) {
+        return -1;
+    }
+    if (member->slider != nullptr) {
+        return member->slider->save_id;
+    }
+    if (member->object != nullptr) {
+        return member->object->id;
+    }
+    if (member->relation != nullptr) {
+        return static_cast<int>(member->relation->file_id);
+    }
+    return -1;
+}
+
+RelationRecord capture_relation(CSheetRelation& relation)
+{
+    CPrototype& prototype = *relation.prototype();
+    RelationRecord record;
+    record.file_id = static_cast<int>(relation.file_id);
+    record.name = prototype.GetName();
+    record.x = relation.x;
+    record.y = relation.y;
+    record.kind = relation.kind;
+    switch (relation.kind) {
+    case record_kind_semi_quantitative: {
+        SemiQuantitativeBlock block;
+        block.inverted = prototype.IsInverted() != 0 ? 1 : 0;
+        if (const ConstantControl* constant = relation.constant_control()) {
+            if (constant->bound_slider() != nullptr) {
+                block.has_constant_slider = 1;
+                block.constant = constant->bound_slider()->save_id;
+            } else {
+                block.constant = truncated(constant->value());
+            }
+            block.scale = constant->values;
+        }
+        block.activation = activation_of(prototype);
+        block.deactivation = deactivation_of(prototype);
+        block.result_linked = relation.result_linked;
+        record.semi_quantitative = block;
+        break;
+    }
+    case record_kind_user_function: {
+        UserFunctionBlock block;
+        block.inverted = prototype.IsInverted() != 0 ? 1 : 0;
+        block.formula = formula_of(prototype);
+        block.member0_name = attribute_name(prototype, 0);
+        block.member1_name = attribute_name(prototype, 1);
+        block.activation = activation_of(prototype);
+        block.deactivation = deactivation_of(prototype);
+        for (int i = 2; i < prototype.GetAttributes().count() && block.further_names.size() < 7; ++i) {
+            const QString name = attribute_name(prototype, i);
+            if (name == QLatin1String("none")) {
+                break;
+            }
+            block.further_names.push_back(name);
+        }
+        record.user_function = block;
+        break;
+    }
+    case record_kind_functional: {
+        FunctionalBlock block;
+        block.inverted = prototype.IsInverted() != 0 ? 1 : 0;
+        block.coefficient_count = std::clamp(prototype.GetCoefficientCount(), 0, 4);
+        const std::array<int, 4> all{prototype.GetCoefficient1(), prototype.GetCoefficient2(),
+            prototype.GetCoefficient3(), prototype.GetCoefficient4()};
+        for (int i = 0; i < block.coefficient_count; ++i) {
+            block.coefficients[static_cast<size_t>(i)] = all[static_cast<size_t>(i)];
+        }
+        block.activation = activation_of(prototype);
+        record.functional = block;
+        break;
+    }
+    case record_kind_logical:
+    case record_kind_logical_result: {
+        LogicalBlock block;
+        block.result_linked = relation.result_linked != 0 ? 1 : 0;
+        if (block.result_linked != 0) {
+            for (int i = 0; i < relation.member_count; ++i) {
+                block.member_is_result.push_back(relation.member_kind(i) == attribute_result_link ? 1 : 0);
+            }
+        }
+        record.logical = block;
+        break;
+    }
+    default:
+        break;
+    }
+    if (relation.kind == record_kind_link && link_has_label(record.name)) {
+        const Attribute* a0 = prototype.GetAttributes().get(0);
+        record.label = a0 != nullptr ? a0->text : QString();
+    }
+    for (int i = 0; i < relation.member_count; ++i) {
+        record.members.push_back(member_reference(relation.member(i)));
+    }
+    return record;
+}
+
+// --- restore -----------------------------------------------------------------
+
+bool finite(double v)
+{
+    return std::isfinite(v);
+}
+
+// The kind a relation made from `prototype` has (as CSheetRelation decides).
+int kind_of_relation_prototype(const CPrototype& prototype)
+{
+    if (prototype.GetName() == user_function_name()) {
+        return relation_user_function;
+    }
+    const Attribute* a0 = prototype.GetAttributes().get(0);
+    return a0 != nullptr ? a0->type : 0;
+}
+
+// Relations of logical modelling, and those of quantitative modelling, by
+// the names their prototypes carry in every language of the libraries.
+bool is_logical_name(const QString& name)
+{
+    static const QSet<QString> names{QStringLiteral("ΑΝ"), QStringLiteral("ΤΟΤΕ"), QStringLiteral("Διαφορετικά"),
+        QStringLiteral("Ή"), QStringLiteral("ΟΧΙ"), QStringLiteral("ΚΑΙ")};
+    return names.contains(name);
+}
+
+bool is_quantitative_name(const QString& name)
+{
+    static const QSet<QString> names{QStringLiteral("Αντίστροφο τετράγωνο"), QStringLiteral("Παραβολή"),
+        QStringLiteral("Αναλογία"), QStringLiteral("Εφαπτόμενη"), QStringLiteral("Λογάριθμος"),
+        QStringLiteral("Εκθετική"), QStringLiteral("Συνημιτονοειδής"), QStringLiteral("Ημιτονοειδής"),
+        QStringLiteral("Αντίστροφη Αναλογία"), QStringLiteral("ax^3"), QStringLiteral("Α βαθμού Γραμμική"),
+        QStringLiteral("Πολυώνυμο β βαθμού"), QStringLiteral("Ομογραφική"), QStringLiteral("Πολυώνυμο γ βαθμού"),
+        QStringLiteral("Νιοστή Δύναμη"), QStringLiteral("Τετραγωνική Ρίζα"), QStringLiteral("Ρίζα"),
+        QStringLiteral("Συνημιτονοειδής_"), QStringLiteral("Εκθετική_"), QStringLiteral("Λογαριθμική_"),
+        QStringLiteral("Ημιτονοειδής_"), QStringLiteral("Νιοστή_"), QStringLiteral("Μεγαλώνει-Μικραίνει"),
+        QStringLiteral("Αντίστροφη αναλογία_"), QStringLiteral("Αναλογία_"), QStringLiteral("Ανάλογο Σταθερό"),
+        QStringLiteral("Αντίστροφο Σταθερό"), QStringLiteral("Συνάρτηση")};
+    return names.contains(name);
+}
+
+RestoreResult failed(const char* trace_line, const QString& detail)
+{
+    RestoreResult r;
+    r.trace = QString::fromUtf8(trace_line);
+    r.detail = detail;
+    trace(0, 0, "%s", trace_line);
+    trace(0, 1, "%s", qUtf8Printable(detail));
+    return r;
+}
+
+// Why a slider record cannot be shown on an object of `prototype`; empty
+// when it can.
+QString slider_problem(const SliderRecord& s, const CPrototype& prototype, int object_kind)
+{
+    const Attribute* a = prototype.GetAttributes().get(s.attribute_index);
+    if (a == nullptr) {
+        return QStringLiteral("attribute index %1 is not one of the entity's %2 attributes")
+            .arg(s.attribute_index)
+            .arg(prototype.GetAttributes().count());
+    }
+    if (!finite(s.start) || !finite(s.minimum) || !finite(s.maximum) || !finite(s.value)) {
+        return QStringLiteral("a value is not a finite number");
+    }
+    if (s.minimum > s.maximum) {
+        return QStringLiteral("minimum %1 is above maximum %2").arg(s.minimum).arg(s.maximum);
+    }
+    if ((s.locked != 0 && s.locked != 1) || (s.show_values != 0 && s.show_values != 1)) {
+        return QStringLiteral("a flag is neither 0 nor 1");
+    }
+    if (s.member_role < -1 || s.member_role > 99) {
+        return QStringLiteral("member role %1 is out of range").arg(s.member_role);
+    }
+    if (a->type == attribute_numeric) {
+        if (s.eventual) {
+            return QStringLiteral("a numeric attribute cannot be eventual");
+        }
+        if (s.position < 1 || s.position > 70) {
+            return QStringLiteral("position %1 is outside 1..70").arg(s.position);
+        }
+        return {};
+    }
+    if (a->type != attribute_discrete || object_kind != attribute_discrete) {
+        return QStringLiteral("attribute %1 cannot be shown on a slider").arg(s.attribute_index);
+    }
+    // The values a discrete slider can show: the range, no more than the
+    // texts the entity has for them.
+    int values = std::min(static_cast<int>(std::trunc(std::min(s.maximum, 1e6))) + 1, Attribute::max_value_count);
+    if (a->value_texts && !a->value_texts->isEmpty()) {
+        values = std::min(values, static_cast<int>(a->value_texts->size()));
+    }
+    if (s.maximum < 0 || values < 1) {
+        return QStringLiteral("the attribute has no values");
+    }
+    if (s.eventual) {
+        if (!a->is_eventual()) {
+            return QStringLiteral("attribute %1 is not eventual").arg(s.attribute_index);
+        }
+        if (static_cast<int>(s.probabilities.size()) > values) {
+            return QStringLiteral("%1 probabilities for %2 values").arg(s.probabilities.size()).arg(values);
+        }
+        for (const double p : s.probabilities) {
+            if (!(p >= 0 && p <= 1)) {
+                return QStringLiteral("a probability is outside 0..1");
+            }
+        }
+        return {};
+    }
+    if (s.position < 0 || s.position >= values) {
+        return QStringLiteral("value index %1 is beyond the attribute's %2 values").arg(s.position).arg(values);
+    }
+    return {};
+}
+
+// Why an object record cannot be restored from `prototype`; empty when it can.
+QString object_problem(const ObjectRecord& record, const CPrototype& prototype, QSet<int>& ids)
+{
+    const Attribute* a0 = prototype.GetAttributes().get(0);
+    const int kind = a0 != nullptr ? a0->type : 0;
+    if (record.kind != 0 && record.kind != kind) {
+        return QStringLiteral("the record is of kind %1 but the entity of kind %2").arg(record.kind).arg(kind);
+    }
+    if (ids.contains(record.id)) {
+        return QStringLiteral("id %1 is given twice").arg(record.id);
+    }
+    ids.insert(record.id);
+    const bool with_sliders = kind == attribute_numeric || kind == attribute_discrete;
+    const int records = static_cast<int>(record.sliders.size());
+    if (!with_sliders && records > 0) {
+        return QStringLiteral("an entity without sliders has slider records");
+    }
+    if (records > 0 && record.slider_count != records + 1) {
+        return QStringLiteral("slider count %1 with %2 slider records").arg(record.slider_count).arg(records);
+    }
+    QSet<int> attributes;
+    for (const SliderRecord& s : record.sliders) {
+        if (ids.contains(s.save_id)) {
+            return QStringLiteral("id %1 is given twice").arg(s.save_id);
+        }
+        ids.insert(s.save_id);
+        if (attributes.contains(s.attribute_index)) {
+            return QStringLiteral("attribute %1 has two sliders").arg(s.attribute_index);
+        }
+        attributes.insert(s.attribute_index);
+        if (const QString problem = slider_problem(s, prototype, kind); !problem.isEmpty()) {
+            return QStringLiteral("slider %1: %2").arg(s.save_id).arg(problem);
+        }
+    }
+    return {};
+}
+
+void restore_slider(CSheetObject& object, const SliderRecord& s)
+{
+    CSlider* slider = object.add_slider(s.attribute_index);
+    if (slider == nullptr) {
+        return; // checked before: cannot happen
+    }
+    trace(0, 0, "Loading slider with id=%d", s.save_id);
+    slider->save_id = s.save_id;
+    slider->value_from_file = true;
+    Attribute& a = *slider->attribute();
+    // The range first: the position and the value are read against it.
+    a.start = s.start;
+    a.minimum = s.minimum;
+    a.maximum = s.maximum;
+    slider->lock(s.locked != 0);
+    if (slider->kind() == CSlider::Kind::Numeric) {
+        slider->MoveToPosition(s.position, false);
+    } else if (slider->kind() == CSlider::Kind::Discrete) {
+        slider->SetSliderPos(s.position, false);
+    }
+    slider->member_role = s.member_role;
+    a.SetValue(s.value);
+    slider->show_values = s.show_values != 0;
+    if (s.eventual) {
+        for (size_t v = 0; v < s.probabilities.size(); ++v) {
+            a.set_probability(static_cast<int>(v), s.probabilities[v]);
+        }
+    }
+}
+
+// One member of a relation, resolved before anything is created.
+struct PlannedMember {
+    CSlider* slider = nullptr;
+    CSheetObject* object = nullptr;
+    int relation = -1; // index into the records
+    int kind = 0; // the member kind the relation expects
+};
+
+struct PlannedRelation {
+    CPrototype* prototype = nullptr;
+    int kind = 0;
+    CSlider* constant_slider = nullptr;
+    std::vector<PlannedMember> members;
+};
+
+bool is_slider_member_kind(int kind)
+{
+    return kind == attribute_numeric || kind == attribute_discrete || kind == attribute_function_member;
+}
+
+// Resolves the record's members by the kind each place expects and checks its
+// kind block; fills `plan`. Returns the problem, empty when there is none.
+QString plan_relation(const RelationRecord& record, int index, CPrototype& prototype,
+    const std::map<int, CSlider*>& sliders, const std::map<int, CSheetObject*>& objects,
+    const std::map<int, int>& relation_index, const std::vector<RelationRecord>& records, PlannedRelation& plan)
+{
+    plan.prototype = &prototype;
+    plan.kind = kind_of_relation_prototype(prototype);
+    if (record.kind != 0 && record.kind != plan.kind) {
+        return QStringLiteral("the record is of kind %1 but the relation of kind %2").arg(record.kind).arg(plan.kind);
+    }
+    const auto block_missing = [&](bool present) { return !present; };
+    switch (plan.kind) {
+    case relation_semi_quantitative:
+        if (block_missing(record.semi_quantitative.has_value())) {
+            return QStringLiteral("the semi-quantitative block is missing");
+        }
+        break;
+    case relation_user_function:
+        if (block_missing(record.user_function.has_value())) {
+            return QStringLiteral("the function block is missing");
+        }
+        break;
+    case relation_functional:
+        if (block_missing(record.functional.has_value())) {
+            return QStringLiteral("the functional block is missing");
+        }
+        break;
+    case relation_logical:
+    case relation_logical_result:
+        if (block_missing(record.logical.has_value())) {
+            return QStringLiteral("the logical block is missing");
+        }
+        break;
+    default:
+        break;
+    }
+
+    const int places = std::min(prototype.GetAttributes().count(), max_relation_members);
+    const int count = static_cast<int>(record.members.size());
+    if (count > places) {
+        return QStringLiteral("%1 members for a relation of %2").arg(count).arg(places);
+    }
+    std::vector<int> kinds;
+    for (int i = 0; i < count; ++i) {
+        kinds.push_back(prototype.GetAttributes().get(i)->type);
+    }
+    if (const auto& b = record.semi_quantitative) {
+        if (b->inverted < 0 || b->inverted > 1 || b->result_linked < 0 || b->result_linked > 1) {
+            return QStringLiteral("a flag is neither 0 nor 1");
+        }
+        if (!finite(b->scale[0]) || !finite(b->scale[1]) || !finite(b->scale[2])) {
+            return QStringLiteral("a constant value is not a finite number");
+        }
+        if (b->has_constant_slider != 0) {
+            const auto it = sliders.find(b->constant);
+            if (it == sliders.end() || it->second->kind() != CSlider::Kind::Numeric) {
+                return QStringLiteral("the constant refers to %1, which is no numeric slider").arg(b->constant);
+            }
+            plan.constant_slider = it->second;
+        }
+        if (b->result_linked != 0 && count > 1) {
+            kinds[1] = member_relation_result;
+        }
+    }
+    if (const auto& b = record.user_function) {
+        if (b->further_names.size() > 7 || b->further_names.size() + 2 > places) {
+            return QStringLiteral("%1 further member names").arg(b->further_names.size());
+        }
+    }
+    if (const auto& b = record.functional) {
+        if (b->coefficient_count < 0 || b->coefficient_count > 4) {
+            return QStringLiteral("coefficient count %1 is outside 0..4").arg(b->coefficient_count);
+        }
+    }
+    if (const auto& b = record.logical) {
+        if (b->result_linked != 0) {
+            if (static_cast<int>(b->member_is_result.size()) != count) {
+                return QStringLiteral("%1 result flags for %2 members").arg(b->member_is_result.size()).arg(count);
+            }
+            for (int i = 0; i < count; ++i) {
+                if (b->member_is_result[static_cast<size_t>(i)] != 0) {
+                    kinds[static_cast<size_t>(i)] = attribute_result_link;
+                }
+            }
+        }
+    }
+
+    QSet<int> seen;
+    for (int i = 0; i < count; ++i) {
+        const int ref = record.members[static_cast<size_t>(i)];
+        PlannedMember m;
+        m.kind = kinds[static_cast<size_t>(i)];
+        if (ref == -1) {
+            plan.members.push_back(m); // a place left empty when its member went
+            continue;
+        }
+        if (seen.contains(ref)) {
+            return QStringLiteral("member %1 repeats %2").arg(i).arg(ref);
+        }
+        seen.insert(ref);
+        if (is_slider_member_kind(m.kind)) {
+            const auto it = sliders.find(ref);
+            if (it == sliders.end()) {
+                return QStringLiteral("member %1 refers to %2, which is no slider").arg(i).arg(ref);
+            }
+            const Attribute* a = it->second->attribute();
+            const int wanted = m.kind == attribute_discrete ? attribute_discrete : attribute_numeric;
+            if (a == nullptr || a->type != wanted) {
+                return QStringLiteral("member %1 refers to slider %2 of the wrong type").arg(i).arg(ref);
+            }
+            m.slider = it->second;
+        } else if (m.kind == attribute_object) {
+            const auto it = objects.find(ref);
+            if (it == objects.end()) {
+                return QStringLiteral("member %1 refers to %2, which is no object").arg(i).arg(ref);
+            }
+            const CSheetObject::Kind k = it->second->kind();
+            if (k != CSheetObject::Kind::Picture && k != CSheetObject::Kind::Abstract) {
+                return QStringLiteral("member %1 refers to object %2, which a link cannot join").arg(i).arg(ref);
+            }
+            m.object = it->second;
+        } else if (m.kind == attribute_result_link || m.kind == member_relation_result) {
+            const auto it = relation_index.find(ref);
+            if (it == relation_index.end()) {
+                return QStringLiteral("member %1 refers to %2, which is no relation").arg(i).arg(ref);
+            }
+            if (it->second == index) {
+                return QStringLiteral("member %1 refers to the relation itself").arg(i);
+            }
+            const RelationRecord& other = records[static_cast<size_t>(it->second)];
+            const bool fits = m.kind == attribute_result_link
+                ? (other.kind == relation_logical || other.kind == relation_logical_result)
+                : (other.kind != relation_functional && other.kind != relation_user_function);
+            if (!fits) {
+                return QStringLiteral("member %1 refers to relation %2 of the wrong kind").arg(i).arg(ref);
+            }
+            m.relation = it->second;
+        } else {
+            return QStringLiteral("member %1 has kind %2, which takes no member").arg(i).arg(m.kind);
+        }
+        plan.members.push_back(m);
+    }
+    return {};
+}
+
+// Whether the relation-to-relation members form a loop.
+bool has_cycle(const std::vector<PlannedRelation>& plans)
+{
+    enum class Mark { None, Open, Done };
+    std::vector<Mark> marks(plans.size(), Mark::None);
+    // Iterative depth-first walk: a hostile file may chain many relations.
+    for (size_t start = 0; start < plans.size(); ++start) {
+        if (marks[start] != Mark::None) {
+            continue;
+        }
+        std::vector<std::pair<size_t, size_t>> stack{{start, 0}};
+        marks[start] = Mark::Open;
+        while (!stack.empty()) {
+            auto& [node, next] = stack.back();
+            const auto& members = plans[node].members;
+            if (next >= members.size()) {
+                marks[node] = Mark::Done;
+                stack.pop_back();
+                continue;
+            }
+            const int target = members[next++].relation;
+            if (target < 0) {
+                continue;
+            }
+            const auto t = static_cast<size_t>(target);
+            if (marks[t] == Mark::Open) {
+                return true;
+            }
+            if (marks[t] == Mark::None) {
+                marks[t] = Mark::Open;
+                stack.emplace_back(t, 0);
+            }
+        }
+    }
+    return false;
+}
+
+// Chooses the constant control's position from a stored value: the scale
+// value nearest to it (the file keeps the value truncated).
+void restore_constant(ConstantControl& constant, int stored)
+{
+    int best = 1;
+    double best_distance = std::fabs(constant.values[0] - stored);
+    for (int p = 2; p <= 3; ++p) {
+        const double d = std::fabs(constant.values[static_cast<size_t>(p - 1)] - stored);
+        if (d < best_distance) {
+            best = p;
+            best_distance = d;
+        }
+    }
+    constant.set_position(best);
+}
+
+void apply_block(CSheetRelation& relation, const RelationRecord& record, const PlannedRelation& plan)
+{
+    CPrototype& prototype = *relation.prototype();
+    if (const auto& b = record.semi_quantitative) {
+        if (b->inverted != 0) {
+            relation.toggle_inverted();
+        }
+        if (ConstantControl* constant = relation.constant_control()) {
+            constant->values = b->scale;
+            if (plan.constant_slider != nullptr) {
+                constant->bind(plan.constant_slider);
+            } else {
+                restore_constant(*constant, b->constant);
+            }
+        }
+        if (b->activation) {
+            relation.set_activation_condition(*b->activation);
+        }
+        if (b->deactivation) {
+            relation.set_deactivation_condition(*b->deactivation);
+        }
+        relation.result_linked = b->result_linked;
+    }
+    if (const auto& b = record.user_function) {
+        if (b->inverted != 0) {
+            relation.toggle_inverted();
+        }
+        if (b->formula) {
+            prototype.SetFormula(*b->formula);
+        }
+        AttributeList& members = prototype.GetAttributes();
+        members.get(0)->name = b->member0_name;
+        if (Attribute* a = members.get(1)) {
+            a->name = b->member1_name;
+        }
+        for (int i = 0; i < static_cast<int>(b->further_names.size()); ++i) {
+            if (Attribute* a = members.get(i + 2)) {
+                a->name = b->further_names[i];
+            }
+        }
+        if (b->activation) {
+            relation.set_activation_condition(*b->activation);
+        }
+        if (b->deactivation) {
+            relation.set_deactivation_condition(*b->deactivation);
+        }
+    }
+    if (const auto& b = record.functional) {
+        if (b->inverted != 0) {
+            relation.toggle_inverted();
+        }
+        const auto& c = b->coefficients;
+        prototype.SetCoefficients(c[0], c[1], c[2], c[3]);
+        if (b->activation) {
+            relation.set_activation_condition(*b->activation);
+        }
+    }
+    if (const auto& b = record.logical) {
+        relation.result_linked = b->result_linked;
+    }
+    if (record.label && relation.kind == relation_link) {
+        if (Attribute* a0 = prototype.GetAttributes().get(0)) {
+            a0->text = *record.label;
+        }
+    }
+}
+
+} // namespace
+
+CapturedModel capture_model(SheetModel& model, const QString& background_path)
+{
+    CapturedModel captured;
+    captured.records.sheet.format = ModelFormat::ver081;
+    captured.records.sheet.background_path = background_path;
+    int next_id = 0;
+    int sliders = 0;
+    for (int i = 0; i < model.objects().count(); ++i) {
+        CSheetObject* object = model.objects().get(i);
+        if (object == nullptr || object->prototype() == nullptr) {
+            continue;
+        }
+        captured.records.objects.push_back(capture_object(*object, next_id, sliders));
+    }
+    captured.objects_and_sliders = next_id;
+    for (int i = 0; i < model.relations().count(); ++i) {
+        model.relations().get(i)->file_id = static_cast<unsigned>(next_id++);
+    }
+    for (int i = 0; i < model.relations().count(); ++i) {
+        CSheetRelation* relation = model.relations().get(i);
+        if (relation->prototype() == nullptr) {
+            continue;
+        }
+        captured.records.relations.push_back(capture_relation(*relation));
+    }
+    captured.relations = static_cast<int>(captured.records.relations.size());
+    return captured;
+}
+
+} // namespace tessary
+
+namespace tessary {
+
+void show_missing_prototype(Notifier& notifier)
+{
+    notifier.show(text(QStringLiteral("Tessary"), QStringLiteral("Msg25")),
+        text(QStringLiteral("Tessary"), QStringLiteral("Error")), Notifier::Buttons::Ok, Notifier::Icon::Error);
+}
+
+RestoreResult restore_objects(
+    const std::vector<ObjectRecord>& records, SheetModel& model, const PrototypeLookup& prototypes, Notifier& notifier)
+{
+    // Ids already on the sheet count too: a reference must name one thing.
+    QSet<int> ids;
+    for (int i = 0; i < model.objects().count(); ++i) {
+        const CSheetObject* o = model.objects().get(i);
+        ids.insert(o->id);
+        for (int k = 0; k < o->sliders().count(); ++k) {
+            if (!o->sliders().get(k)->is_empty()) {
+                ids.insert(o->sliders().get(k)->save_id);
+            }
+        }
+    }
+    RestoreResult result;
+    for (size_t n = 0; n < records.size(); ++n) {
+        const ObjectRecord& record = records[n];
+        CPrototype* prototype = record.library ? prototypes.find_library_entity(record.source)
+                                               : prototypes.find_builtin_entity(record.source);
+        if (prototype == nullptr) {
+            show_missing_prototype(notifier);
+            RestoreResult r = failed("Failed to Load Objects",
+                QStringLiteral("object %1: no entity \"%2\" is loaded").arg(n).arg(record.source));
+            r.objects = result.objects;
+            return r;
+        }
+        if (const QString problem = object_problem(record, *prototype, ids); !problem.isEmpty()) {
+            RestoreResult r = failed("Failed to Load Objects", QStringLiteral("object %1: %2").arg(n).arg(problem));
+            r.objects = result.objects;
+            return r;
+        }
+        CSheetObject& object = model.add_object(prototype, record.x, record.y);
+        object.id = record.id;
+        if (object.kind() == CSheetObject::Kind::Abstract) {
+            object.prototype()->GetAttributes().get(0)->text = record.text;
+        }
+        for (const SliderRecord& s : record.sliders) {
+            restore_slider(object, s);
+        }
+        trace(0, 0, "Loaded %s at (%d,%d)", qUtf8Printable(prototype->GetName()), record.x, record.y);
+        ++result.objects;
+    }
+    result.ok = true;
+    return result;
+}
+
+RestoreResult restore_relations(const std::vector<RelationRecord>& records, SheetModel& model,
+    const PrototypeLookup& prototypes, Notifier& notifier, const RestoreOptions& options)
+{
+    std::map<int, CSlider*> sliders;
+    std::map<int, CSheetObject*> objects;
+    QSet<int> ids;
+    for (int i = 0; i < model.objects().count(); ++i) {
+        CSheetObject* o = model.objects().get(i);
+        objects.emplace(o->id, o);
+        ids.insert(o->id);
+        for (int k = 0; k < o->sliders().count(); ++k) {
+            CSlider* s = o->sliders().get(k);
+            if (!s->is_empty()) {
+                sliders.emplace(s->save_id, s);
+                ids.insert(s->save_id);
+            }
+        }
+    }
+    std::map<int, int> relation_index;
+    for (size_t i = 0; i < records.size(); ++i) {
+        const int id = records[i].file_id;
+        if (ids.contains(id)) {
+            return failed(
+                "Failed to Load Relations", QStringLiteral("relation %1: id %2 is given twice").arg(i).arg(id));
+        }
+        ids.insert(id);
+        relation_index.emplace(id, static_cast<int>(i));
+    }
+
+    // Everything is checked (and every mode question answered) before the
+    // first relation is made.
+    std::vector<PlannedRelation> plans(records.size());
+    for (size_t i = 0; i < records.size(); ++i) {
+        const RelationRecord& record = records[i];
+        if (options.mode != nullptr) {
+            const bool logical_here = *options.mode == ModellingMode::Logical;
+            const bool other_mode = logical_here ? is_quantitative_name(record.name) : is_logical_name(record.name);
+            if (other_mode) {
+                const Notifier::Answer answer = notifier.show(
+                    text(QStringLiteral("Tessary"), logical_here ? QStringLiteral("Msg92") : QStringLiteral("Msg91")),
+                    text(QStringLiteral("Tessary"), QStringLiteral("Advice")), Notifier::Buttons::YesNo,
+                    Notifier::Icon::Question);
+                if (answer != Notifier::Answer::Yes) {
+                    // Relations first: they point at the objects' sliders.
+                    model.relations().remove_all();
+                    model.objects().remove_all();
+                    RestoreResult r = failed("Failed to Load Relations",
+                        QStringLiteral("relation %1: \"%2\" belongs to the other modelling mode")
+                            .arg(i)
+                            .arg(record.name));
+                    r.abandoned = true;
+                    return r;
+                }
+                *options.mode = logical_here ? ModellingMode::Quantitative : ModellingMode::Logical;
+            }
+        }
+        CPrototype* prototype = prototypes.find_relation(record.name);
+        if (prototype == nullptr) {
+            return failed("Failed to Load Relations",
+                QStringLiteral("relation %1: no relation \"%2\" is loaded").arg(i).arg(record.name));
+        }
+        const QString problem = plan_relation(
+            record, static_cast<int>(i), *prototype, sliders, objects, relation_index, records, plans[i]);
+        if (!problem.isEmpty()) {
+            return failed("Failed to Load Relations", QStringLiteral("relation %1: %2").arg(i).arg(problem));
+        }
+    }
+    if (has_cycle(plans)) {
+        return failed("Failed to Load Relations", QStringLiteral("relations take each other as members in a loop"));
+    }
+
+    std::vector<CSheetRelation*> made;
+    for (size_t i = 0; i < records.size(); ++i) {
+        CSheetRelation& relation = model.add_relation(plans[i].prototype, records[i].x, records[i].y);
+        relation.file_id = static_cast<unsigned>(records[i].file_id);
+        relation.place(records[i].x, records[i].y);
+        apply_block(relation, records[i], plans[i]);
+        made.push_back(&relation);
+    }
+    for (size_t i = 0; i < records.size(); ++i) {
+        CSheetRelation& relation = *made[i];
+        AttributeList& places = relation.prototype()->GetAttributes();
+        for (size_t k = 0; k < plans[i].members.size(); ++k) {
+            const PlannedMember& m = plans[i].members[k];
+            // The member kinds of linked results are the relation's own state.
+            places.get(static_cast<int>(k))->type = m.kind;
+            RelationMember member;
+            member.slider = m.slider;
+            member.object = m.object;
+            member.relation = m.relation >= 0 ? made[static_cast<size_t>(m.relation)] : nullptr;
+            relation.add_member(member, true);
+            if (member.relation != nullptr) {
+                member.relation->outer_relations.push_back(&relation);
+            }
+        }
+    }
+    model.relations().touch();
+    RestoreResult result;
+    result.ok = true;
+    result.relations = static_cast<int>(records.size());
+    return result;
+}
+
+RestoreResult restore_model(const ModelRecords& records, SheetModel& model, const PrototypeLookup& prototypes,
+    Notifier& notifier, const RestoreOptions& options)
+{
+    RestoreResult objects = restore_objects(records.objects, model, prototypes, notifier);
+    if (!objects.ok) {
+        return objects;
+    }
+    RestoreResult relations = restore_relations(records.relations, model, prototypes, notifier, options);
+    relations.objects = objects.objects;
+    return relations;
+}
+
+std::optional<int> PrototypeRecordKinds::object_kind(bool library, const QString& source) const
+{
+    const CPrototype* prototype
+        = library ? prototypes_->find_library_entity(source) : prototypes_->find_builtin_entity(source);
+    if (prototype == nullptr) {
+        return std::nullopt;
+    }
+    const Attribute* a0 = prototype->GetAttributes().get(0);
+    return a0 != nullptr ? a0->type : 0;
+}
+
+std::optional<int> PrototypeRecordKinds::relation_kind(const QString& name) const
+{
+    const CPrototype* prototype = prototypes_->find_relation(name);
+    if (prototype == nullptr) {
+        return std::nullopt;
+    }
+    return kind_of_relation_prototype(*prototype);
+}
+
+} // namespace tessary

@@ -1,0 +1,424 @@
+// tessary-cli as a user runs it: models saved here, the program started with
+// QProcess, its output, files and exit status checked.
+
+#include "documents/companion_server.h"
+#include "documents/model_file.h"
+#include "documents/model_notepad.h"
+#include "engine/graph_link.h"
+#include "engine/graph_messages.h"
+#include "engine/run_csv.h"
+#include "engine/run_rows.h"
+#include "engine/sheet_model.h"
+#include "library/palettes.h"
+#include "platform/notifier.h"
+#include "platform/number_format.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QXmlStreamReader>
+
+#include <gtest/gtest.h>
+
+#include "test_paths.h"
+
+namespace tessary {
+namespace {
+
+const QString program = QStringLiteral(TESSARY_PROGRAM_DIR "/tessary-cli");
+const QString objects_dir = QStringLiteral(TESSARY_PROGRAM_DIR "/objects");
+
+struct Outcome {
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+std::uint16_t free_port()
+{
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost, 0);
+    return server.serverPort();
+}
+
+bool port_open(std::uint16_t port)
+{
+    QTcpSocket probe;
+    probe.connectToHost(QHostAddress::LocalHost, port);
+    const bool open = probe.waitForConnected(300);
+    probe.abort();
+    return open;
+}
+
+// A library entity with two numeric attributes, y = a*x^2 of primset
+// between them, and notepad texts, saved under a temporary folder whose
+// data folder holds the sample physics library.
+class CliProgram : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(QFileInfo::exists(program)) << "tessary-cli is not built";
+        ASSERT_TRUE(temp.isValid());
+        data_dir = temp.filePath(QStringLiteral("data"));
+        const QString library = data_dir + QStringLiteral("/ActiveLibraries/Physics");
+        ASSERT_TRUE(QDir().mkpath(library));
+        const QDir samples(QStringLiteral(TESSARY_SOURCE_DIR "/data/libraries/Physics"));
+        for (const QString& name : samples.entryList({QStringLiteral("*.mof")}, QDir::Files))
+            ASSERT_TRUE(QFile::copy(samples.filePath(name), library + QLatin1Char('/') + name));
+
+        palettes = std::make_unique<Palettes>(notifier);
+        palettes->load(objects_dir, data_dir);
+        model_path = temp.filePath(QStringLiteral("falling.mdl"));
+        SheetModel sheet(notifier);
+        build(sheet);
+        ModelNotepad notepad;
+        notepad.text(0) = QStringLiteral("hello");
+        notepad.text(8) = QStringLiteral("αβγ");
+        ModelDocument document;
+        document.title = QStringLiteral("falling");
+        document.notepad = &notepad;
+        ModelSaveOptions save_options;
+        save_options.write_xml_twin = false;
+        const ModelSaveResult saved
+            = save_model(sheet, document, ModelPaths::from_model_path(model_path), save_options);
+        ASSERT_TRUE(saved.ok) << saved.error.toStdString();
+    }
+
+    // Two entities of the library, each with a slider on its first numeric
+    // attribute: the first one's is x, the second one's y.
+    void build(SheetModel& sheet)
+    {
+        CObjectList* physics = palettes->library_group(QStringLiteral("Physics"));
+        ASSERT_NE(physics, nullptr);
+        std::vector<CSlider*> sliders;
+        for (int i = 0; i < physics->count() && sliders.size() < 2; ++i) {
+            CPrototype* p = physics->Get(i);
+            const AttributeList& list = p->GetAttributes();
+            if (list.get(0)->type != attribute_numeric)
+                continue;
+            for (int k = 1; k < list.count(); ++k) {
+                if (list.get(k)->type == attribute_numeric) {
+                    entity_names.push_back(p->GetName());
+                    CSheetObject& object = sheet.add_object(p, 40 + 100 * static_cast<int>(sliders.size()), 60);
+                    sliders.push_back(object.add_slider(k));
+                    ASSERT_NE(sliders.back(), nullptr);
+                    break;
+                }
+            }
+        }
+        ASSERT_EQ(sliders.size(), 2u) << "the physics library has fewer than two numeric entities";
+        CPrototype* parabola = palettes->find_relation(QStringLiteral("Παραβολή"));
+        ASSERT_NE(parabola, nullptr);
+        CSheetRelation& relation = sheet.add_relation(parabola, 200, 60);
+        ASSERT_EQ(sheet.attach(relation, {sliders[0]}), AttachOutcome::Attached);
+        ASSERT_EQ(sheet.attach(relation, {sliders[1]}), AttachOutcome::Attached);
+    }
+
+    Outcome run(const QStringList& arguments, const QProcessEnvironment& extra = {}, int timeout_ms = 60000)
+    {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        // Settings and data of the user stay untouched.
+        environment.insert(QStringLiteral("HOME"), temp.path());
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), temp.filePath(QStringLiteral("config")));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), temp.filePath(QStringLiteral("share")));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.remove(QStringLiteral("TESSARY_TOKEN"));
+        environment.insert(extra);
+        process.setProcessEnvironment(environment);
+        process.start(program, arguments);
+        EXPECT_TRUE(process.waitForFinished(timeout_ms)) << arguments.join(QLatin1Char(' ')).toStdString();
+        Outcome outcome;
+        outcome.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        outcome.out = QString::fromUtf8(process.readAllStandardOutput());
+        outcome.err = QString::fromUtf8(process.readAllStandardError());
+        return outcome;
+    }
+
+    QStringList with_places(QStringList arguments) const
+    {
+        // After the command, so that what a test adds comes last and wins.
+        const QStringList places{QStringLiteral("--objects"), objects_dir, QStringLiteral("--libraries"), data_dir};
+        for (qsizetype i = 0; i < places.size(); ++i)
+            arguments.insert(std::min<qsizetype>(1 + i, arguments.size()), places.at(i));
+        return arguments;
+    }
+
+    // The same model opened in this process and played by the engine
+    // itself: one list of slider values per timer tick that computed a step.
+    std::vector<std::vector<double>> engine_run(int resolution)
+    {
+        SheetModel sheet(notifier);
+        ModelDocument document;
+        const ModelOpenResult opened = open_model(model_path, sheet, *palettes, document);
+        EXPECT_TRUE(opened.ok) << opened.error.toStdString();
+        sheet.engine().set_resolution(resolution);
+        std::vector<std::vector<double>> steps;
+        sheet.engine().set_graph_update([&] {
+            std::vector<double> values;
+            for (int i = 0; i < sheet.objects().count(); ++i) {
+                const CSliderList& sliders = sheet.objects().get(i)->sliders();
+                for (int k = 0; k < sliders.count(); ++k) {
+                    if (const Attribute* a = sliders.get(k)->attribute())
+                        values.push_back(a->value);
+                }
+            }
+            steps.push_back(values);
+        });
+        EXPECT_TRUE(sheet.engine().Play());
+        while (sheet.engine().timer_running())
+            sheet.engine().tick();
+        return steps;
+    }
+
+    QTemporaryDir temp;
+    RecordingNotifier notifier;
+    std::unique_ptr<Palettes> palettes;
+    QString data_dir;
+    QString model_path;
+    std::vector<QString> entity_names;
+};
+
+QStringList lines_of(const QString& text)
+{
+    return text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+TEST_F(CliProgram, InfoPrintsWhatWasRead)
+{
+    const Outcome o = run(with_places({QStringLiteral("info"), model_path}));
+    ASSERT_EQ(o.status, 0) << o.err.toStdString();
+    EXPECT_TRUE(o.err.isEmpty()) << o.err.toStdString();
+    const QStringList lines = lines_of(o.out);
+    ASSERT_EQ(lines.size(), 13) << o.out.toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("model \"%1\"").arg(model_path));
+    EXPECT_EQ(lines[1], QStringLiteral("version ver081"));
+    EXPECT_EQ(lines[2], QStringLiteral("background none"));
+    EXPECT_EQ(lines[3], QStringLiteral("objects 2"));
+    // Ids run in save order: object 0, its slider 1, object 2, its slider 3,
+    // then the relation 4.
+    const auto expect_object = [&](const QString& line, int id, const QString& name, int x) {
+        EXPECT_TRUE(line.startsWith(QStringLiteral("object %1 \"%2\" library \"").arg(id).arg(name)))
+            << line.toStdString();
+        EXPECT_TRUE(line.contains(QStringLiteral("Physics/%1").arg(name), Qt::CaseInsensitive)) << line.toStdString();
+        EXPECT_TRUE(line.endsWith(QStringLiteral(".mof\" at (%1,60)").arg(x))) << line.toStdString();
+    };
+    expect_object(lines[4], 0, entity_names[0], 40);
+    EXPECT_TRUE(lines[5].startsWith(QStringLiteral("  slider 1 attribute 1 "))) << lines[5].toStdString();
+    EXPECT_TRUE(lines[5].contains(QStringLiteral("locked 0, role 1, "))) << lines[5].toStdString();
+    expect_object(lines[6], 2, entity_names[1], 140);
+    EXPECT_TRUE(lines[7].startsWith(QStringLiteral("  slider 3 attribute 1 "))) << lines[7].toStdString();
+    EXPECT_TRUE(lines[7].contains(QStringLiteral("locked 0, role 0, "))) << lines[7].toStdString();
+    EXPECT_EQ(lines[8], QStringLiteral("relations 1"));
+    EXPECT_EQ(lines[9], QStringLiteral("relation 4 \"Παραβολή\" kind 31 at (200,60), 2 members"));
+    EXPECT_TRUE(lines[10].startsWith(QStringLiteral("  member 0: slider 1 "))) << lines[10].toStdString();
+    EXPECT_TRUE(lines[10].endsWith(QStringLiteral(" of object 0 \"%1\"").arg(entity_names[0])))
+        << lines[10].toStdString();
+    EXPECT_TRUE(lines[11].startsWith(QStringLiteral("  member 1: slider 3 "))) << lines[11].toStdString();
+    EXPECT_TRUE(lines[11].endsWith(QStringLiteral(" of object 2 \"%1\"").arg(entity_names[1])))
+        << lines[11].toStdString();
+    EXPECT_EQ(lines.last(), QStringLiteral("notepad 5 0 0 0 0 0 0 0 3"));
+}
+
+TEST_F(CliProgram, RunRowsEqualTheEnginesRunOfTheSameModel)
+{
+    const std::vector<std::vector<double>> expected = engine_run(120);
+    ASSERT_EQ(expected.size(), 120u);
+    const QString csv = temp.filePath(QStringLiteral("rows.csv"));
+    const Outcome o = run(with_places({QStringLiteral("run"), model_path, QStringLiteral("--csv"), csv}));
+    ASSERT_EQ(o.status, 0) << o.err.toStdString();
+    EXPECT_TRUE(o.out.isEmpty());
+    EXPECT_TRUE(o.err.isEmpty()) << o.err.toStdString();
+    QFile file(csv);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList lines = lines_of(QString::fromUtf8(file.readAll()));
+    ASSERT_EQ(lines.size(), 121);
+    const QStringList header = lines[0].split(QLatin1Char(','));
+    ASSERT_EQ(header.size(), 3);
+    EXPECT_EQ(header[0], QStringLiteral("step"));
+    EXPECT_TRUE(header[1].startsWith(entity_names[0] + QLatin1Char(':'))) << header[1].toStdString();
+    EXPECT_TRUE(header[2].startsWith(entity_names[1] + QLatin1Char(':'))) << header[2].toStdString();
+    bool some_value_moved = false;
+    for (int k = 0; k < 120; ++k) {
+        const QStringList cells = lines[k + 1].split(QLatin1Char(','));
+        ASSERT_EQ(cells.size(), 3) << lines[k + 1].toStdString();
+        EXPECT_EQ(cells[0], QString::number(k));
+        for (int c = 0; c < 2; ++c) {
+            const double v = expected[static_cast<size_t>(k)][static_cast<size_t>(c)];
+            EXPECT_EQ(cells[c + 1].toStdString(), general_number_text(v, 10)) << "step " << k << " column " << c;
+            some_value_moved = some_value_moved || v != expected[0][static_cast<size_t>(c)];
+        }
+    }
+    EXPECT_TRUE(some_value_moved);
+}
+
+TEST_F(CliProgram, StepsResolutionAndStandardOutput)
+{
+    struct Case {
+        QStringList options;
+        int rows;
+        int last_step;
+    };
+    const std::vector<Case> cases{
+        {{QStringLiteral("--resolution"), QStringLiteral("10")}, 10, 9},
+        {{QStringLiteral("--steps"), QStringLiteral("3")}, 3, 2},
+        {{QStringLiteral("--resolution=10"), QStringLiteral("--steps=25")}, 25, 6}, // repeats: 0..9, 1..9, 1..6
+    };
+    for (const Case& c : cases) {
+        const Outcome o = run(with_places(QStringList{QStringLiteral("run"), model_path} + c.options));
+        ASSERT_EQ(o.status, 0) << o.err.toStdString();
+        const QStringList lines = lines_of(o.out);
+        ASSERT_EQ(lines.size(), c.rows + 1) << c.options.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(lines[0].startsWith(QStringLiteral("step,")));
+        EXPECT_TRUE(lines.last().startsWith(QString::number(c.last_step) + QLatin1Char(',')))
+            << lines.last().toStdString();
+    }
+}
+
+TEST_F(CliProgram, XmlTwinBesideTheModelOrWhereAsked)
+{
+    const QString beside = temp.filePath(QStringLiteral("falling.xml"));
+    const QString elsewhere = temp.filePath(QStringLiteral("out/twin.xml"));
+    QDir().mkpath(temp.filePath(QStringLiteral("out")));
+    for (const auto& [arguments, path] : std::vector<std::pair<QStringList, QString>>{
+             {{QStringLiteral("xml"), model_path}, beside},
+             {{QStringLiteral("xml"), model_path, elsewhere}, elsewhere},
+         }) {
+        const Outcome o = run(with_places(arguments));
+        ASSERT_EQ(o.status, 0) << o.err.toStdString();
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+        const QByteArray text = file.readAll();
+        QXmlStreamReader reader(text);
+        while (!reader.atEnd())
+            reader.readNext();
+        EXPECT_FALSE(reader.hasError()) << reader.errorString().toStdString();
+        EXPECT_TRUE(QString::fromUtf8(text).contains(QStringLiteral("Παραβολή")));
+    }
+}
+
+TEST_F(CliProgram, ErrorsAreOneLineOnStandardErrorAndStatusOne)
+{
+    const QString text_file = temp.filePath(QStringLiteral("notes.mdl"));
+    {
+        QFile f(text_file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("just some notes\n");
+    }
+    const QString truncated = temp.filePath(QStringLiteral("truncated.mdl"));
+    {
+        QFile whole(model_path);
+        ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+        const QByteArray bytes = whole.readAll();
+        QFile f(truncated);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes.left(bytes.size() / 2));
+    }
+    const QString missing = temp.filePath(QStringLiteral("missing.mdl"));
+    struct Case {
+        QStringList arguments;
+        QString names; // what the line must name
+    };
+    const std::vector<Case> cases{
+        {{QStringLiteral("info"), missing}, missing},
+        {{QStringLiteral("run"), missing}, missing},
+        {{QStringLiteral("info"), text_file}, text_file},
+        {{QStringLiteral("run"), truncated}, truncated},
+        {{QStringLiteral("xml"), truncated}, truncated},
+        {{QStringLiteral("info"), temp.path()}, temp.path()},
+        {{QStringLiteral("run"), model_path, QStringLiteral("--bogus")}, QStringLiteral("--bogus")},
+        {{QStringLiteral("run"), model_path, QStringLiteral("--steps"), QStringLiteral("0")},
+            QStringLiteral("--steps")},
+        {{QStringLiteral("run"), model_path, QStringLiteral("--steps"), QStringLiteral("ten")}, QStringLiteral("ten")},
+        {{QStringLiteral("run"), model_path, QStringLiteral("--steps=-3")}, QStringLiteral("--steps")},
+        {{QStringLiteral("run"), model_path, QStringLiteral("--steps")}, QStringLiteral("--steps")},
+        {{QStringLiteral("run"), model_path, QStringLiteral("--resolution"), QStringLiteral("1")},
+            QStringLiteral("--resolution")},
+        {{QStringLiteral("run")}, QStringLiteral("no model file")},
+        {{QStringLiteral("info"), model_path, model_path}, QStringLiteral("unexpected argument")},
+        {{QStringLiteral("frobnicate")}, QStringLiteral("frobnicate")},
+        {{QStringLiteral("run"), model_path, QStringLiteral("--objects"), missing}, missing},
+    };
+    for (const Case& c : cases) {
+        const Outcome o = run(with_places(c.arguments));
+        const std::string what = c.arguments.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(o.status, 1) << what;
+        EXPECT_EQ(o.err.count(QLatin1Char('\n')), 1) << what << ": " << o.err.toStdString();
+        EXPECT_TRUE(o.err.endsWith(QLatin1Char('\n'))) << what;
+        EXPECT_TRUE(o.err.startsWith(QStringLiteral("tessary-cli: "))) << what << ": " << o.err.toStdString();
+        EXPECT_TRUE(o.err.contains(c.names)) << what << ": " << o.err.toStdString();
+        EXPECT_TRUE(o.out.isEmpty()) << what << ": " << o.out.toStdString();
+    }
+}
+
+TEST_F(CliProgram, HelpNamesEveryCommand)
+{
+    const Outcome o = run({QStringLiteral("--help")});
+    EXPECT_EQ(o.status, 0);
+    for (const char* word :
+        {"info", "run", "--steps", "--resolution", "--csv", "--grapher", "xml", "check", "--objects", "--libraries"})
+        EXPECT_TRUE(o.out.contains(QString::fromLatin1(word))) << word;
+    const Outcome bare = run({});
+    EXPECT_EQ(bare.status, 1);
+    EXPECT_TRUE(bare.err.contains(QStringLiteral("usage")));
+}
+
+TEST_F(CliProgram, GrapherIsStartedFedAndLeftRunningThenUsedAgain)
+{
+    if (!QFileInfo::exists(QStringLiteral(TESSARY_PROGRAM_DIR "/grapher")))
+        GTEST_SKIP() << "grapher is not built";
+    const QByteArray token = make_companion_token();
+    const std::uint16_t grapher_port = free_port();
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("TESSARY_TOKEN"), QString::fromLatin1(token));
+    environment.insert(QStringLiteral("TESSARY_PORT_GRAPHER"), QString::number(grapher_port));
+    environment.insert(QStringLiteral("TESSARY_PORT_EDITOR"), QString::number(free_port()));
+    environment.insert(QStringLiteral("TESSARY_PORT_SERVER"), QString::number(free_port()));
+
+    // The graph program ends with the test whatever happens.
+    struct QuitGrapher {
+        QByteArray token;
+        std::uint16_t port;
+        ~QuitGrapher()
+        {
+            if (!port_open(port))
+                return;
+            CompanionLink::Options options;
+            options.port = port;
+            options.greeting = companion_greeting(token);
+            CompanionLink link(options);
+            WireGraphWriter(link).quit();
+            link.wait_until_idle(5000);
+        }
+    } quit{token, grapher_port};
+
+    const Outcome first
+        = run(with_places({QStringLiteral("run"), model_path, QStringLiteral("--grapher")}), environment);
+    ASSERT_EQ(first.status, 0) << first.err.toStdString();
+    EXPECT_TRUE(first.err.isEmpty()) << first.err.toStdString();
+    // The window was reported by the graph program; the open message, 120
+    // values and the answer to the report all went out.
+    EXPECT_EQ(first.out,
+        QStringLiteral("grapher: window 1 with 2 series, 120 steps, 122 messages sent, port %1\n").arg(grapher_port));
+    EXPECT_TRUE(port_open(grapher_port)) << "the graph program was not left running";
+
+    // A second run finds it (same token) instead of starting another.
+    const Outcome again = run(with_places({QStringLiteral("run"), model_path, QStringLiteral("--grapher"),
+                                  QStringLiteral("--steps"), QStringLiteral("5")}),
+        environment);
+    ASSERT_EQ(again.status, 0) << again.err.toStdString();
+    // Whether the raise request that answers the window's report went out
+    // before the end depends on timing.
+    EXPECT_TRUE(again.out.startsWith(QStringLiteral("grapher: window 1 with 2 series, 5 steps, ")))
+        << again.out.toStdString();
+    EXPECT_TRUE(again.out.endsWith(QStringLiteral(" port %1\n").arg(grapher_port))) << again.out.toStdString();
+}
+
+} // namespace
+} // namespace tessary

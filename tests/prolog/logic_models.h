@@ -1,0 +1,123 @@
+#pragma once
+// Logical models built in code: primset's logical relations (loaded from the
+// build's objects folder) and discrete entities like those of the sample
+// libraries, placed on a SheetModel.
+#include "engine/sheet_model.h"
+#include "library/plugin_loader.h"
+#include "model/library_object.h"
+#include "model/object_list.h"
+#include "platform/notifier.h"
+#include "test_paths.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace tessary::testing {
+
+// primset's logical relation whose formula is `keyword`; the prototypes live
+// until the process ends, as in the program.
+inline CPrototype* primset_logical(const QString& keyword)
+{
+    static const CObjectList* relations = [] {
+        auto* list = new CObjectList; // lives as long as the prototypes
+        PluginLoader(QStringLiteral(TESSARY_PROGRAM_DIR "/objects")).Load(PluginExport::LogicalRelations, *list);
+        return list;
+    }();
+    for (int i = 0; i < relations->count(); ++i) {
+        CPrototype* p = relations->Get(i);
+        if (p->GetFormula() == keyword)
+            return p;
+    }
+    return nullptr;
+}
+
+struct DiscreteSpec {
+    QString name;
+    QStringList values;
+    bool eventual = false;
+    std::vector<double> probabilities = {};
+};
+
+// A library entity whose attributes are all discrete.
+inline std::unique_ptr<CLibraryObject> discrete_entity(const QString& name, const std::vector<DiscreteSpec>& specs)
+{
+    auto entity = std::make_unique<CLibraryObject>(nullptr, nullptr);
+    entity->SetName(name);
+    entity->SetPictureKind(1);
+    auto kind = std::make_unique<Attribute>(attribute_discrete, QStringLiteral("kind"));
+    entity->GetAttributes().append(std::move(kind));
+    for (const DiscreteSpec& spec : specs) {
+        auto a = std::make_unique<Attribute>(attribute_discrete, spec.name);
+        a->id = entity->GetAttributes().count();
+        a->maximum = static_cast<double>(spec.values.size() - 1);
+        a->display_maximum = a->maximum;
+        a->value_texts = std::make_shared<QStringList>(spec.values);
+        a->eventual = spec.eventual ? 1 : 0;
+        for (std::size_t i = 0; i < spec.probabilities.size(); ++i)
+            a->set_probability(static_cast<int>(i), spec.probabilities[i]);
+        entity->GetAttributes().append(std::move(a));
+    }
+    return entity;
+}
+
+// The helpers are public so that tables of cases can build models with them.
+class LogicModelTest : public ::testing::Test {
+public:
+    LogicModelTest()
+        : sheet(notifier)
+    {
+    }
+
+protected:
+    void SetUp() override
+    {
+        for (const char* keyword : {"IF", "THEN", "ELSE", "and", "or", "not"})
+            ASSERT_NE(primset_logical(QString::fromLatin1(keyword)), nullptr) << keyword;
+    }
+
+public:
+    // Places an entity with a slider on each attribute; `positions` gives
+    // the chosen value of each.
+    CSheetObject& place(const QString& name, const std::vector<DiscreteSpec>& specs, std::vector<int> positions = {})
+    {
+        auto prototype = discrete_entity(name, specs);
+        CSheetObject& object = sheet.add_object(prototype.get());
+        for (std::size_t i = 0; i < specs.size(); ++i) {
+            CSlider* slider = object.add_slider(static_cast<int>(i) + 1);
+            EXPECT_NE(slider, nullptr);
+            if (slider && i < positions.size())
+                slider->SetSliderPos(positions[i], false);
+        }
+        prototypes.push_back(std::move(prototype));
+        return object;
+    }
+
+    CSheetObject& lamp(int state = 1) { return place("Lamp", {{"state", {"off", "on"}}}, {state}); }
+    CSheetObject& room(int light = 1) { return place("Room", {{"light", {"dark", "lit"}}}, {light}); }
+    CSheetObject& switch_(int position = 1) { return place("Switch", {{"position", {"down", "up"}}}, {position}); }
+
+    static CSlider& slider(CSheetObject& object, int attribute = 1)
+    {
+        return *object.sliders().find_by_attribute(attribute);
+    }
+
+    CSheetRelation& logical(const char* keyword) { return sheet.add_relation(primset_logical(keyword)); }
+
+    // A relation with the given members attached in order.
+    CSheetRelation& relate(const char* keyword, std::vector<RelationMember> members)
+    {
+        CSheetRelation& relation = logical(keyword);
+        for (const RelationMember& member : members)
+            EXPECT_EQ(sheet.attach(relation, member), AttachOutcome::Attached) << keyword;
+        return relation;
+    }
+
+    RecordingNotifier notifier;
+    std::vector<std::unique_ptr<CPrototype>> prototypes;
+    SheetModel sheet;
+};
+
+} // namespace tessary::testing
