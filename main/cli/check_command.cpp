@@ -69,8 +69,8 @@ int check_command(const QStringList& arguments, QTextStream& out, QTextStream& e
 
     // As the first Test after the reference was chosen in the program.
     constexpr int first_test = 2;
-    const RuleFileOutcome outcome = save_rule_file(
-        build_rule_sheet(*loaded->sheet), rule_file, true, first_test, reference.absoluteFilePath());
+    const RuleFileOutcome outcome
+        = save_rule_file(build_rule_sheet(*loaded->sheet), rule_file, true, first_test, reference.absoluteFilePath());
     if (outcome.status == RuleFileOutcome::Status::Refused) {
         fail(err, path, one_line(outcome.message));
         return rule_refused;
