@@ -38,14 +38,12 @@ int dispatch(QStringList arguments, QTextStream& out, QTextStream& err)
         out << usage_text();
         return 0;
     }
-#ifdef TESSARY_CLI_COMMANDS
     if (command == QStringLiteral("info"))
         return info_command(arguments, out, err);
     if (command == QStringLiteral("run"))
         return run_command(arguments, out, err);
     if (command == QStringLiteral("xml"))
         return xml_command(arguments, out, err);
-#endif
     if (command == QStringLiteral("check"))
         return check_command(arguments, out, err);
     return fail(err, QString(), QStringLiteral("unknown command \"%1\" (see tessary-cli --help)").arg(command));

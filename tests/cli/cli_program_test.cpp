@@ -100,9 +100,8 @@ protected:
         for (int i = 0; i < physics->count() && sliders.size() < 2; ++i) {
             CPrototype* p = physics->Get(i);
             const AttributeList& list = p->GetAttributes();
-            if (list.get(0)->type != attribute_numeric)
-                continue;
-            for (int k = 1; k < list.count(); ++k) {
+            // A library entity's own attributes start at index 0.
+            for (int k = 0; k < list.count(); ++k) {
                 if (list.get(k)->type == attribute_numeric) {
                     entity_names.push_back(p->GetName());
                     CSheetObject& object = sheet.add_object(p, 40 + 100 * static_cast<int>(sliders.size()), 60);
@@ -210,10 +209,10 @@ TEST_F(CliProgram, InfoPrintsWhatWasRead)
         EXPECT_TRUE(line.endsWith(QStringLiteral(".mof\" at (%1,60)").arg(x))) << line.toStdString();
     };
     expect_object(lines[4], 0, entity_names[0], 40);
-    EXPECT_TRUE(lines[5].startsWith(QStringLiteral("  slider 1 attribute 1 "))) << lines[5].toStdString();
+    EXPECT_TRUE(lines[5].startsWith(QStringLiteral("  slider 1 attribute "))) << lines[5].toStdString();
     EXPECT_TRUE(lines[5].contains(QStringLiteral("locked 0, role 1, "))) << lines[5].toStdString();
     expect_object(lines[6], 2, entity_names[1], 140);
-    EXPECT_TRUE(lines[7].startsWith(QStringLiteral("  slider 3 attribute 1 "))) << lines[7].toStdString();
+    EXPECT_TRUE(lines[7].startsWith(QStringLiteral("  slider 3 attribute "))) << lines[7].toStdString();
     EXPECT_TRUE(lines[7].contains(QStringLiteral("locked 0, role 0, "))) << lines[7].toStdString();
     EXPECT_EQ(lines[8], QStringLiteral("relations 1"));
     EXPECT_EQ(lines[9], QStringLiteral("relation 4 \"Παραβολή\" kind 31 at (200,60), 2 members"));
