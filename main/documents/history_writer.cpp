@@ -279,6 +279,23 @@ void Chistorytxt::record(const QString& key, const QStringList& parts)
     add_text(crlf);
 }
 
+void Chistorytxt::add_line(const QString& line)
+{
+    if (!recording_) {
+        return;
+    }
+    const QString tab = QStringLiteral("\t");
+    begin_event();
+    add_text(tab);
+    add_elapsed();
+    // Tab-separated parts become items of their own, as with record().
+    for (const QString& part : line.split(tab)) {
+        add_text(tab);
+        add_text(part);
+    }
+    add_text(crlf);
+}
+
 void Chistorytxt::clear()
 {
     text_.clear();

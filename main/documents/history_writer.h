@@ -8,6 +8,7 @@
 // One writer lives for the whole run; it is handed to the parts that record
 // actions, and tests build their own over a FixedClock.
 
+#include "engine/history_sink.h"
 #include "platform/clock.h"
 
 #include <QDateTime>
@@ -36,7 +37,9 @@ QString escape_history_xml(const QString& s);
 // the text is not a well-formed history of the writer's own elements.
 std::optional<QString> history_xml_to_continue(const QString& loaded);
 
-class Chistorytxt {
+// The writer is also the sink that the sheet model and the run engine
+// append their user actions to.
+class Chistorytxt final : public HistorySink {
 public:
     // Looks up a text of the language files by section and key.
     using TextLookup = std::function<QString(const QString& section, const QString& key)>;
@@ -58,6 +61,8 @@ public:
     // One whole line: clock, elapsed, the text of `key` in language section
     // "History", then each part after a tab, and CR LF.
     void record(const QString& key, const QStringList& parts = {});
+    // The same for a line already translated (HistorySink).
+    void add_line(const QString& line) override;
 
     void clear();
     void reset_clock();
@@ -65,7 +70,7 @@ public:
     // While recording is off every append above is ignored (a model being
     // loaded records nothing).
     void set_recording(bool on) { recording_ = on; }
-    bool is_recording() const { return recording_; }
+    bool is_recording() const override { return recording_; }
 
     // Writes base + ".his", base + "hisxml.xml" and base + ".txt". Each file
     // is replaced atomically; a file that cannot be written keeps its old

@@ -25,6 +25,8 @@ const QString notepad_stream = QStringLiteral("Notepad");
 
 // A "SHEET" stream is three ints and the counted background path.
 constexpr qsizetype max_sheet_bytes = 3 * 4 + max_background_path_bytes;
+// What is read of a "SHEET" stream at most; the decoder checks the path.
+constexpr qint64 sheet_read_limit = 64 * 1024;
 
 // The history records nothing while a model is read, whatever way the
 // reading ends.
@@ -185,7 +187,7 @@ ModelOpenResult open_model(const QString& path, SheetModel& model, const Prototy
     // The code a missing stream was reported with.
     constexpr unsigned stream_not_found = 0x80030002U;
     const auto read = [&](const QString& name, qint64 limit) { return reader->read_stream({name}, limit); };
-    const std::optional<QByteArray> sheet_bytes = read(sheet_stream, max_sheet_bytes);
+    const std::optional<QByteArray> sheet_bytes = read(sheet_stream, sheet_read_limit);
     if (!sheet_bytes) {
         trace(0, 0, "Failed to open SHEET Stream %x", stream_not_found);
         return open_failed(QStringLiteral("%1 is not a model file: it has no valid SHEET stream").arg(path), false);

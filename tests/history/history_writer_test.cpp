@@ -153,6 +153,19 @@ TEST_F(HistoryWriterTest, TextLineOfAnEvent)
                        "9 : 06 : 04\t00 : 01 : 01\tOpen\t\t\tQuorra Space\r\n"));
 }
 
+TEST_F(HistoryWriterTest, LinesFromTheSheetAreEventsLikeRecordedKeys)
+{
+    Chistorytxt keyed{clock, &fixed_text};
+    keyed.record(QStringLiteral("Insert Object"), {QStringLiteral("Car(1)")});
+    record_history(&history, QStringLiteral("Insert object\tCar(1)"));
+    EXPECT_EQ(history.text(), keyed.text());
+    EXPECT_EQ(history.xml(), keyed.xml());
+
+    history.set_recording(false);
+    record_history(&history, QStringLiteral("Play"));
+    EXPECT_EQ(history.text(), keyed.text());
+}
+
 TEST_F(HistoryWriterTest, EventWithThreeItemsIsAnIdAndAVectorOfTwo)
 {
     history.begin_event();

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <ostream>
 
 namespace tessary::testing {
 namespace {
@@ -147,6 +148,11 @@ struct ModeCase {
     bool ok;
     ModellingMode mode_after;
 };
+
+void PrintTo(const ModeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ModeQuestionTest : public ModelBindingTest, public ::testing::WithParamInterface<ModeCase> { };
 
@@ -351,6 +357,11 @@ const HostileCase hostile_cases[] = {
     {"UnknownRelation", "Failed to Load Relations",
         [](ModelRecords& r) { relation_named(r, "ΑΝ").name = QStringLiteral("no such relation"); }},
 };
+
+void PrintTo(const HostileCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class HostileRecordTest : public ModelBindingTest, public ::testing::WithParamInterface<HostileCase> { };
 

@@ -19,6 +19,7 @@
 
 #include <csignal>
 #include <functional>
+#include <ostream>
 #include <sys/resource.h>
 
 namespace tessary::testing {
@@ -251,6 +252,11 @@ const NotAModelCase not_a_model_cases[] = {
         true},
 };
 
+void PrintTo(const NotAModelCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class NotAModelTest : public ModelFileSaveTest, public ::testing::WithParamInterface<NotAModelCase> { };
 
 TEST_P(NotAModelTest, LeavesTheSheetUntouched)
@@ -304,6 +310,11 @@ const FailedSaveCase failed_save_cases[] = {
     // The disk fills while the new file is written.
     {"WriteCutShort", [](const QTemporaryDir& dir) { return dir.filePath(QStringLiteral("model")); }, true},
 };
+
+void PrintTo(const FailedSaveCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class FailedSaveTest : public ModelFileSaveTest, public ::testing::WithParamInterface<FailedSaveCase> { };
 

@@ -1,0 +1,466 @@
+// Saving and opening model files of 1,000 and 10,000 objects with sliders
+// and relations, beside libgsf alone writing and reading the same stream
+// bytes, and the record-level stages in between (capture, encode, decode,
+// restore, XML twin). A 10,000-object model should save and open in well
+// under a second each, within 3x of libgsf alone.
+//
+// Needs primset (its relation prototypes) in bin/objects beside bench/.
+
+#include "documents/model_binding.h"
+#include "documents/model_codec.h"
+#include "documents/model_file.h"
+#include "documents/model_xml_twin.h"
+#include "engine/sheet_model.h"
+#include "library/plugin_loader.h"
+#include "library/prototype_lookup.h"
+#include "model/library_object.h"
+#include "model/object_list.h"
+#include "platform/compound_file.h"
+#include "platform/notifier.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using namespace tessary;
+
+const QStringList stream_names{
+    QStringLiteral("SHEET"), QStringLiteral("Objects"), QStringLiteral("Relations"), QStringLiteral("Notepad")};
+
+// primset's prototypes and three library entities, found by name or path.
+class Prototypes final : public PrototypeLookup {
+public:
+    Prototypes()
+    {
+        const PluginLoader loader(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/objects"));
+        loader.Load(PluginExport::VisualObjects, builtin_list_);
+        loader.Load(PluginExport::AbstractObjects, builtin_list_);
+        for (PluginExport kind : {PluginExport::QualitativeRelations, PluginExport::SemiQuantitativeRelations,
+                 PluginExport::LogicalRelations, PluginExport::FuncRelations}) {
+            loader.Load(kind, relation_list_);
+        }
+        car_ = library_entity(QStringLiteral("car"), QStringLiteral("/data/ActiveLibraries/cars/car.mof"), 1);
+        add_numeric(*car_, QStringLiteral("speed"), 0, 120, 30);
+        add_numeric(*car_, QStringLiteral("distance"), -50, 50, 0);
+        add_numeric(*car_, QStringLiteral("fuel"), 0, 60, 60);
+        weather_ = library_entity(
+            QStringLiteral("weather"), QStringLiteral("/data/ActiveLibraries/sky/weather.mof"), attribute_discrete);
+        add_discrete(*weather_, QStringLiteral("sky"),
+            {QStringLiteral("clear"), QStringLiteral("cloudy"), QStringLiteral("rain"), QStringLiteral("storm")}, true);
+        add_discrete(*weather_, QStringLiteral("wind"), {QStringLiteral("calm"), QStringLiteral("windy")}, false);
+    }
+
+    bool complete() const
+    {
+        for (const char* name : {"Αναλογία_", "Α βαθμού Γραμμική", "Λεκτική σύνδεση 2"}) {
+            if (find_relation(QString::fromUtf8(name)) == nullptr) {
+                return false;
+            }
+        }
+        return find_builtin_entity(QStringLiteral("Πλαίσιο 1")) != nullptr;
+    }
+
+    CPrototype* car() const { return car_.get(); }
+    CPrototype* weather() const { return weather_.get(); }
+
+    CPrototype* find_library_entity(const QString& source_file) const override
+    {
+        for (CPrototype* p : {car_.get(), weather_.get()}) {
+            if (p->GetSourceFile() == source_file) {
+                return p;
+            }
+        }
+        return nullptr;
+    }
+    CPrototype* find_builtin_entity(const QString& name) const override { return by_name(builtin_list_, name); }
+    CPrototype* find_relation(const QString& name) const override { return by_name(relation_list_, name); }
+
+private:
+    static CPrototype* by_name(const CObjectList& list, const QString& name)
+    {
+        for (int i = 0; i < list.count(); ++i) {
+            if (list.Get(i)->GetName() == name) {
+                return list.Get(i);
+            }
+        }
+        return nullptr;
+    }
+
+    static std::unique_ptr<CLibraryObject> library_entity(const QString& name, const QString& source, int kind)
+    {
+        auto p = std::make_unique<CLibraryObject>(nullptr, nullptr);
+        p->Rename(name);
+        p->SetSourceFile(source);
+        p->SetPictureKind(1);
+        p->GetAttributes().append(std::make_unique<Attribute>(kind, QStringLiteral("kind")));
+        return p;
+    }
+    static void add_numeric(CPrototype& p, const QString& name, double minimum, double maximum, double start)
+    {
+        auto a = std::make_unique<Attribute>(attribute_numeric, name);
+        a->minimum = a->display_minimum = minimum;
+        a->maximum = a->display_maximum = maximum;
+        a->start = start;
+        a->real_valued = 1;
+        a->id = p.GetAttributes().count();
+        p.GetAttributes().append(std::move(a));
+    }
+    static void add_discrete(CPrototype& p, const QString& name, QStringList values, bool eventual)
+    {
+        auto a = std::make_unique<Attribute>(attribute_discrete, name);
+        a->maximum = static_cast<double>(values.size() - 1);
+        a->value_texts = std::make_shared<QStringList>(std::move(values));
+        a->eventual = eventual ? 1 : 0;
+        a->id = p.GetAttributes().count();
+        p.GetAttributes().append(std::move(a));
+    }
+
+    // Never destroyed: the plug-in's statics may be gone before ours.
+    CObjectList& builtin_list_ = *new CObjectList;
+    CObjectList& relation_list_ = *new CObjectList;
+    std::unique_ptr<CLibraryObject> car_;
+    std::unique_ptr<CLibraryObject> weather_;
+};
+
+const Prototypes& prototypes()
+{
+    static const Prototypes* p = new Prototypes;
+    return *p;
+}
+
+// A classroom-like model of `n` objects: eight in ten are cars with three
+// sliders, one in ten a frame with a text, one in ten a weather entity with
+// an EVENTUAL attribute. Consecutive cars are joined alternately by a
+// semi-quantitative relation with a constant slider and by a functional
+// one; consecutive frames by a labelled link.
+struct Model {
+    RecordingNotifier notifier;
+    SheetModel sheet{notifier};
+    int attach_failures = 0;
+
+    explicit Model(int n)
+    {
+        const Prototypes& p = prototypes();
+        CSheetObject* last_car = nullptr;
+        CSheetObject* last_frame = nullptr;
+        int relations = 0;
+        for (int i = 0; i < n; ++i) {
+            const int x = 20 + (i % 40) * 60;
+            const int y = 20 + (i / 40) * 60;
+            if (i % 10 == 4) {
+                CSheetObject& frame = sheet.add_object(p.find_builtin_entity(QStringLiteral("Πλαίσιο 1")), x, y);
+                frame.prototype()->GetAttributes().get(0)->text = QStringLiteral("Η βροχή %1 <&>").arg(i);
+                if (last_frame != nullptr) {
+                    CSheetRelation& link
+                        = relate(QStringLiteral("Λεκτική σύνδεση 2"), {{nullptr, last_frame}, {nullptr, &frame}});
+                    link.prototype()->GetAttributes().get(0)->text = QStringLiteral("προκαλεί");
+                }
+                last_frame = &frame;
+            } else if (i % 10 == 9) {
+                CSheetObject& weather = sheet.add_object(p.weather(), x, y);
+                weather.add_slider(1);
+                weather.add_slider(2);
+                Attribute& sky = *weather.sliders().find_by_attribute(1)->attribute();
+                for (int v = 0; v < 4; ++v) {
+                    sky.set_probability(v, (v + 1) / 10.0);
+                }
+            } else {
+                CSheetObject& car = sheet.add_object(p.car(), x, y);
+                for (int a = 1; a <= 3; ++a) {
+                    car.add_slider(a);
+                }
+                car.sliders().find_by_attribute(1)->attribute()->SetValue(i % 120 + 0.25);
+                if (last_car != nullptr) {
+                    CSlider* from = last_car->sliders().find_by_attribute(1);
+                    CSlider* to = car.sliders().find_by_attribute(2);
+                    if (relations++ % 2 == 0) {
+                        CSheetRelation& semi = relate(
+                            QStringLiteral("Αναλογία_"), {{from}, {to}, {last_car->sliders().find_by_attribute(3)}});
+                        semi.set_activation_condition(QStringLiteral(">5"));
+                    } else {
+                        relate(QStringLiteral("Α βαθμού Γραμμική"), {{from}, {to}})
+                            .prototype()
+                            ->SetCoefficients(3, -2, 0, 0);
+                    }
+                }
+                last_car = &car;
+            }
+        }
+    }
+
+    CSheetRelation& relate(const QString& name, std::vector<RelationMember> members)
+    {
+        CSheetRelation& r = sheet.add_relation(prototypes().find_relation(name), 300, 300);
+        for (const RelationMember& m : members) {
+            if (sheet.attach(r, m) != AttachOutcome::Attached) {
+                ++attach_failures;
+            }
+        }
+        return r;
+    }
+};
+
+// One model per size, its records and its stream bytes, made once.
+struct Fixture {
+    std::unique_ptr<Model> model;
+    ModelRecords records;
+    std::vector<QByteArray> streams;
+    QTemporaryDir dir;
+    ModelPaths paths;
+};
+
+std::map<int, std::unique_ptr<Fixture>>& fixtures()
+{
+    static std::map<int, std::unique_ptr<Fixture>> made;
+    return made;
+}
+
+Fixture& fixture(int n)
+{
+    std::unique_ptr<Fixture>& f = fixtures()[n];
+    if (!f) {
+        f = std::make_unique<Fixture>();
+        f->model = std::make_unique<Model>(n);
+        f->records = capture_model(f->model->sheet).records;
+        f->streams = {encode_sheet(f->records.sheet), encode_objects(f->records.objects),
+            encode_relations(f->records.relations), encode_notepad(f->records.notepad)};
+        f->paths.base = f->dir.filePath(QStringLiteral("Model%1").arg(n));
+        ModelSaveOptions options;
+        options.user_name = QStringLiteral("bench");
+        save_model(f->model->sheet, ModelDocument{QStringLiteral("Model"), {}, nullptr}, f->paths, options);
+    }
+    return *f;
+}
+
+bool usable(benchmark::State& state, const Fixture& f)
+{
+    if (!prototypes().complete()) {
+        state.SkipWithError("primset not found in bin/objects: build it first");
+        return false;
+    }
+    if (f.model->attach_failures != 0) {
+        state.SkipWithError("the model could not be built");
+        return false;
+    }
+    return true;
+}
+
+qint64 stream_bytes(const Fixture& f)
+{
+    qint64 total = 0;
+    for (const QByteArray& s : f.streams) {
+        total += s.size();
+    }
+    return total;
+}
+
+void set_counters(benchmark::State& state, const Fixture& f)
+{
+    state.counters["relations"] = static_cast<double>(f.records.relations.size());
+    state.SetBytesProcessed(state.iterations() * stream_bytes(f));
+}
+
+// --- whole models ---------------------------------------------------------
+
+void BM_SaveModel(benchmark::State& state)
+{
+    Fixture& f = fixture(static_cast<int>(state.range(0)));
+    if (!usable(state, f)) {
+        return;
+    }
+    ModelSaveOptions options;
+    options.user_name = QStringLiteral("bench");
+    options.write_xml_twin = state.range(1) != 0;
+    const ModelDocument document{QStringLiteral("Model"), {}, nullptr};
+    for (auto _ : state) {
+        const ModelSaveResult r = save_model(f.model->sheet, document, f.paths, options);
+        if (!r.ok) {
+            state.SkipWithError("save failed");
+            return;
+        }
+    }
+    set_counters(state, f);
+}
+
+void BM_OpenModel(benchmark::State& state)
+{
+    Fixture& f = fixture(static_cast<int>(state.range(0)));
+    if (!usable(state, f)) {
+        return;
+    }
+    RecordingNotifier notifier;
+    SheetModel sheet(notifier);
+    ModelDocument document;
+    for (auto _ : state) {
+        const ModelOpenResult r = open_model(f.paths.model(), sheet, prototypes(), document);
+        if (!r.ok) {
+            state.SkipWithError("open failed");
+            return;
+        }
+    }
+    set_counters(state, f);
+}
+
+// --- libgsf alone on the same stream bytes --------------------------------
+
+void BM_GsfWrite(benchmark::State& state)
+{
+    Fixture& f = fixture(static_cast<int>(state.range(0)));
+    if (!usable(state, f)) {
+        return;
+    }
+    const QString path = f.dir.filePath(QStringLiteral("gsf.mdl"));
+    for (auto _ : state) {
+        CompoundWriter writer(path);
+        for (int i = 0; i < stream_names.size(); ++i) {
+            writer.add_stream({stream_names[i]}, f.streams[static_cast<size_t>(i)]);
+        }
+        if (!writer.commit()) {
+            state.SkipWithError("commit failed");
+            return;
+        }
+    }
+    set_counters(state, f);
+}
+
+void BM_GsfRead(benchmark::State& state)
+{
+    Fixture& f = fixture(static_cast<int>(state.range(0)));
+    if (!usable(state, f)) {
+        return;
+    }
+    for (auto _ : state) {
+        const std::optional<CompoundReader> reader = CompoundReader::open(f.paths.model());
+        if (!reader) {
+            state.SkipWithError("open failed");
+            return;
+        }
+        for (const QString& name : stream_names) {
+            std::optional<QByteArray> bytes = reader->read_stream({name});
+            benchmark::DoNotOptimize(bytes);
+        }
+    }
+    set_counters(state, f);
+}
+
+// --- the stages between sheet and bytes ------------------------------------
+
+void BM_Capture(benchmark::State& state)
+{
+    Fixture& f = fixture(static_cast<int>(state.range(0)));
+    if (!usable(state, f)) {
+        return;
+    }
+    for (auto _ : state) {
+        CapturedModel captured = capture_model(f.model->sheet);
+        benchmark::DoNotOptimize(captured);
+    }
+    set_counters(state, f);
+}
+
+void BM_Encode(benchmark::State& state)
+{
+    Fixture& f = fixture(static_cast<int>(state.range(0)));
+    if (!usable(state, f)) {
+        return;
+    }
+    for (auto _ : state) {
+        QByteArray objects = encode_objects(f.records.objects);
+        QByteArray relations = encode_relations(f.records.relations);
+        benchmark::DoNotOptimize(objects);
+        benchmark::DoNotOptimize(relations);
+    }
+    set_counters(state, f);
+}
+
+void BM_Decode(benchmark::State& state)
+{
+    Fixture& f = fixture(static_cast<int>(state.range(0)));
+    if (!usable(state, f)) {
+        return;
+    }
+    const PrototypeRecordKinds kinds(prototypes());
+    for (auto _ : state) {
+        std::vector<ObjectRecord> objects;
+        std::vector<RelationRecord> relations;
+        DecodeFailure failure;
+        if (!decode_objects(f.streams[1], ModelFormat::ver081, kinds, objects, failure)
+            || !decode_relations(f.streams[2], kinds, relations, failure)) {
+            state.SkipWithError("decode failed");
+            return;
+        }
+    }
+    set_counters(state, f);
+}
+
+void BM_Restore(benchmark::State& state)
+{
+    Fixture& f = fixture(static_cast<int>(state.range(0)));
+    if (!usable(state, f)) {
+        return;
+    }
+    RecordingNotifier notifier;
+    for (auto _ : state) {
+        SheetModel sheet(notifier);
+        if (!restore_model(f.records, sheet, prototypes(), notifier).ok) {
+            state.SkipWithError("restore failed");
+            return;
+        }
+    }
+    set_counters(state, f);
+}
+
+void BM_XmlTwin(benchmark::State& state)
+{
+    Fixture& f = fixture(static_cast<int>(state.range(0)));
+    if (!usable(state, f)) {
+        return;
+    }
+    const QDate date(2024, 3, 5);
+    for (auto _ : state) {
+        QByteArray twin = build_model_xml_twin(f.records, date, QStringLiteral("bench"), QStringLiteral("Model"));
+        benchmark::DoNotOptimize(twin);
+    }
+    set_counters(state, f);
+}
+
+constexpr auto unit = benchmark::kMillisecond;
+
+// Second argument: 1 with the XML twin, 0 without.
+BENCHMARK(BM_SaveModel)->ArgsProduct({{1000, 10000}, {1, 0}})->ArgNames({"objects", "twin"})->Unit(unit);
+BENCHMARK(BM_OpenModel)->Arg(1000)->Arg(10000)->ArgName("objects")->Unit(unit);
+BENCHMARK(BM_GsfWrite)->Arg(1000)->Arg(10000)->ArgName("objects")->Unit(unit);
+BENCHMARK(BM_GsfRead)->Arg(1000)->Arg(10000)->ArgName("objects")->Unit(unit);
+BENCHMARK(BM_Capture)->Arg(1000)->Arg(10000)->ArgName("objects")->Unit(unit);
+BENCHMARK(BM_Encode)->Arg(1000)->Arg(10000)->ArgName("objects")->Unit(unit);
+BENCHMARK(BM_Decode)->Arg(1000)->Arg(10000)->ArgName("objects")->Unit(unit);
+BENCHMARK(BM_Restore)->Arg(1000)->Arg(10000)->ArgName("objects")->Unit(unit);
+BENCHMARK(BM_XmlTwin)->Arg(1000)->Arg(10000)->ArgName("objects")->Unit(unit);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // primset draws its pictures with QtGui: an offscreen application.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    // The models hold clones of primset's prototypes: free them while the
+    // application and the plug-in are still there.
+    fixtures().clear();
+    return 0;
+}
