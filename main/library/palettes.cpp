@@ -4,6 +4,7 @@
 #include "library/library_prototypes.h"
 #include "library/plugin_loader.h"
 #include "model/library_object.h"
+#include "model/modelling_globals.h"
 #include "platform/language.h"
 #include "platform/log.h"
 #include "platform/notifier.h"
@@ -83,6 +84,7 @@ void Palettes::load(const QString& objects_folder, const QString& data_folder)
     }
     group(PaletteGroupKind::AbstractObjects)->PrintOut(QStringLiteral("oblist test"));
     group(PaletteGroupKind::Qualitative)->PrintOut(QStringLiteral("oblist test"));
+    apply_captions();
 
     // Relative picture paths of library entities start at the data folder,
     // and only pictures inside ActiveLibraries may be loaded.
@@ -221,18 +223,18 @@ CObjectList* Palettes::library_group(const QString& library) const
     return group == nullptr ? nullptr : &group->list;
 }
 
-void Palettes::apply_captions(ModellingMode mode)
+void Palettes::apply_captions()
 {
     if (CObjectList* abstract = group(PaletteGroupKind::AbstractObjects))
         abstract->ApplyAbstractCaptions();
     if (CObjectList* links = group(PaletteGroupKind::Qualitative))
-        links->ApplyRelationCaptions(0, mode);
-    CObjectList* middle
-        = group(mode == ModellingMode::Logical ? PaletteGroupKind::Logical : PaletteGroupKind::SemiQuantitative);
-    if (middle != nullptr)
-        middle->ApplyRelationCaptions(1, mode);
+        links->ApplyRelationCaptions(0, ModellingMode::Quantitative);
+    if (CObjectList* semi = group(PaletteGroupKind::SemiQuantitative))
+        semi->ApplyRelationCaptions(1, ModellingMode::Quantitative);
+    if (CObjectList* logical = group(PaletteGroupKind::Logical))
+        logical->ApplyRelationCaptions(1, ModellingMode::Logical);
     if (CObjectList* functional = group(PaletteGroupKind::Functional))
-        functional->ApplyRelationCaptions(2, mode);
+        functional->ApplyRelationCaptions(2, ModellingMode::Quantitative);
 }
 
 CPrototype* Palettes::find_library_entity(const QString& source_file) const

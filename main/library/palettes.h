@@ -11,7 +11,6 @@
 // entity: clones share the palettes' picture loader.
 
 #include "library/prototype_lookup.h"
-#include "model/modelling_globals.h"
 #include "model/object_list.h"
 
 #include <QString>
@@ -74,9 +73,11 @@ public:
     // The group of a library; null when none is loaded under that name.
     CObjectList* library_group(const QString& library) const;
 
-    // The captions of the plug-in groups for a modelling mode (the semi-
-    // quantitative and logical groups share the relation palette's place).
-    void apply_captions(ModellingMode mode);
+    // Gives the plug-in groups their captions from the current language
+    // (load does it once; call again when the language changes). The
+    // logical relations get theirs too, though they are shown only in
+    // logical modelling.
+    void apply_captions();
 
     // PrototypeLookup
     CPrototype* find_library_entity(const QString& source_file) const override;

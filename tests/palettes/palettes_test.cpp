@@ -54,6 +54,11 @@ TEST_F(PalettesTest, PluginGroupsComeFirstAndAreSearchedByName)
         EXPECT_EQ(c.entity ? palettes.find_relation(name) : palettes.find_builtin_entity(name), nullptr)
             << name.toStdString();
     }
+    // Captions by position, the logical relations' included (no language
+    // is loaded here, so a caption is its key).
+    EXPECT_EQ(palettes.group(PaletteGroupKind::SemiQuantitative)->Get(0)->GetCaption(), "Proportional");
+    EXPECT_EQ(palettes.group(PaletteGroupKind::Logical)->Get(0)->GetCaption(), "If");
+    EXPECT_EQ(palettes.group(PaletteGroupKind::Functional)->Get(1)->GetCaption(), "ax");
     EXPECT_EQ(palettes.group(PaletteGroupKind::Library), nullptr);
     EXPECT_EQ(palettes.find_builtin_entity("Car"), nullptr) << "library entities are found by path";
     EXPECT_EQ(palettes.find_relation("no such relation"), nullptr);
