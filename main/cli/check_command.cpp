@@ -1,10 +1,8 @@
 #include "cli/check_command.h"
 
-#include "cli/cli_output.h"
-
-#ifdef TESSARY_CLI_COMMANDS
 #include "cli/cli_context.h"
 #include "cli/cli_options.h"
+#include "cli/cli_output.h"
 #include "engine/prolog_engine.h"
 #include "engine/rule_file.h"
 #include "engine/rule_sheet_builder.h"
@@ -13,11 +11,8 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#endif
 
 namespace tessary::cli {
-
-#ifdef TESSARY_CLI_COMMANDS
 
 namespace {
 
@@ -90,14 +85,5 @@ int check_command(const QStringList& arguments, QTextStream& out, QTextStream& e
     out << path << ": " << one_line(answer.text) << '\n';
     return 0;
 }
-
-#else
-
-int check_command(const QStringList& /*arguments*/, QTextStream& /*out*/, QTextStream& err)
-{
-    return fail(err, QStringLiteral("check"), QStringLiteral("not available in this build"));
-}
-
-#endif
 
 } // namespace tessary::cli
