@@ -65,6 +65,11 @@ protected:
         environment.insert(QStringLiteral("HOME"), temp.path());
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), temp.filePath(QStringLiteral("config")));
         environment.insert(QStringLiteral("XDG_DATA_HOME"), temp.filePath(QStringLiteral("share")));
+        // In sanitizer builds the report of suppressed engine blocks would
+        // otherwise follow the one error line.
+        const QString lsan = environment.value(QStringLiteral("LSAN_OPTIONS"));
+        environment.insert(QStringLiteral("LSAN_OPTIONS"),
+            lsan + (lsan.isEmpty() ? QString() : QStringLiteral(":")) + QStringLiteral("print_suppressions=0"));
         process.setProcessEnvironment(environment);
         process.start(program, arguments);
         Outcome outcome;
