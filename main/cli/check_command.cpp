@@ -1,10 +1,8 @@
 #include "cli/check_command.h"
 
-#include "cli/cli_output.h"
-
-#ifdef TESSARY_CLI_COMMANDS
 #include "cli/cli_context.h"
 #include "cli/cli_options.h"
+#include "cli/cli_output.h"
 #include "engine/prolog_engine.h"
 #include "engine/rule_file.h"
 #include "engine/rule_sheet_builder.h"
@@ -13,11 +11,8 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#endif
 
 namespace tessary::cli {
-
-#ifdef TESSARY_CLI_COMMANDS
 
 namespace {
 
@@ -69,8 +64,8 @@ int check_command(const QStringList& arguments, QTextStream& out, QTextStream& e
 
     // As the first Test after the reference was chosen in the program.
     constexpr int first_test = 2;
-    const RuleFileOutcome outcome = save_rule_file(
-        build_rule_sheet(*loaded->sheet), rule_file, true, first_test, reference.absoluteFilePath());
+    const RuleFileOutcome outcome
+        = save_rule_file(build_rule_sheet(*loaded->sheet), rule_file, true, first_test, reference.absoluteFilePath());
     if (outcome.status == RuleFileOutcome::Status::Refused) {
         fail(err, path, one_line(outcome.message));
         return rule_refused;
@@ -91,13 +86,14 @@ int check_command(const QStringList& arguments, QTextStream& out, QTextStream& e
     return 0;
 }
 
-#else
-
-int check_command(const QStringList& /*arguments*/, QTextStream& /*out*/, QTextStream& err)
-{
-    return fail(err, QStringLiteral("check"), QStringLiteral("not available in this build"));
-}
-
-#endif
-
 } // namespace tessary::cli
+
+// The check starts the Prolog engine, and libswipl keeps a few small blocks
+// of its start-up arguments after PL_cleanup: they are the library's own and
+// not ours to free. Read only by LeakSanitizer, in sanitizer builds, so that
+// a check's exit status stays the check's own there too.
+extern "C" const char* __lsan_default_suppressions();
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libswipl.so\n";
+}
