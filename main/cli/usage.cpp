@@ -32,8 +32,11 @@ QString usage_text()
                           "      Writes the model's XML twin to OUT.xml, by default beside the model\n"
                           "      with the extension \".xml\".\n"
                           "\n"
-                          "  tessary-cli check STUDENT.mdl --reference MA.txt\n"
-                          "      Judges a logical model against a teacher's reference rule file.\n"
+                          "  tessary-cli check STUDENT.mdl --reference MA.txt [--objects DIR]\n"
+                          "                    [--libraries DIR]\n"
+                          "      Judges a pupil's logical model against a teacher's reference rule\n"
+                          "      file (\"MA.txt\") and prints \"MODEL: verdict\". Exit status 2 when\n"
+                          "      the model's rule is refused (the reason on standard error).\n"
                           "\n"
                           "  --objects DIR     the plug-ins (default: \"objects\" beside tessary-cli)\n"
                           "  --libraries DIR   the entity libraries: a data folder holding\n"
@@ -41,7 +44,8 @@ QString usage_text()
                           "                    the data folder of tessary's settings)\n"
                           "\n"
                           "Errors are written to standard error as one line naming the file and\n"
-                          "what is wrong; the exit status is then 1, otherwise 0.\n");
+                          "what is wrong; the exit status is then 1 (2 for a refused rule of\n"
+                          "check), otherwise 0.\n");
 }
 
 } // namespace tessary::cli
