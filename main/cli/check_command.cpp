@@ -23,9 +23,7 @@ constexpr int rule_refused = 2;
 
 int check_command(const QStringList& arguments, QTextStream& out, QTextStream& err)
 {
-    const ParseResult parsed = parse_arguments(arguments,
-        {{QStringLiteral("reference"), true}, {QStringLiteral("objects"), true}, {QStringLiteral("libraries"), true}},
-        1, 1);
+    const ParseResult parsed = parse_arguments(arguments, model_options({{QStringLiteral("reference"), true}}), 1, 1);
     if (!parsed.arguments)
         return fail(err, QStringLiteral("check"), parsed.error);
     const ParsedArguments& a = *parsed.arguments;
@@ -44,11 +42,7 @@ int check_command(const QStringList& arguments, QTextStream& out, QTextStream& e
     if (reference.size() > max_rule_text_length)
         return fail(err, *reference_arg, QStringLiteral("too large for a reference rule file"));
 
-    use_english_texts();
-    const auto loaded = load_model(path,
-        {a.value(QStringLiteral("objects")).value_or(QString()),
-            a.value(QStringLiteral("libraries")).value_or(QString())},
-        err);
+    const auto loaded = load_model(a, err);
     if (!loaded)
         return 1;
 

@@ -106,4 +106,19 @@ std::unique_ptr<LoadedModel> load_model(const QString& path, const LoadOptions& 
     return loaded;
 }
 
+std::vector<OptionSpec> model_options(std::vector<OptionSpec> own)
+{
+    own.insert(own.begin(), {{QStringLiteral("objects"), true}, {QStringLiteral("libraries"), true}});
+    return own;
+}
+
+std::unique_ptr<LoadedModel> load_model(const ParsedArguments& arguments, QTextStream& err)
+{
+    use_english_texts();
+    return load_model(arguments.positional.at(0),
+        {arguments.value(QStringLiteral("objects")).value_or(QString()),
+            arguments.value(QStringLiteral("libraries")).value_or(QString())},
+        err);
+}
+
 } // namespace tessary::cli

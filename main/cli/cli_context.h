@@ -3,6 +3,7 @@
 // recorder that stands in for message boxes, the language of the engine's
 // texts, and loading a model with the plug-ins and the entity libraries.
 
+#include "cli/cli_options.h"
 #include "cli/cli_output.h"
 #include "documents/model_file.h"
 #include "documents/model_notepad.h"
@@ -62,5 +63,13 @@ struct LoadedModel {
 
 // Loads `path`; on failure writes the error line and returns null.
 std::unique_ptr<LoadedModel> load_model(const QString& path, const LoadOptions& options, QTextStream& err);
+
+// The options of every command that loads a model (--objects, --libraries),
+// followed by the command's own.
+std::vector<OptionSpec> model_options(std::vector<OptionSpec> own = {});
+// Loads the model named by the first positional argument, with the plug-ins
+// and libraries that --objects and --libraries give and English texts for
+// the engine's messages.
+std::unique_ptr<LoadedModel> load_model(const ParsedArguments& arguments, QTextStream& err);
 
 } // namespace tessary::cli

@@ -8,17 +8,12 @@ namespace tessary::cli {
 
 int info_command(const QStringList& arguments, QTextStream& out, QTextStream& err)
 {
-    const ParseResult parsed
-        = parse_arguments(arguments, {{QStringLiteral("objects"), true}, {QStringLiteral("libraries"), true}}, 1, 1);
+    const ParseResult parsed = parse_arguments(arguments, model_options(), 1, 1);
     if (!parsed.arguments)
         return fail(err, QStringLiteral("info"), parsed.error);
     const ParsedArguments& a = *parsed.arguments;
     const QString path = a.positional.at(0);
-    use_english_texts();
-    const auto loaded = load_model(path,
-        {a.value(QStringLiteral("objects")).value_or(QString()),
-            a.value(QStringLiteral("libraries")).value_or(QString())},
-        err);
+    const auto loaded = load_model(a, err);
     if (!loaded)
         return 1;
     ModelDescriptionHeader header;

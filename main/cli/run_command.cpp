@@ -20,8 +20,8 @@ constexpr int max_steps = 10000000;
 int run_command(const QStringList& arguments, QTextStream& out, QTextStream& err)
 {
     const ParseResult parsed = parse_arguments(arguments,
-        {{QStringLiteral("steps"), true}, {QStringLiteral("resolution"), true}, {QStringLiteral("csv"), true},
-            {QStringLiteral("objects"), true}, {QStringLiteral("libraries"), true}, {QStringLiteral("grapher"), false}},
+        model_options({{QStringLiteral("steps"), true}, {QStringLiteral("resolution"), true},
+            {QStringLiteral("csv"), true}, {QStringLiteral("grapher"), false}}),
         1, 1);
     if (!parsed.arguments)
         return fail(err, QStringLiteral("run"), parsed.error);
@@ -43,11 +43,7 @@ int run_command(const QStringList& arguments, QTextStream& out, QTextStream& err
                 QStringLiteral("--steps takes a whole number from 1 to %1, not \"%2\"").arg(max_steps).arg(*text));
     }
 
-    use_english_texts();
-    const auto loaded = load_model(path,
-        {a.value(QStringLiteral("objects")).value_or(QString()),
-            a.value(QStringLiteral("libraries")).value_or(QString())},
-        err);
+    const auto loaded = load_model(a, err);
     if (!loaded)
         return 1;
     SheetModel& sheet = *loaded->sheet;

@@ -12,8 +12,7 @@ namespace tessary::cli {
 
 int xml_command(const QStringList& arguments, QTextStream& out, QTextStream& err)
 {
-    const ParseResult parsed
-        = parse_arguments(arguments, {{QStringLiteral("objects"), true}, {QStringLiteral("libraries"), true}}, 1, 2);
+    const ParseResult parsed = parse_arguments(arguments, model_options(), 1, 2);
     if (!parsed.arguments)
         return fail(err, QStringLiteral("xml"), parsed.error);
     const ParsedArguments& a = *parsed.arguments;
@@ -22,11 +21,7 @@ int xml_command(const QStringList& arguments, QTextStream& out, QTextStream& err
     if (QFileInfo(target).absoluteFilePath() == QFileInfo(path).absoluteFilePath())
         return fail(err, target, QStringLiteral("the XML twin would replace the model itself"));
 
-    use_english_texts();
-    const auto loaded = load_model(path,
-        {a.value(QStringLiteral("objects")).value_or(QString()),
-            a.value(QStringLiteral("libraries")).value_or(QString())},
-        err);
+    const auto loaded = load_model(a, err);
     if (!loaded)
         return 1;
     CapturedModel captured = capture_model(*loaded->sheet, loaded->document.background_path);
