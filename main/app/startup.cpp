@@ -23,25 +23,7 @@ void warn(Notifier& notifier, const QString& message, const QString& path)
         Notifier::Buttons::Ok, Notifier::Icon::Warning);
 }
 
-// Only a data folder without ActiveLibraries gets the shipped libraries: a
-// library the teacher deleted later must not come back at the next start.
-QStringList install_libraries_when_missing(const Places& places, const QString& data_folder)
-{
-    const QString shipped = shipped_libraries_dir(places);
-    const QString active = QDir(data_folder).filePath(QString::fromLatin1(active_libraries_folder));
-    if (QFileInfo::exists(active) || !QFileInfo(shipped).isDir())
-        return {};
-    const QStringList copied = install_shipped_libraries(shipped, data_folder);
-    trace(0, 0, "Entity libraries installed: %s", qUtf8Printable(copied.join(QStringLiteral(", "))));
-    return copied;
-}
-
 } // namespace
-
-QString shipped_libraries_dir(const Places& places)
-{
-    return QDir(places.program_dir()).filePath(QStringLiteral("libraries"));
-}
 
 StartupResult start_settings_and_language(const Places& places, Settings& settings, Language& language,
     Notifier& notifier, const std::function<bool()>& choose_language)

@@ -24,9 +24,6 @@ struct StartupResult {
     QStringList installed_libraries; // shipped libraries copied this time
 };
 
-// The shipped entity libraries: "libraries" beside the program.
-QString shipped_libraries_dir(const Places& places);
-
 // `choose_language` runs the language dialog and says whether a language
 // was chosen.
 StartupResult start_settings_and_language(const Places& places, Settings& settings, Language& language,

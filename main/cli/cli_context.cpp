@@ -46,7 +46,11 @@ QString data_folder_for(const QString& given)
     }
     const Places places = Places::of_application();
     const Settings settings(places.settings_file());
-    return settings.data_folder(places.default_data_dir());
+    const QString data_folder = settings.data_folder(places.default_data_dir());
+    // As at tessary's first start: a teacher may check models before ever
+    // opening the program.
+    install_libraries_when_missing(places, data_folder);
+    return data_folder;
 }
 
 LoadedModel::LoadedModel() = default;

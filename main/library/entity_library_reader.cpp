@@ -6,6 +6,7 @@
 #include "platform/log.h"
 #include "platform/notifier.h"
 #include "platform/number_format.h"
+#include "platform/places.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -401,6 +402,24 @@ QStringList install_shipped_libraries(const QString& shipped_folder, const QStri
         if (ok)
             copied.append(library);
     }
+    return copied;
+}
+
+QString shipped_libraries_dir(const Places& places)
+{
+    return QDir(places.program_dir()).filePath(QStringLiteral("libraries"));
+}
+
+// Only a data folder without ActiveLibraries gets the shipped libraries: a
+// library the teacher deleted later must not come back at the next start.
+QStringList install_libraries_when_missing(const Places& places, const QString& data_folder)
+{
+    const QString shipped = shipped_libraries_dir(places);
+    const QString active = QDir(data_folder).filePath(QString::fromLatin1(active_libraries_folder));
+    if (QFileInfo::exists(active) || !QFileInfo(shipped).isDir())
+        return {};
+    const QStringList copied = install_shipped_libraries(shipped, data_folder);
+    trace(0, 0, "Entity libraries installed: %s", qUtf8Printable(copied.join(QStringLiteral(", "))));
     return copied;
 }
 

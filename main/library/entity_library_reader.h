@@ -21,6 +21,7 @@
 namespace tessary {
 
 class Notifier;
+class Places;
 class ImageConverter;
 
 inline constexpr const char* active_libraries_folder = "ActiveLibraries";
@@ -159,5 +160,11 @@ private:
 // Copies each library of `shipped_folder` that the data folder lacks into
 // its ActiveLibraries (first start). Returns the names copied.
 QStringList install_shipped_libraries(const QString& shipped_folder, const QString& data_folder);
+
+// The libraries shipped with the program: "libraries" beside it.
+QString shipped_libraries_dir(const Places& places);
+// Installs the shipped libraries into a data folder that has no
+// ActiveLibraries yet, as the first start does. Returns the names copied.
+QStringList install_libraries_when_missing(const Places& places, const QString& data_folder);
 
 } // namespace tessary

@@ -54,12 +54,13 @@ protected:
 
     // Runs `tessary-cli check MODEL --reference REFERENCE --libraries DATA`
     // with its own home, so that the private folder is the test's.
-    Outcome check(const QString& model, const QString& reference)
+    Outcome check(const QString& model, const QString& reference, bool with_libraries = true)
     {
         QStringList arguments{QStringLiteral("check"), model};
         if (!reference.isNull())
             arguments << QStringLiteral("--reference") << reference;
-        arguments << QStringLiteral("--libraries") << data_dir;
+        if (with_libraries)
+            arguments << QStringLiteral("--libraries") << data_dir;
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("HOME"), temp.path());
@@ -107,6 +108,16 @@ protected:
     QTemporaryDir temp;
     QString data_dir;
 };
+
+TEST_F(CheckProgram, WithoutLibrariesTheShippedOnesAreInstalledAsAtFirstStart)
+{
+    const Outcome outcome
+        = check(examples + QStringLiteral("/class/right.mdl"), examples + QStringLiteral("/MA.txt"), false);
+    EXPECT_EQ(outcome.status, 0) << outcome.err.toStdString();
+    QDirIterator found(temp.path(), {QStringLiteral("Weather.mof")}, QDir::Files, QDirIterator::Subdirectories);
+    ASSERT_TRUE(found.hasNext()) << "no library was installed in the user's data folder";
+    EXPECT_TRUE(found.next().contains(QStringLiteral("/ActiveLibraries/Ecology/")));
+}
 
 TEST_F(CheckProgram, ClassExamplesGetTheirVerdicts)
 {
