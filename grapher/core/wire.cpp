@@ -111,7 +111,7 @@ std::optional<float> parse_number(std::string_view text)
     return static_cast<float>(value);
 }
 
-std::vector<QByteArray> encode_open(std::uint8_t id, PageKind kind, const std::vector<SeriesSpec>& series)
+std::vector<QByteArray> encode_open(std::uint8_t id, PageKind kind, const std::vector<SeriesHeader>& series)
 {
     std::vector<QByteArray> messages;
     auto header = [&] {
@@ -358,7 +358,7 @@ MessageDecoder::Outcome MessageDecoder::parse(
             if (!counted(name) || !counted(minimum) || !counted(maximum))
                 return incomplete();
             // An unreadable bound is taken as 0: the series is still shown.
-            open.series.push_back(SeriesSpec{QByteArray(name.data(), static_cast<qsizetype>(name.size())),
+            open.series.push_back(SeriesHeader{QByteArray(name.data(), static_cast<qsizetype>(name.size())),
                 parse_number(minimum).value_or(0.0F), parse_number(maximum).value_or(0.0F)});
         }
         out = std::move(open);

@@ -70,7 +70,7 @@ enum class PageKind : std::uint8_t { value_table = 1, bars = 2, graph = 3 };
 
 enum class ReportKind : std::uint8_t { window_closed = 4, window_opened = 5 };
 
-struct SeriesSpec {
+struct SeriesHeader {
     QByteArray name; // UTF-8, at most 255 bytes on the wire
     double minimum = 0;
     double maximum = 0;
@@ -79,7 +79,7 @@ struct SeriesSpec {
 struct OpenMessage {
     std::uint8_t id = 0;
     std::uint8_t kind = 0;
-    std::vector<SeriesSpec> series;
+    std::vector<SeriesHeader> series;
 };
 
 struct ValueEntry {
@@ -123,7 +123,7 @@ std::optional<float> parse_number(std::string_view text);
 
 // One or more open messages (continuations carry the same id); names longer
 // than 255 bytes are shortened at a character boundary.
-std::vector<QByteArray> encode_open(std::uint8_t id, PageKind kind, const std::vector<SeriesSpec>& series);
+std::vector<QByteArray> encode_open(std::uint8_t id, PageKind kind, const std::vector<SeriesHeader>& series);
 
 // Values to send for one window: (1-based position, value) pairs.
 struct OutgoingRecord {

@@ -110,7 +110,7 @@ std::unique_ptr<LoadedModel> load_model(const QString& path, const LoadOptions& 
     return loaded;
 }
 
-std::vector<OptionSpec> model_options(std::vector<OptionSpec> own)
+std::vector<OptionRule> model_options(std::vector<OptionRule> own)
 {
     own.insert(own.begin(), {{QStringLiteral("objects"), true}, {QStringLiteral("libraries"), true}});
     return own;

@@ -66,7 +66,7 @@ std::unique_ptr<LoadedModel> load_model(const QString& path, const LoadOptions& 
 
 // The options of every command that loads a model (--objects, --libraries),
 // followed by the command's own.
-std::vector<OptionSpec> model_options(std::vector<OptionSpec> own = {});
+std::vector<OptionRule> model_options(std::vector<OptionRule> own = {});
 // Loads the model named by the first positional argument, with the plug-ins
 // and libraries that --objects and --libraries give and English texts for
 // the engine's messages.

@@ -18,7 +18,7 @@ std::optional<QString> ParsedArguments::value(const QString& name) const
 }
 
 ParseResult parse_arguments(
-    const QStringList& arguments, const std::vector<OptionSpec>& specs, int min_positional, int max_positional)
+    const QStringList& arguments, const std::vector<OptionRule>& accepted, int min_positional, int max_positional)
 {
     ParsedArguments parsed;
     bool options_ended = false;
@@ -40,10 +40,11 @@ ParseResult parse_arguments(
             inline_value = name.mid(eq + 1);
             name.truncate(eq);
         }
-        const auto spec = std::find_if(specs.begin(), specs.end(), [&](const OptionSpec& s) { return s.name == name; });
-        if (spec == specs.end())
+        const auto option
+            = std::find_if(accepted.begin(), accepted.end(), [&](const OptionRule& s) { return s.name == name; });
+        if (option == accepted.end())
             return {std::nullopt, QStringLiteral("unknown option --%1").arg(name)};
-        if (!spec->takes_value) {
+        if (!option->takes_value) {
             if (inline_value)
                 return {std::nullopt, QStringLiteral("option --%1 takes no value").arg(name)};
             if (!parsed.flags.contains(name))

@@ -12,7 +12,7 @@
 
 namespace tessary::cli {
 
-struct OptionSpec {
+struct OptionRule {
     QString name; // without the leading "--"
     bool takes_value = false;
 };
@@ -34,7 +34,7 @@ struct ParseResult {
 // named "-x.mdl" can follow). An option given twice keeps the last value.
 // `min_positional` .. `max_positional` positional arguments are allowed.
 ParseResult parse_arguments(
-    const QStringList& arguments, const std::vector<OptionSpec>& specs, int min_positional, int max_positional);
+    const QStringList& arguments, const std::vector<OptionRule>& accepted, int min_positional, int max_positional);
 
 // A whole number in [minimum, maximum] ("120"); nothing when the text is
 // not one.

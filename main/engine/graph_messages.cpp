@@ -8,11 +8,11 @@ namespace wire = grapher::wire;
 
 void WireGraphWriter::open(std::uint8_t id, GraphKind kind, const std::vector<GraphOpenSeries>& series)
 {
-    std::vector<wire::SeriesSpec> specs;
-    specs.reserve(series.size());
+    std::vector<wire::SeriesHeader> headers;
+    headers.reserve(series.size());
     for (const auto& s : series)
-        specs.push_back({s.legend.toUtf8(), s.minimum, s.maximum});
-    for (auto& message : wire::encode_open(id, static_cast<wire::PageKind>(kind), specs))
+        headers.push_back({s.legend.toUtf8(), s.minimum, s.maximum});
+    for (auto& message : wire::encode_open(id, static_cast<wire::PageKind>(kind), headers))
         sink_.send(std::move(message));
 }
 

@@ -9,6 +9,7 @@
 #include "engine/run_csv.h"
 #include "engine/run_rows.h"
 #include "engine/sheet_model.h"
+#include "library/entity_library_reader.h"
 #include "library/palettes.h"
 #include "platform/notifier.h"
 #include "platform/number_format.h"
@@ -66,11 +67,8 @@ protected:
         ASSERT_TRUE(QFileInfo::exists(program)) << "tessary-cli is not built";
         ASSERT_TRUE(temp.isValid());
         data_dir = temp.filePath(QStringLiteral("data"));
-        const QString library = data_dir + QStringLiteral("/ActiveLibraries/Physics");
-        ASSERT_TRUE(QDir().mkpath(library));
-        const QDir samples(QStringLiteral(TESSARY_SOURCE_DIR "/data/libraries/Physics"));
-        for (const QString& name : samples.entryList({QStringLiteral("*.mof")}, QDir::Files))
-            ASSERT_TRUE(QFile::copy(samples.filePath(name), library + QLatin1Char('/') + name));
+        ASSERT_TRUE(install_shipped_libraries(QStringLiteral(TESSARY_SOURCE_DIR "/data/libraries"), data_dir)
+                        .contains(QStringLiteral("Physics")));
 
         palettes = std::make_unique<Palettes>(notifier);
         palettes->load(objects_dir, data_dir);

@@ -5,6 +5,7 @@
 #include "documents/model_file.h"
 #include "documents/model_notepad.h"
 #include "engine/sheet_model.h"
+#include "library/entity_library_reader.h"
 #include "library/palettes.h"
 #include "platform/language.h"
 #include "platform/notifier.h"
@@ -43,13 +44,8 @@ protected:
         ASSERT_TRUE(temp.isValid());
         // A data folder with the sample libraries the examples use.
         data_dir = temp.filePath(QStringLiteral("data"));
-        for (const char* library : {"Physics", "Ecology"}) {
-            const QString target = data_dir + QStringLiteral("/ActiveLibraries/") + QString::fromLatin1(library);
-            ASSERT_TRUE(QDir().mkpath(target));
-            const QDir samples(QStringLiteral(TESSARY_SOURCE_DIR "/data/libraries/") + QString::fromLatin1(library));
-            for (const QString& name : samples.entryList({QStringLiteral("*.mof")}, QDir::Files))
-                ASSERT_TRUE(QFile::copy(samples.filePath(name), target + QLatin1Char('/') + name));
-        }
+        ASSERT_EQ(install_shipped_libraries(QStringLiteral(TESSARY_SOURCE_DIR "/data/libraries"), data_dir),
+            (QStringList{QStringLiteral("Ecology"), QStringLiteral("Physics")}));
     }
 
     // Runs `tessary-cli check MODEL --reference REFERENCE --libraries DATA`

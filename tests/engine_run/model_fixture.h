@@ -71,19 +71,19 @@ public:
 // A relation with a fixed formula and members given as (type, name, role).
 class TestRelation final : public CPrototype {
 public:
-    struct MemberSpec {
+    struct MemberRole {
         int type;
         const char* name;
         int role;
     };
-    TestRelation(const QString& name, const QString& formula, std::vector<MemberSpec> members, int constant_scale = 0)
+    TestRelation(const QString& name, const QString& formula, std::vector<MemberRole> members, int constant_scale = 0)
         : CPrototype(nullptr)
         , formula_(formula)
-        , specs_(std::move(members))
+        , members_(std::move(members))
         , constant_scale_(constant_scale)
     {
         name_ = name;
-        for (const MemberSpec& m : specs_) {
+        for (const MemberRole& m : members_) {
             auto a = std::make_unique<Attribute>(m.type, QString::fromUtf8(m.name));
             a->member_role = m.role;
             attributes_.append(std::move(a));
@@ -91,7 +91,7 @@ public:
     }
     std::unique_ptr<CPrototype> Clone() override
     {
-        auto clone = std::make_unique<TestRelation>(name_, formula_, specs_, constant_scale_);
+        auto clone = std::make_unique<TestRelation>(name_, formula_, members_, constant_scale_);
         clone->free_result_ = free_result_;
         return clone;
     }
@@ -110,7 +110,7 @@ public:
 
 private:
     QString formula_;
-    std::vector<MemberSpec> specs_;
+    std::vector<MemberRole> members_;
     int constant_scale_;
     QString activation_;
     QString deactivation_;
@@ -122,7 +122,7 @@ private:
 inline std::unique_ptr<TestRelation> semi_quantitative(const QString& formula, int constant_scale = 0)
 {
     return std::make_unique<TestRelation>(QStringLiteral("semi"), formula,
-        std::vector<TestRelation::MemberSpec>{
+        std::vector<TestRelation::MemberRole>{
             {attribute_numeric, "x", 1}, {attribute_numeric, "y", 0}, {attribute_numeric, "a", 2}},
         constant_scale);
 }

@@ -291,7 +291,7 @@ TEST_F(RunTest, PlayNeedsAComputingRelation)
     CSheetObject& o = entity({{0, 10, 0}});
     (void)o;
     relation(std::make_unique<TestRelation>(QStringLiteral("link"), QString(),
-        std::vector<TestRelation::MemberSpec>{{attribute_object, "Generic-ContLine", -1}}));
+        std::vector<TestRelation::MemberRole>{{attribute_object, "Generic-ContLine", -1}}));
     EXPECT_FALSE(sheet.engine().Play());
     ASSERT_EQ(notifier.messages.size(), 1u);
     EXPECT_EQ(notifier.messages[0].text, text(QStringLiteral("A semi-quantitative relation is required")));

@@ -12,7 +12,7 @@ using RelationTest = ModelTest;
 
 std::unique_ptr<TestRelation> logical(const char* name, int inputs, int free_result)
 {
-    std::vector<TestRelation::MemberSpec> members;
+    std::vector<TestRelation::MemberRole> members;
     for (int i = 0; i < inputs; ++i) {
         members.push_back({attribute_discrete, i == 0 ? name : "second", -1});
     }

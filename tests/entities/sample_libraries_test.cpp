@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include "test_paths.h"
+
 namespace tessary {
 namespace {
 
@@ -22,7 +24,8 @@ protected:
     {
         dir = new QTemporaryDir;
         const QString data = dir->filePath("data");
-        ASSERT_EQ(install_shipped_libraries(TESSARY_SAMPLE_LIBRARIES_DIR, data), (QStringList{"Ecology", "Physics"}));
+        ASSERT_EQ(install_shipped_libraries(QStringLiteral(TESSARY_SOURCE_DIR "/data/libraries"), data),
+            (QStringList{"Ecology", "Physics"}));
         const QString physics = data + "/ActiveLibraries/Physics/";
         // Hostile neighbours: a cut copy, and an entity whose name climbs out.
         const QByteArray car = formwright::test::read_file(physics + "Car.mof");

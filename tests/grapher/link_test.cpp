@@ -9,9 +9,9 @@
 #include <QTcpSocket>
 #include <QTest>
 
+#include "test_paths.h"
 #include <gtest/gtest.h>
 #include <set>
-#include "test_paths.h"
 
 using namespace grapher::wire;
 
@@ -108,7 +108,7 @@ TEST_F(GrapherProcess, OpensReportsClosesAndQuits)
 {
     auto socket = connect_to_grapher();
     ASSERT_TRUE(socket);
-    std::vector<SeriesSpec> series{{"t", 0, 100}, {"x", 0, 200}, {"y", -10, 10}};
+    std::vector<SeriesHeader> series{{"t", 0, 100}, {"x", 0, 200}, {"y", -10, 10}};
     for (const auto& m : encode_open(3, PageKind::graph, series))
         socket->write(m);
     for (int step = 0; step < 20; ++step)

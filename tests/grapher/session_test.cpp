@@ -21,7 +21,7 @@ struct SessionFixture : ::testing::Test {
     }
     void open(int id, int kind, std::vector<std::string> names)
     {
-        std::vector<SeriesSpec> series;
+        std::vector<SeriesHeader> series;
         for (const auto& n : names)
             series.push_back({QByteArray::fromStdString(n), 0, 10});
         for (const auto& m : encode_open(static_cast<std::uint8_t>(id), static_cast<PageKind>(kind), series))

@@ -19,8 +19,8 @@
 #include <QToolBar>
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include "test_paths.h"
+#include <cmath>
 
 using namespace grapher;
 

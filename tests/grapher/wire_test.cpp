@@ -183,7 +183,7 @@ TEST(Decoder, UnreadableNumberSpoilsOnlyItsEntry)
 
 TEST(Encoder, MessagesStayWithinTheLimitAndDecodeToWhatWasSent)
 {
-    std::vector<SeriesSpec> series;
+    std::vector<SeriesHeader> series;
     for (int i = 0; i < 5; ++i)
         series.push_back({QByteArray(300, char('a' + i)), -1e30, 1e30}); // names past 255 bytes
     auto opens = encode_open(7, PageKind::graph, series);

@@ -34,7 +34,7 @@ inline CPrototype* primset_logical(const QString& keyword)
     return nullptr;
 }
 
-struct DiscreteSpec {
+struct DiscreteValues {
     QString name;
     QStringList values;
     bool eventual = false;
@@ -42,22 +42,23 @@ struct DiscreteSpec {
 };
 
 // A library entity whose attributes are all discrete.
-inline std::unique_ptr<CLibraryObject> discrete_entity(const QString& name, const std::vector<DiscreteSpec>& specs)
+inline std::unique_ptr<CLibraryObject> discrete_entity(
+    const QString& name, const std::vector<DiscreteValues>& attributes)
 {
     auto entity = std::make_unique<CLibraryObject>(nullptr, nullptr);
     entity->SetName(name);
     entity->SetPictureKind(1);
     auto kind = std::make_unique<Attribute>(attribute_discrete, QStringLiteral("kind"));
     entity->GetAttributes().append(std::move(kind));
-    for (const DiscreteSpec& spec : specs) {
-        auto a = std::make_unique<Attribute>(attribute_discrete, spec.name);
+    for (const DiscreteValues& wanted : attributes) {
+        auto a = std::make_unique<Attribute>(attribute_discrete, wanted.name);
         a->id = entity->GetAttributes().count();
-        a->maximum = static_cast<double>(spec.values.size() - 1);
+        a->maximum = static_cast<double>(wanted.values.size() - 1);
         a->display_maximum = a->maximum;
-        a->value_texts = std::make_shared<QStringList>(spec.values);
-        a->eventual = spec.eventual ? 1 : 0;
-        for (std::size_t i = 0; i < spec.probabilities.size(); ++i)
-            a->set_probability(static_cast<int>(i), spec.probabilities[i]);
+        a->value_texts = std::make_shared<QStringList>(wanted.values);
+        a->eventual = wanted.eventual ? 1 : 0;
+        for (std::size_t i = 0; i < wanted.probabilities.size(); ++i)
+            a->set_probability(static_cast<int>(i), wanted.probabilities[i]);
         entity->GetAttributes().append(std::move(a));
     }
     return entity;
@@ -81,11 +82,12 @@ protected:
 public:
     // Places an entity with a slider on each attribute; `positions` gives
     // the chosen value of each.
-    CSheetObject& place(const QString& name, const std::vector<DiscreteSpec>& specs, std::vector<int> positions = {})
+    CSheetObject& place(
+        const QString& name, const std::vector<DiscreteValues>& attributes, std::vector<int> positions = {})
     {
-        auto prototype = discrete_entity(name, specs);
+        auto prototype = discrete_entity(name, attributes);
         CSheetObject& object = sheet.add_object(prototype.get());
-        for (std::size_t i = 0; i < specs.size(); ++i) {
+        for (std::size_t i = 0; i < attributes.size(); ++i) {
             CSlider* slider = object.add_slider(static_cast<int>(i) + 1);
             EXPECT_NE(slider, nullptr);
             if (slider && i < positions.size())
