@@ -7,18 +7,18 @@
 
 namespace primset {
 
-class ComputingRelation : public tessary::CPrototype {
+class ComputingRelation : public tessary::Prototype {
 public:
-    using tessary::CPrototype::CPrototype;
+    using tessary::Prototype::Prototype;
 
-    QString GetActivationCondition() override { return activation_condition_; }
-    void SetActivationCondition(const QString& text) override { activation_condition_ = text; }
-    QString GetDeactivationCondition() override { return deactivation_condition_; }
-    void SetDeactivationCondition(const QString& text) override { deactivation_condition_ = text; }
-    int HasActivationCondition() override { return has_condition_; }
-    void SetHasActivationCondition(int on) override { has_condition_ = on; }
-    void ToggleInverted() override { inverted_ = inverted_ != 0 ? 0 : 1; }
-    int IsInverted() override { return inverted_; }
+    QString get_activation_condition() override { return activation_condition_; }
+    void set_activation_condition(const QString& text) override { activation_condition_ = text; }
+    QString get_deactivation_condition() override { return deactivation_condition_; }
+    void set_deactivation_condition(const QString& text) override { deactivation_condition_ = text; }
+    int has_activation_condition() override { return has_condition_; }
+    void set_has_activation_condition(int on) override { has_condition_ = on; }
+    void toggle_inverted() override { inverted_ = inverted_ != 0 ? 0 : 1; }
+    int is_inverted() override { return inverted_; }
 
 private:
     int has_condition_ = 0;

@@ -15,7 +15,7 @@ using tessary::Attribute;
 
 namespace {
 
-constexpr int picture_size = tessary::CPrototype::standard_picture_size;
+constexpr int picture_size = tessary::Prototype::standard_picture_size;
 
 struct SharedPictures {
     int instances = 0;
@@ -73,7 +73,7 @@ QImage blank_picture(int width, int height)
 // --- Frames and clouds ---------------------------------------------------
 
 AbstractObject::AbstractObject(const tessary::PrototypeModule* module, int family)
-    : CPrototype(module)
+    : Prototype(module)
     , family_(valid_family(family))
 {
     const AbstractFamily& f = abstract_families[static_cast<std::size_t>(family_)];
@@ -89,10 +89,10 @@ AbstractObject::AbstractObject(const tessary::PrototypeModule* module, int famil
     SharedPictures& state = abstract_states()[static_cast<std::size_t>(family_)];
     const int count = count_in(state);
     if (count == 1) {
-        LoadIcon(f.icon_id);
-        LoadName(f.string_id);
+        load_icon(f.icon_id);
+        load_name(f.string_id);
     } else if (count == 2 && module_ != nullptr) {
-        state.picture = module_->LoadBitmap(f.picture_id);
+        state.picture = module_->load_bitmap(f.picture_id);
     }
 }
 
@@ -117,7 +117,7 @@ bool AbstractObject::has_shared_picture(int family)
     return !abstract_states()[static_cast<std::size_t>(valid_family(family))].picture.isNull();
 }
 
-QImage AbstractObject::GetPicture()
+QImage AbstractObject::get_picture()
 {
     const SharedPictures& state = abstract_states()[static_cast<std::size_t>(family_)];
     if (picture_.isNull()) {
@@ -141,10 +141,10 @@ QImage AbstractObject::GetPicture()
     return picture_;
 }
 
-std::unique_ptr<tessary::CPrototype> AbstractObject::Clone()
+std::unique_ptr<tessary::Prototype> AbstractObject::clone()
 {
     auto clone = std::make_unique<AbstractObject>(module_, family_);
-    CopyIdentityTo(*clone, false);
+    copy_identity_to(*clone, false);
     const Attribute* mine = attributes_.get(0);
     Attribute* theirs = clone->attributes_.get(0);
     if (mine != nullptr && theirs != nullptr) {
@@ -156,7 +156,7 @@ std::unique_ptr<tessary::CPrototype> AbstractObject::Clone()
 // --- Clock -------------------------------------------------------------
 
 ClockEntity::ClockEntity(const tessary::PrototypeModule* module)
-    : CPrototype(module)
+    : Prototype(module)
 {
     auto time = std::make_unique<Attribute>(tessary::attribute_numeric, QStringLiteral("Χρόνος[λεπτά]"));
     time->minimum = 0;
@@ -167,10 +167,10 @@ ClockEntity::ClockEntity(const tessary::PrototypeModule* module)
     SharedPictures& state = clock_state();
     const int count = count_in(state);
     if (count == 1) {
-        LoadIcon(clock_icon_bitmap);
-        LoadName(clock_string_id);
+        load_icon(clock_icon_bitmap);
+        load_name(clock_string_id);
     } else if (count == 2 && module_ != nullptr) {
-        state.picture = module_->LoadBitmap(clock_strip_bitmap);
+        state.picture = module_->load_bitmap(clock_strip_bitmap);
     }
 }
 
@@ -179,7 +179,7 @@ ClockEntity::~ClockEntity()
     count_out(clock_state());
 }
 
-QImage ClockEntity::GetPicture()
+QImage ClockEntity::get_picture()
 {
     if (picture_.isNull()) {
         picture_ = blank_picture(picture_size, picture_size);
@@ -194,17 +194,17 @@ QImage ClockEntity::GetPicture()
     return picture_;
 }
 
-std::unique_ptr<tessary::CPrototype> ClockEntity::Clone()
+std::unique_ptr<tessary::Prototype> ClockEntity::clone()
 {
     auto clone = std::make_unique<ClockEntity>(module_);
-    CopyIdentityTo(*clone, false);
+    copy_identity_to(*clone, false);
     return clone;
 }
 
 // --- Chronometer -------------------------------------------------------
 
 ChronometerEntity::ChronometerEntity(const tessary::PrototypeModule* module)
-    : CPrototype(module)
+    : Prototype(module)
 {
     auto time = std::make_unique<Attribute>(tessary::attribute_numeric, QStringLiteral("Χρόνος[δευτ.]"));
     time->minimum = 0;
@@ -215,11 +215,11 @@ ChronometerEntity::ChronometerEntity(const tessary::PrototypeModule* module)
     SharedPictures& state = chronometer_state();
     const int count = count_in(state);
     if (count == 1) {
-        LoadIcon(chronometer_icon_bitmap);
-        LoadName(chronometer_string_id);
+        load_icon(chronometer_icon_bitmap);
+        load_name(chronometer_string_id);
     } else if (count == 2 && module_ != nullptr) {
-        state.picture = module_->LoadBitmap(chronometer_dial_bitmap);
-        state.second = module_->LoadBitmap(chronometer_digits_bitmap);
+        state.picture = module_->load_bitmap(chronometer_dial_bitmap);
+        state.second = module_->load_bitmap(chronometer_digits_bitmap);
     }
 }
 
@@ -242,7 +242,7 @@ std::array<int, 5> ChronometerEntity::glyphs(double value)
     return {0, t >= 60 ? 1 : 0, colon_glyph, seconds / 10, t % 10};
 }
 
-QImage ChronometerEntity::GetPicture()
+QImage ChronometerEntity::get_picture()
 {
     if (picture_.isNull()) {
         picture_ = blank_picture(picture_size, picture_size);
@@ -262,10 +262,10 @@ QImage ChronometerEntity::GetPicture()
     return picture_;
 }
 
-std::unique_ptr<tessary::CPrototype> ChronometerEntity::Clone()
+std::unique_ptr<tessary::Prototype> ChronometerEntity::clone()
 {
     auto clone = std::make_unique<ChronometerEntity>(module_);
-    CopyIdentityTo(*clone, false);
+    copy_identity_to(*clone, false);
     return clone;
 }
 

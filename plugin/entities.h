@@ -10,16 +10,16 @@
 
 namespace primset {
 
-class AbstractObject final : public tessary::CPrototype {
+class AbstractObject final : public tessary::Prototype {
 public:
     AbstractObject(const tessary::PrototypeModule* module, int family);
     ~AbstractObject() override;
 
     // The frame with attribute 0's text word-wrapped and centred in the
     // family's text rectangle.
-    QImage GetPicture() override;
+    QImage get_picture() override;
     // Icon, name and an own copy of the text.
-    std::unique_ptr<tessary::CPrototype> Clone() override;
+    std::unique_ptr<tessary::Prototype> clone() override;
 
     // (m, m) to (width - m, height - m) of the family.
     static QRect text_rect(int family);
@@ -30,22 +30,22 @@ private:
     int family_;
 };
 
-class ClockEntity final : public tessary::CPrototype {
+class ClockEntity final : public tessary::Prototype {
 public:
     explicit ClockEntity(const tessary::PrototypeModule* module);
     ~ClockEntity() override;
     // The strip frame of attribute 0's integer value, clamped to 0..36.
-    QImage GetPicture() override;
-    std::unique_ptr<tessary::CPrototype> Clone() override;
+    QImage get_picture() override;
+    std::unique_ptr<tessary::Prototype> clone() override;
 };
 
-class ChronometerEntity final : public tessary::CPrototype {
+class ChronometerEntity final : public tessary::Prototype {
 public:
     explicit ChronometerEntity(const tessary::PrototypeModule* module);
     ~ChronometerEntity() override;
     // The dial with mm:ss of attribute 0's value, clamped to 0..69 s.
-    QImage GetPicture() override;
-    std::unique_ptr<tessary::CPrototype> Clone() override;
+    QImage get_picture() override;
+    std::unique_ptr<tessary::Prototype> clone() override;
 
     // The five glyphs shown for a value: digits, and 10 for the colon.
     static std::array<int, 5> glyphs(double value);

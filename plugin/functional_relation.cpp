@@ -74,10 +74,10 @@ FunctionalRelation::FunctionalRelation(const tessary::PrototypeModule* module, i
     FamilyState& state = state_of(family_);
     ++state.instances;
     if (state.instances == 1) {
-        LoadIcon(f.bitmap_id);
-        LoadName(f.string_id);
+        load_icon(f.bitmap_id);
+        load_name(f.string_id);
     } else if (state.instances == 2) {
-        state.picture = module_ != nullptr ? module_->LoadBitmap(f.bitmap_id) : QImage();
+        state.picture = module_ != nullptr ? module_->load_bitmap(f.bitmap_id) : QImage();
     }
 }
 
@@ -100,15 +100,15 @@ bool FunctionalRelation::has_shared_picture(int family)
     return family >= 0 && family < static_cast<int>(functional_families.size()) && !state_of(family).picture.isNull();
 }
 
-QImage FunctionalRelation::GetPicture()
+QImage FunctionalRelation::get_picture()
 {
     return state_of(family_).picture;
 }
 
-std::unique_ptr<tessary::CPrototype> FunctionalRelation::Clone()
+std::unique_ptr<tessary::Prototype> FunctionalRelation::clone()
 {
     auto clone = std::make_unique<FunctionalRelation>(module_, family_);
-    CopyIdentityTo(*clone, user_function());
+    copy_identity_to(*clone, user_function());
     return clone;
 }
 
@@ -117,7 +117,7 @@ int FunctionalRelation::coefficient(int index) const
     return coefficients_[static_cast<std::size_t>(index)];
 }
 
-QString FunctionalRelation::GetFormula()
+QString FunctionalRelation::get_formula()
 {
     if (user_function()) {
         return formula_text_;
@@ -175,12 +175,12 @@ QString FunctionalRelation::GetFormula()
     return QString::fromStdString(f);
 }
 
-void FunctionalRelation::SetFormula(const QString& text)
+void FunctionalRelation::set_formula(const QString& text)
 {
     formula_text_ = text;
 }
 
-void FunctionalRelation::SetCoefficients(int a, int b, int c, int d)
+void FunctionalRelation::set_coefficients(int a, int b, int c, int d)
 {
     if (user_function()) {
         return;
@@ -192,27 +192,27 @@ void FunctionalRelation::SetCoefficients(int a, int b, int c, int d)
     }
 }
 
-int FunctionalRelation::GetCoefficientCount()
+int FunctionalRelation::get_coefficient_count()
 {
     return user_function() ? 0 : coefficient_count_;
 }
 
-int FunctionalRelation::GetCoefficient1()
+int FunctionalRelation::get_coefficient1()
 {
     return user_function() ? 0 : coefficient(0);
 }
 
-int FunctionalRelation::GetCoefficient2()
+int FunctionalRelation::get_coefficient2()
 {
     return coefficient_count_ >= 2 ? coefficient(1) : 0;
 }
 
-int FunctionalRelation::GetCoefficient3()
+int FunctionalRelation::get_coefficient3()
 {
     return coefficient_count_ >= 3 ? coefficient(2) : 0;
 }
 
-int FunctionalRelation::GetCoefficient4()
+int FunctionalRelation::get_coefficient4()
 {
     return coefficient_count_ >= 4 ? coefficient(3) : 0;
 }

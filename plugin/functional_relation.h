@@ -15,18 +15,18 @@ public:
     FunctionalRelation(const tessary::PrototypeModule* module, int family);
     ~FunctionalRelation() override;
 
-    QImage GetPicture() override;
+    QImage get_picture() override;
     // A fresh relation of the same family (default coefficients), with the
     // icon and name; only the user's function keeps its caption.
-    std::unique_ptr<tessary::CPrototype> Clone() override;
-    QString GetFormula() override;
-    void SetFormula(const QString& text) override;
-    void SetCoefficients(int a, int b, int c, int d) override;
-    int GetCoefficientCount() override;
-    int GetCoefficient1() override;
-    int GetCoefficient2() override;
-    int GetCoefficient3() override;
-    int GetCoefficient4() override;
+    std::unique_ptr<tessary::Prototype> clone() override;
+    QString get_formula() override;
+    void set_formula(const QString& text) override;
+    void set_coefficients(int a, int b, int c, int d) override;
+    int get_coefficient_count() override;
+    int get_coefficient1() override;
+    int get_coefficient2() override;
+    int get_coefficient3() override;
+    int get_coefficient4() override;
 
     // How many instances of a family exist, and whether the family's shared
     // picture is loaded (for the lifetime rules).

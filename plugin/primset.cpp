@@ -21,18 +21,18 @@
 namespace primset {
 namespace {
 
-using tessary::CPrototype;
+using tessary::Prototype;
 
 // One export's prototypes, built on the first call and kept until the
 // process ends (the main program holds them for its whole run).
 class Enumeration {
 public:
-    explicit Enumeration(std::function<void(std::vector<std::unique_ptr<CPrototype>>&)> build)
+    explicit Enumeration(std::function<void(std::vector<std::unique_ptr<Prototype>>&)> build)
         : build_(std::move(build))
     {
     }
 
-    CPrototype* next() noexcept
+    Prototype* next() noexcept
     {
         try {
             if (!built_) {
@@ -50,8 +50,8 @@ public:
     }
 
 private:
-    std::function<void(std::vector<std::unique_ptr<CPrototype>>&)> build_;
-    std::vector<std::unique_ptr<CPrototype>> table_;
+    std::function<void(std::vector<std::unique_ptr<Prototype>>&)> build_;
+    std::vector<std::unique_ptr<Prototype>> table_;
     std::size_t position_ = 0;
     bool built_ = false;
 };
@@ -73,7 +73,7 @@ Enumeration& abstract()
             table.push_back(std::make_unique<AbstractObject>(&module(), static_cast<int>(i)));
         }
         for (auto& prototype : table) {
-            prototype->SetPictureKind(0);
+            prototype->set_picture_kind(0);
         }
     });
     return *e;
@@ -127,32 +127,32 @@ PRIMSET_EXPORT int tessary_plugin_interface_version() noexcept
     return tessary::prototype_interface_version;
 }
 
-PRIMSET_EXPORT tessary::CPrototype* LoadVisualObjects() noexcept
+PRIMSET_EXPORT tessary::Prototype* LoadVisualObjects() noexcept
 {
     return primset::visual().next();
 }
 
-PRIMSET_EXPORT tessary::CPrototype* LoadAbstractObjects() noexcept
+PRIMSET_EXPORT tessary::Prototype* LoadAbstractObjects() noexcept
 {
     return primset::abstract().next();
 }
 
-PRIMSET_EXPORT tessary::CPrototype* LoadQualitativeRelations() noexcept
+PRIMSET_EXPORT tessary::Prototype* LoadQualitativeRelations() noexcept
 {
     return primset::qualitative().next();
 }
 
-PRIMSET_EXPORT tessary::CPrototype* LoadSemiQuantitativeRelations() noexcept
+PRIMSET_EXPORT tessary::Prototype* LoadSemiQuantitativeRelations() noexcept
 {
     return primset::semi_quantitative().next();
 }
 
-PRIMSET_EXPORT tessary::CPrototype* LoadFuncRelations() noexcept
+PRIMSET_EXPORT tessary::Prototype* LoadFuncRelations() noexcept
 {
     return primset::functional().next();
 }
 
-PRIMSET_EXPORT tessary::CPrototype* LoadLogicalRelations() noexcept
+PRIMSET_EXPORT tessary::Prototype* LoadLogicalRelations() noexcept
 {
     return primset::logical().next();
 }

@@ -11,7 +11,7 @@ const PrimsetModule& module()
     return instance;
 }
 
-QString PrimsetModule::LoadString(int id) const
+QString PrimsetModule::load_string(int id) const
 {
     for (const FunctionalFamily& f : functional_families) {
         if (f.string_id == id) {
@@ -47,7 +47,7 @@ QString PrimsetModule::LoadString(int id) const
     return {};
 }
 
-QImage PrimsetModule::LoadBitmap(int id) const
+QImage PrimsetModule::load_bitmap(int id) const
 {
     for (std::size_t i = 0; i < functional_families.size(); ++i) {
         if (functional_families[i].bitmap_id == id) {

@@ -8,8 +8,8 @@ namespace primset {
 
 class PrimsetModule final : public tessary::PrototypeModule {
 public:
-    QString LoadString(int id) const override;
-    QImage LoadBitmap(int id) const override;
+    QString load_string(int id) const override;
+    QImage load_bitmap(int id) const override;
 };
 
 // The one module every primset prototype is built with.

@@ -45,15 +45,15 @@ template <std::size_t N> int valid_family(int family, const std::array<FamilySta
 
 // The class pattern: the first instance takes the icon and the name, the
 // second loads the shared picture; the last one but the prototype frees it.
-void count_in(FamilyState& state, tessary::CPrototype& prototype, const tessary::PrototypeModule* module, int string_id,
+void count_in(FamilyState& state, tessary::Prototype& prototype, const tessary::PrototypeModule* module, int string_id,
     int icon_id, int picture_id)
 {
     ++state.instances;
     if (state.instances == 1) {
-        prototype.LoadIcon(icon_id);
-        prototype.LoadName(string_id);
+        prototype.load_icon(icon_id);
+        prototype.load_name(string_id);
     } else if (state.instances == 2) {
-        state.picture = module != nullptr ? module->LoadBitmap(picture_id) : QImage();
+        state.picture = module != nullptr ? module->load_bitmap(picture_id) : QImage();
     }
 }
 
@@ -106,48 +106,48 @@ int SemiQuantitativeRelation::instances(int family)
         : 0;
 }
 
-QImage SemiQuantitativeRelation::GetPicture()
+QImage SemiQuantitativeRelation::get_picture()
 {
     return state_in(semi_states(), family_).picture;
 }
 
-std::unique_ptr<tessary::CPrototype> SemiQuantitativeRelation::Clone()
+std::unique_ptr<tessary::Prototype> SemiQuantitativeRelation::clone()
 {
     auto clone = std::make_unique<SemiQuantitativeRelation>(module_, family_);
-    CopyIdentityTo(*clone, family_ != semi_quantitative_increase_decrease);
+    copy_identity_to(*clone, family_ != semi_quantitative_increase_decrease);
     return clone;
 }
 
-QString SemiQuantitativeRelation::GetFormula()
+QString SemiQuantitativeRelation::get_formula()
 {
     return QString::fromUtf8(semi_quantitative_families[static_cast<std::size_t>(family_)].formula);
 }
 
-QString SemiQuantitativeRelation::GetAuxText()
+QString SemiQuantitativeRelation::get_aux_text()
 {
-    return family_ == semi_quantitative_proportional ? aux_text_ : CPrototype::GetAuxText();
+    return family_ == semi_quantitative_proportional ? aux_text_ : Prototype::get_aux_text();
 }
 
-void SemiQuantitativeRelation::SetAuxText(const QString& text)
+void SemiQuantitativeRelation::set_aux_text(const QString& text)
 {
     if (family_ == semi_quantitative_proportional) {
         aux_text_ = text;
     }
 }
 
-int SemiQuantitativeRelation::GetAuxValue()
+int SemiQuantitativeRelation::get_aux_value()
 {
-    return family_ == semi_quantitative_proportional ? aux_value_ : CPrototype::GetAuxValue();
+    return family_ == semi_quantitative_proportional ? aux_value_ : Prototype::get_aux_value();
 }
 
-void SemiQuantitativeRelation::SetAuxValue(int value)
+void SemiQuantitativeRelation::set_aux_value(int value)
 {
     if (family_ == semi_quantitative_proportional) {
         aux_value_ = value;
     }
 }
 
-int SemiQuantitativeRelation::GetConstantScale()
+int SemiQuantitativeRelation::get_constant_scale()
 {
     return semi_quantitative_families[static_cast<std::size_t>(family_)].constant_scale;
 }
@@ -155,7 +155,7 @@ int SemiQuantitativeRelation::GetConstantScale()
 // --- Qualitative links -------------------------------------------------------------
 
 QualitativeLink::QualitativeLink(const tessary::PrototypeModule* module, int family)
-    : CPrototype(module)
+    : Prototype(module)
     , family_(valid_family(family, link_states()))
 {
     const LinkFamily& f = link_families[static_cast<std::size_t>(family_)];
@@ -185,16 +185,16 @@ int QualitativeLink::instances(int family)
                                                                           : 0;
 }
 
-QImage QualitativeLink::GetPicture()
+QImage QualitativeLink::get_picture()
 {
     // The label is drawn by the sheet over this picture.
     return state_in(link_states(), family_).picture;
 }
 
-std::unique_ptr<tessary::CPrototype> QualitativeLink::Clone()
+std::unique_ptr<tessary::Prototype> QualitativeLink::clone()
 {
     auto clone = std::make_unique<QualitativeLink>(module_, family_);
-    CopyIdentityTo(*clone, true);
+    copy_identity_to(*clone, true);
     if (link_families[static_cast<std::size_t>(family_)].labelled) {
         const Attribute* mine = attributes_.get(0);
         Attribute* theirs = clone->attributes_.get(0);
@@ -208,7 +208,7 @@ std::unique_ptr<tessary::CPrototype> QualitativeLink::Clone()
 // --- Logical relations ---------------------------------------------------------------
 
 LogicalRelation::LogicalRelation(const tessary::PrototypeModule* module, int family)
-    : CPrototype(module)
+    : Prototype(module)
     , family_(valid_family(family, logical_states()))
     , free_result_(logical_families[static_cast<std::size_t>(family_)].free_result)
 {
@@ -234,7 +234,7 @@ int LogicalRelation::instances(int family)
         : 0;
 }
 
-QImage LogicalRelation::GetPicture()
+QImage LogicalRelation::get_picture()
 {
     const QImage& shared = state_in(logical_states(), family_).picture;
     if (logical_families[static_cast<std::size_t>(family_)].free_result == 0) {
@@ -247,35 +247,35 @@ QImage LogicalRelation::GetPicture()
     return picture_;
 }
 
-std::unique_ptr<tessary::CPrototype> LogicalRelation::Clone()
+std::unique_ptr<tessary::Prototype> LogicalRelation::clone()
 {
     auto clone = std::make_unique<LogicalRelation>(module_, family_);
-    CopyIdentityTo(*clone, true);
+    copy_identity_to(*clone, true);
     clone->free_result_ = free_result_;
     return clone;
 }
 
-QString LogicalRelation::GetFormula()
+QString LogicalRelation::get_formula()
 {
     return QString::fromUtf8(logical_families[static_cast<std::size_t>(family_)].formula);
 }
 
-int LogicalRelation::HasFreeResult()
+int LogicalRelation::has_free_result()
 {
     return free_result_;
 }
 
-void LogicalRelation::SetFreeResult(int on)
+void LogicalRelation::set_free_result(int on)
 {
     free_result_ = on;
 }
 
-int LogicalRelation::SelectState(int index, double value)
+int LogicalRelation::select_state(int index, double value)
 {
     if (logical_families[static_cast<std::size_t>(family_)].free_result != 0) {
         return 0;
     }
-    return CPrototype::SelectState(index, value);
+    return Prototype::select_state(index, value);
 }
 
 } // namespace primset

@@ -13,14 +13,14 @@ public:
     SemiQuantitativeRelation(const tessary::PrototypeModule* module, int family);
     ~SemiQuantitativeRelation() override;
 
-    QImage GetPicture() override;
-    std::unique_ptr<tessary::CPrototype> Clone() override;
-    QString GetFormula() override;
-    QString GetAuxText() override;
-    void SetAuxText(const QString& text) override;
-    int GetAuxValue() override;
-    void SetAuxValue(int value) override;
-    int GetConstantScale() override;
+    QImage get_picture() override;
+    std::unique_ptr<tessary::Prototype> clone() override;
+    QString get_formula() override;
+    QString get_aux_text() override;
+    void set_aux_text(const QString& text) override;
+    int get_aux_value() override;
+    void set_aux_value(int value) override;
+    int get_constant_scale() override;
 
     static int instances(int family);
 
@@ -30,14 +30,14 @@ private:
     int aux_value_ = 0;
 };
 
-class QualitativeLink final : public tessary::CPrototype {
+class QualitativeLink final : public tessary::Prototype {
 public:
     QualitativeLink(const tessary::PrototypeModule* module, int family);
     ~QualitativeLink() override;
 
-    QImage GetPicture() override;
+    QImage get_picture() override;
     // A labelled link's clone has its own copy of the label.
-    std::unique_ptr<tessary::CPrototype> Clone() override;
+    std::unique_ptr<tessary::Prototype> clone() override;
 
     static int instances(int family);
 
@@ -45,18 +45,18 @@ private:
     int family_;
 };
 
-class LogicalRelation final : public tessary::CPrototype {
+class LogicalRelation final : public tessary::Prototype {
 public:
     LogicalRelation(const tessary::PrototypeModule* module, int family);
     ~LogicalRelation() override;
 
-    QImage GetPicture() override;
-    std::unique_ptr<tessary::CPrototype> Clone() override;
-    QString GetFormula() override;
-    int HasFreeResult() override;
-    void SetFreeResult(int on) override;
+    QImage get_picture() override;
+    std::unique_ptr<tessary::Prototype> clone() override;
+    QString get_formula() override;
+    int has_free_result() override;
+    void set_free_result(int on) override;
     // IF, THEN and ELSE ask for no redraw when a value is chosen.
-    int SelectState(int index, double value) override;
+    int select_state(int index, double value) override;
 
     static int instances(int family);
 

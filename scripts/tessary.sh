@@ -2,6 +2,7 @@
 # One entry point for setting up, building, starting and testing Tessary.
 #   bash scripts/tessary.sh start        install what is missing, build, start tessary
 #   bash scripts/tessary.sh test         install what is missing, build, run all tests
+#   bash scripts/tessary.sh checks       the layer table and the code layout
 #   bash scripts/tessary.sh sanitizers   the same tests built with ASan and UBSan
 # Safe to re-run: nothing is installed twice and builds are incremental.
 set -euo pipefail
@@ -14,7 +15,7 @@ packages=(
   qt6-base-dev qt6-multimedia-dev qt6-image-formats-plugins libqt6svg6 libgl-dev
   libgsf-1-dev swi-prolog-core
   googletest libgtest-dev libgmock-dev libbenchmark-dev libmuparser-dev clang libclang-rt-dev
-  xvfb xauth fonts-dejavu-core
+  xvfb xauth fonts-dejavu-core clang-format clang-tidy
 )
 
 install_missing() {
@@ -56,6 +57,11 @@ case "${1:-}" in
     build release
     ctest --preset release
     ;;
+  checks)
+    install_missing
+    bash scripts/check-layers
+    bash scripts/check-format
+    ;;
   sanitizers)
     install_missing
     build sanitizers
@@ -65,7 +71,7 @@ case "${1:-}" in
       ctest --preset sanitizers
     ;;
   *)
-    echo "usage: bash scripts/tessary.sh start|test|sanitizers" >&2
+    echo "usage: bash scripts/tessary.sh start|test|checks|sanitizers" >&2
     exit 2
     ;;
 esac

@@ -3,7 +3,7 @@
 // 1,000 and 10,000 relations. The step must stay well inside the 100 ms
 // tick and grow linearly with the number of relations.
 
-#include "engine/sheet_model.h"
+#include "run/sheet_model.h"
 #include "model/modelling_globals.h"
 #include "platform/notifier.h"
 
@@ -16,10 +16,10 @@ namespace {
 
 using namespace tessary;
 
-class Entity final : public CPrototype {
+class Entity final : public Prototype {
 public:
     explicit Entity(int attributes)
-        : CPrototype(nullptr)
+        : Prototype(nullptr)
     {
         picture_kind_ = 1;
         attributes_.append(std::make_unique<Attribute>(attribute_numeric, QStringLiteral("kind")));
@@ -31,7 +31,7 @@ public:
             attributes_.append(std::move(a));
         }
     }
-    std::unique_ptr<CPrototype> Clone() override
+    std::unique_ptr<Prototype> clone() override
     {
         auto c = std::make_unique<Entity>(0);
         c->attributes_ = attributes_.clone();
@@ -40,10 +40,10 @@ public:
     }
 };
 
-class Proportional final : public CPrototype {
+class Proportional final : public Prototype {
 public:
     Proportional()
-        : CPrototype(nullptr)
+        : Prototype(nullptr)
     {
         const std::vector<std::pair<const char*, int>> members{{"x", 1}, {"y", 0}, {"a", 2}};
         for (const auto& [name, role] : members) {
@@ -52,8 +52,8 @@ public:
             attributes_.append(std::move(a));
         }
     }
-    std::unique_ptr<CPrototype> Clone() override { return std::make_unique<Proportional>(); }
-    QString GetFormula() override { return QStringLiteral("y=a*x+1"); }
+    std::unique_ptr<Prototype> clone() override { return std::make_unique<Proportional>(); }
+    QString get_formula() override { return QStringLiteral("y=a*x+1"); }
 };
 
 struct Model {
@@ -61,7 +61,7 @@ struct Model {
     Proportional relation;
     std::vector<std::unique_ptr<Entity>> entities;
     std::unique_ptr<SheetModel> sheet = std::make_unique<SheetModel>(notifier);
-    std::vector<CSlider*> sliders;
+    std::vector<Slider*> sliders;
 
     // Objects of 100 attributes each, a slider for every attribute.
     void add_sliders(int n)
@@ -69,15 +69,15 @@ struct Model {
         while (static_cast<int>(sliders.size()) < n) {
             const int take = std::min(100, n - static_cast<int>(sliders.size()));
             entities.push_back(std::make_unique<Entity>(take));
-            CSheetObject& o = sheet->add_object(entities.back().get());
+            SheetObject& o = sheet->add_object(entities.back().get());
             for (int i = 1; i <= take; ++i) {
                 sliders.push_back(o.add_slider(i));
             }
         }
     }
-    void relate(CSlider* x, CSlider* y)
+    void relate(Slider* x, Slider* y)
     {
-        CSheetRelation& r = sheet->add_relation(&relation);
+        SheetRelation& r = sheet->add_relation(&relation);
         r.add_member({x}, true);
         r.add_member({y}, true);
         x->member_role = 1;
@@ -121,14 +121,14 @@ template <std::unique_ptr<Model> (*Build)(int)> void BM_Step(benchmark::State& s
 template <std::unique_ptr<Model> (*Build)(int)> void BM_Propagation(benchmark::State& state)
 {
     auto m = Build(static_cast<int>(state.range(0)));
-    CSlider& first = *m->sliders[0];
-    m->sheet->engine().G_UpdateSliders(first);
+    Slider& first = *m->sliders[0];
+    m->sheet->engine().update_sliders(first);
     int position = 1;
     for (auto _ : state) {
         // A drag to and fro along the whole slider.
         position = position % 70 + 1;
-        first.MoveToPosition(position, false);
-        m->sheet->engine().G_UpdateSliders(first);
+        first.move_to_position(position, false);
+        m->sheet->engine().update_sliders(first);
     }
     state.SetComplexityN(state.range(0));
 }

@@ -10,7 +10,7 @@
 #include "documents/model_codec.h"
 #include "documents/model_file.h"
 #include "documents/model_xml_twin.h"
-#include "engine/sheet_model.h"
+#include "run/sheet_model.h"
 #include "library/plugin_loader.h"
 #include "library/prototype_lookup.h"
 #include "model/library_object.h"
@@ -42,11 +42,11 @@ public:
     Prototypes()
     {
         const PluginLoader loader(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/objects"));
-        loader.Load(PluginExport::VisualObjects, builtin_list_);
-        loader.Load(PluginExport::AbstractObjects, builtin_list_);
+        loader.load(PluginExport::VisualObjects, builtin_list_);
+        loader.load(PluginExport::AbstractObjects, builtin_list_);
         for (PluginExport kind : {PluginExport::QualitativeRelations, PluginExport::SemiQuantitativeRelations,
                  PluginExport::LogicalRelations, PluginExport::FuncRelations}) {
-            loader.Load(kind, relation_list_);
+            loader.load(kind, relation_list_);
         }
         car_ = library_entity(QStringLiteral("car"), QStringLiteral("/data/ActiveLibraries/cars/car.mof"), 1);
         add_numeric(*car_, QStringLiteral("speed"), 0, 120, 30);
@@ -69,66 +69,66 @@ public:
         return find_builtin_entity(QStringLiteral("Πλαίσιο 1")) != nullptr;
     }
 
-    CPrototype* car() const { return car_.get(); }
-    CPrototype* weather() const { return weather_.get(); }
+    Prototype* car() const { return car_.get(); }
+    Prototype* weather() const { return weather_.get(); }
 
-    CPrototype* find_library_entity(const QString& source_file) const override
+    Prototype* find_library_entity(const QString& source_file) const override
     {
-        for (CPrototype* p : {car_.get(), weather_.get()}) {
-            if (p->GetSourceFile() == source_file) {
+        for (Prototype* p : {car_.get(), weather_.get()}) {
+            if (p->get_source_file() == source_file) {
                 return p;
             }
         }
         return nullptr;
     }
-    CPrototype* find_builtin_entity(const QString& name) const override { return by_name(builtin_list_, name); }
-    CPrototype* find_relation(const QString& name) const override { return by_name(relation_list_, name); }
+    Prototype* find_builtin_entity(const QString& name) const override { return by_name(builtin_list_, name); }
+    Prototype* find_relation(const QString& name) const override { return by_name(relation_list_, name); }
 
 private:
-    static CPrototype* by_name(const CObjectList& list, const QString& name)
+    static Prototype* by_name(const ObjectList& list, const QString& name)
     {
         for (int i = 0; i < list.count(); ++i) {
-            if (list.Get(i)->GetName() == name) {
-                return list.Get(i);
+            if (list.get(i)->get_name() == name) {
+                return list.get(i);
             }
         }
         return nullptr;
     }
 
-    static std::unique_ptr<CLibraryObject> library_entity(const QString& name, const QString& source, int kind)
+    static std::unique_ptr<LibraryObject> library_entity(const QString& name, const QString& source, int kind)
     {
-        auto p = std::make_unique<CLibraryObject>(nullptr, nullptr);
-        p->Rename(name);
-        p->SetSourceFile(source);
-        p->SetPictureKind(1);
-        p->GetAttributes().append(std::make_unique<Attribute>(kind, QStringLiteral("kind")));
+        auto p = std::make_unique<LibraryObject>(nullptr, nullptr);
+        p->rename(name);
+        p->set_source_file(source);
+        p->set_picture_kind(1);
+        p->get_attributes().append(std::make_unique<Attribute>(kind, QStringLiteral("kind")));
         return p;
     }
-    static void add_numeric(CPrototype& p, const QString& name, double minimum, double maximum, double start)
+    static void add_numeric(Prototype& p, const QString& name, double minimum, double maximum, double start)
     {
         auto a = std::make_unique<Attribute>(attribute_numeric, name);
         a->minimum = a->display_minimum = minimum;
         a->maximum = a->display_maximum = maximum;
         a->start = start;
         a->real_valued = 1;
-        a->id = p.GetAttributes().count();
-        p.GetAttributes().append(std::move(a));
+        a->id = p.get_attributes().count();
+        p.get_attributes().append(std::move(a));
     }
-    static void add_discrete(CPrototype& p, const QString& name, QStringList values, bool eventual)
+    static void add_discrete(Prototype& p, const QString& name, QStringList values, bool eventual)
     {
         auto a = std::make_unique<Attribute>(attribute_discrete, name);
         a->maximum = static_cast<double>(values.size() - 1);
         a->value_texts = std::make_shared<QStringList>(std::move(values));
         a->eventual = eventual ? 1 : 0;
-        a->id = p.GetAttributes().count();
-        p.GetAttributes().append(std::move(a));
+        a->id = p.get_attributes().count();
+        p.get_attributes().append(std::move(a));
     }
 
     // Never destroyed: the plug-in's statics may be gone before ours.
-    CObjectList& builtin_list_ = *new CObjectList;
-    CObjectList& relation_list_ = *new CObjectList;
-    std::unique_ptr<CLibraryObject> car_;
-    std::unique_ptr<CLibraryObject> weather_;
+    ObjectList& builtin_list_ = *new ObjectList;
+    ObjectList& relation_list_ = *new ObjectList;
+    std::unique_ptr<LibraryObject> car_;
+    std::unique_ptr<LibraryObject> weather_;
 };
 
 const Prototypes& prototypes()
@@ -150,23 +150,23 @@ struct Model {
     explicit Model(int n)
     {
         const Prototypes& p = prototypes();
-        CSheetObject* last_car = nullptr;
-        CSheetObject* last_frame = nullptr;
+        SheetObject* last_car = nullptr;
+        SheetObject* last_frame = nullptr;
         int relations = 0;
         for (int i = 0; i < n; ++i) {
             const int x = 20 + (i % 40) * 60;
             const int y = 20 + (i / 40) * 60;
             if (i % 10 == 4) {
-                CSheetObject& frame = sheet.add_object(p.find_builtin_entity(QStringLiteral("Πλαίσιο 1")), x, y);
-                frame.prototype()->GetAttributes().get(0)->text = QStringLiteral("Η βροχή %1 <&>").arg(i);
+                SheetObject& frame = sheet.add_object(p.find_builtin_entity(QStringLiteral("Πλαίσιο 1")), x, y);
+                frame.prototype()->get_attributes().get(0)->text = QStringLiteral("Η βροχή %1 <&>").arg(i);
                 if (last_frame != nullptr) {
-                    CSheetRelation& link
+                    SheetRelation& link
                         = relate(QStringLiteral("Λεκτική σύνδεση 2"), {{nullptr, last_frame}, {nullptr, &frame}});
-                    link.prototype()->GetAttributes().get(0)->text = QStringLiteral("προκαλεί");
+                    link.prototype()->get_attributes().get(0)->text = QStringLiteral("προκαλεί");
                 }
                 last_frame = &frame;
             } else if (i % 10 == 9) {
-                CSheetObject& weather = sheet.add_object(p.weather(), x, y);
+                SheetObject& weather = sheet.add_object(p.weather(), x, y);
                 weather.add_slider(1);
                 weather.add_slider(2);
                 Attribute& sky = *weather.sliders().find_by_attribute(1)->attribute();
@@ -174,22 +174,22 @@ struct Model {
                     sky.set_probability(v, (v + 1) / 10.0);
                 }
             } else {
-                CSheetObject& car = sheet.add_object(p.car(), x, y);
+                SheetObject& car = sheet.add_object(p.car(), x, y);
                 for (int a = 1; a <= 3; ++a) {
                     car.add_slider(a);
                 }
-                car.sliders().find_by_attribute(1)->attribute()->SetValue(i % 120 + 0.25);
+                car.sliders().find_by_attribute(1)->attribute()->set_value(i % 120 + 0.25);
                 if (last_car != nullptr) {
-                    CSlider* from = last_car->sliders().find_by_attribute(1);
-                    CSlider* to = car.sliders().find_by_attribute(2);
+                    Slider* from = last_car->sliders().find_by_attribute(1);
+                    Slider* to = car.sliders().find_by_attribute(2);
                     if (relations++ % 2 == 0) {
-                        CSheetRelation& semi = relate(
+                        SheetRelation& semi = relate(
                             QStringLiteral("Αναλογία_"), {{from}, {to}, {last_car->sliders().find_by_attribute(3)}});
                         semi.set_activation_condition(QStringLiteral(">5"));
                     } else {
                         relate(QStringLiteral("Α βαθμού Γραμμική"), {{from}, {to}})
                             .prototype()
-                            ->SetCoefficients(3, -2, 0, 0);
+                            ->set_coefficients(3, -2, 0, 0);
                     }
                 }
                 last_car = &car;
@@ -197,9 +197,9 @@ struct Model {
         }
     }
 
-    CSheetRelation& relate(const QString& name, std::vector<RelationMember> members)
+    SheetRelation& relate(const QString& name, std::vector<RelationMember> members)
     {
-        CSheetRelation& r = sheet.add_relation(prototypes().find_relation(name), 300, 300);
+        SheetRelation& r = sheet.add_relation(prototypes().find_relation(name), 300, 300);
         for (const RelationMember& m : members) {
             if (sheet.attach(r, m) != AttachOutcome::Attached) {
                 ++attach_failures;

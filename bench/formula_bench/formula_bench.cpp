@@ -7,7 +7,7 @@
 // Each timed step moves x along a sweep of 64 values, as a run does, and
 // evaluates once.
 
-#include "engine/compiled_expression.h"
+#include "formula/compiled_expression.h"
 
 #include <benchmark/benchmark.h>
 #include <muParser.h>

@@ -1,9 +1,9 @@
 // What one run step costs the main program's side of the graph link:
 // building the values of every graph window, and handing messages to the
 // link worker, which writes them to a peer that reads everything.
-#include "engine/graph_link.h"
-#include "engine/graph_messages.h"
-#include "engine/graph_record.h"
+#include "companions/graph_link.h"
+#include "companions/graph_messages.h"
+#include "companions/graph_record.h"
 
 #include <QCoreApplication>
 #include <QTcpServer>

@@ -3,7 +3,7 @@
 
 #include "grapher/core/graph_session.h"
 #include "grapher/core/plot_renderer.h"
-#include "grapher/core/wire.h"
+#include "wire/wire.h"
 
 #include <QGuiApplication>
 #include <QImage>

@@ -6,9 +6,9 @@
 // Pictures are drawn with shapes only (no text), so that the files do not
 // depend on the fonts of the machine.
 
-#include "editor/core/combinations.h"
-#include "editor/core/entity.h"
-#include "editor/core/entity_files.h"
+#include "entities/combinations.h"
+#include "entities/entity.h"
+#include "entities/entity_files.h"
 
 #include <QDir>
 #include <QGuiApplication>

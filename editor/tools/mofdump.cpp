@@ -3,8 +3,8 @@
 // into it (combination pictures as combination<N>-<name>).
 // Exit status 0 for a sound file, 1 when the file is damaged or unreadable.
 
-#include "editor/core/mof_document.h"
-#include "editor/core/safe_names.h"
+#include "entities/mof_document.h"
+#include "entities/safe_names.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

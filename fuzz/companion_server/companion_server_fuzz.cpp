@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the companion server's message splitter the way
 // a connection does: in pieces, with a bounded buffer.
-#include "documents/companion_server.h"
+#include "companions/companion_server.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -3,8 +3,8 @@
 // ExpressionError. A text the checker accepts must compile, and the stored
 // (normalised) text must compile to the same variables.
 
-#include "engine/compiled_expression.h"
-#include "engine/expression_checker.h"
+#include "formula/compiled_expression.h"
+#include "formula/expression_checker.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // into a graph session, and through the report decoder.
 
 #include "grapher/core/graph_session.h"
-#include "grapher/core/wire.h"
+#include "wire/wire.h"
 
 #include <cstddef>
 #include <cstdint>

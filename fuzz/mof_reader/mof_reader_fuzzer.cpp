@@ -2,8 +2,8 @@
 // one), bare "Objects" streams, and the XML form. Whatever parses must write
 // back to the same record, and turn into an entity without touching disk.
 
-#include "editor/core/entity_files.h"
-#include "editor/core/mof_document.h"
+#include "entities/entity_files.h"
+#include "entities/mof_document.h"
 
 #include <QByteArray>
 #include <QRandomGenerator>

@@ -5,7 +5,7 @@
 
 #include "grapher/core/graph_session.h"
 #include "grapher/core/language_texts.h"
-#include "grapher/core/wire.h"
+#include "wire/wire.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "grapher/core/calc_table.h"
 
-#include "grapher/core/wire.h"
+#include "wire/wire.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 #include "grapher/core/graph_document.h"
 
-#include "grapher/core/wire.h"
+#include "wire/wire.h"
 
 #include <algorithm>
 

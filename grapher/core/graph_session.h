@@ -3,7 +3,7 @@
 // messages do to them. Display-free: the windows follow its signals.
 
 #include "grapher/core/graph_document.h"
-#include "grapher/core/wire.h"
+#include "wire/wire.h"
 
 #include <QObject>
 

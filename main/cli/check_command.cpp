@@ -3,9 +3,9 @@
 #include "cli/cli_context.h"
 #include "cli/cli_options.h"
 #include "cli/cli_output.h"
-#include "engine/prolog_engine.h"
-#include "engine/rule_file.h"
-#include "engine/rule_sheet_builder.h"
+#include "logic/prolog_engine.h"
+#include "logic/rule_file.h"
+#include "logic/rule_sheet_builder.h"
 #include "platform/language.h"
 
 #include <QCoreApplication>

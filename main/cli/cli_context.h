@@ -7,7 +7,7 @@
 #include "cli/cli_output.h"
 #include "documents/model_file.h"
 #include "documents/model_notepad.h"
-#include "engine/sheet_model.h"
+#include "run/sheet_model.h"
 #include "platform/notifier.h"
 
 #include <QString>

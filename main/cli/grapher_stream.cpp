@@ -1,8 +1,8 @@
 #include "cli/grapher_stream.h"
 
-#include "engine/graph_link.h"
-#include "engine/graph_messages.h"
-#include "engine/run_rows.h"
+#include "companions/graph_link.h"
+#include "companions/graph_messages.h"
+#include "run/run_rows.h"
 
 #include <QCoreApplication>
 #include <QDir>

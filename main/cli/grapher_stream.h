@@ -5,9 +5,9 @@
 // token and a free port when the usual one is taken, and it keeps running
 // after tessary-cli ends so that the graph can be looked at.
 
-#include "documents/companion_server.h"
-#include "engine/grapher_session.h"
-#include "engine/model_graph.h"
+#include "companions/companion_server.h"
+#include "companions/grapher_session.h"
+#include "companions/model_graph.h"
 
 #include <QTextStream>
 

@@ -3,11 +3,12 @@
 #include "cli/commands.h"
 #include "cli/grapher_stream.h"
 
-#include "engine/run_csv.h"
-#include "engine/run_rows.h"
+#include "run/run_csv.h"
+#include "run/run_rows.h"
+
+#include "platform/atomic_file.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 namespace tessary::cli {
 
@@ -57,19 +58,21 @@ int run_command(const QStringList& arguments, QTextStream& out, QTextStream& err
 
     // Rows go to the file (replaced only when the run is complete), to
     // standard output, or nowhere when only the graph was asked for.
-    std::unique_ptr<QSaveFile> csv_file;
-    std::unique_ptr<QTextStream> csv_stream;
-    QTextStream* rows_out = nullptr;
-    if (const auto csv = a.value(QStringLiteral("csv"))) {
-        csv_file = std::make_unique<QSaveFile>(*csv);
-        if (!csv_file->open(QIODevice::WriteOnly | QIODevice::Text))
-            return fail(err, *csv, csv_file->errorString());
-        csv_stream = std::make_unique<QTextStream>(csv_file.get());
-        csv_stream->setEncoding(QStringConverter::Utf8);
-        rows_out = csv_stream.get();
-    } else if (!a.has(QStringLiteral("grapher"))) {
-        rows_out = &out;
+    const std::optional<QString> csv = a.value(QStringLiteral("csv"));
+    AtomicFileWriter csv_file;
+    if (csv) {
+        if (const Status opened = csv_file.open(*csv); !opened)
+            return fail(err, *csv, opened.message());
     }
+    QTextStream* const rows_out = !csv && !a.has(QStringLiteral("grapher")) ? &out : nullptr;
+    const bool rows_wanted = csv || rows_out != nullptr;
+    const auto put_row_line = [&](const QString& line) {
+        // A failed write stays with the file and comes back from commit().
+        if (csv)
+            static_cast<void>(csv_file.write(QString(line + QLatin1Char('\n')).toUtf8()));
+        else if (rows_out != nullptr)
+            *rows_out << line << '\n';
+    };
 
     std::unique_ptr<GrapherStream> grapher;
     if (a.has(QStringLiteral("grapher"))) {
@@ -80,12 +83,12 @@ int run_command(const QStringList& arguments, QTextStream& out, QTextStream& err
         sheet.engine().set_graph_update([&grapher] { grapher->update(); });
     }
 
-    if (rows_out != nullptr)
-        *rows_out << csv_header_line(columns) << '\n';
+    if (rows_wanted)
+        put_row_line(csv_header_line(columns));
     loaded->notifier.messages.clear();
     const RunRowsOutcome outcome = run_rows(sheet, columns, step_count, [&](const RunRow& row) {
-        if (rows_out != nullptr)
-            *rows_out << csv_row_line(row) << '\n';
+        if (rows_wanted)
+            put_row_line(csv_row_line(row));
     });
     sheet.engine().set_graph_update({});
 
@@ -98,10 +101,9 @@ int run_command(const QStringList& arguments, QTextStream& out, QTextStream& err
                 QStringLiteral("the run stopped after %1 of %2 steps: %3").arg(outcome.rows).arg(step_count).arg(why))
             : fail(err, path, why);
     }
-    if (csv_stream) {
-        csv_stream->flush();
-        if (!csv_file->commit())
-            status = fail(err, csv_file->fileName(), csv_file->errorString());
+    if (csv) {
+        if (const Status committed = csv_file.commit(); !committed)
+            status = fail(err, *csv, committed.message());
     } else {
         out.flush();
     }

@@ -1,8 +1,8 @@
 #include "documents/his_file.h"
 
-#include "documents/file_io.h"
 #include "documents/rtf_reader.h"
 #include "documents/rtf_writer.h"
+#include "platform/atomic_file.h"
 #include "platform/compound_file.h"
 #include "platform/log.h"
 #include "platform/text_codec.h"
@@ -67,18 +67,18 @@ QString write_his_file(const QString& path, const QByteArray& stream)
     const std::optional<QByteArray> file = build_his_file(stream);
     if (!file)
         return QStringLiteral("the compound file could not be built");
-    return write_file_atomically(path, *file);
+    return write_file_atomically(path, *file).message();
 }
 
 std::optional<RichDoc> read_his_file(const QString& path)
 {
     trace(0, 0, "Opening file:%s", qUtf8Printable(path));
-    const FileRead read = read_whole_file(path, max_his_bytes);
-    if (read.status != ReadStatus::Ok) {
+    const Expected<QByteArray> read = read_whole_file(path, max_his_bytes);
+    if (!read) {
         trace(1, 0, "Failed to open storage");
         return std::nullopt;
     }
-    const std::optional<QByteArray> stream = his_stream_of(read.bytes);
+    const std::optional<QByteArray> stream = his_stream_of(*read);
     if (!stream)
         return std::nullopt;
     return his_document_of(*stream);

@@ -1,7 +1,7 @@
 #include "documents/history_writer.h"
 
-#include "documents/file_io.h"
 #include "documents/his_file.h"
+#include "platform/atomic_file.h"
 #include "platform/language.h"
 #include "platform/log.h"
 #include "platform/text_codec.h"
@@ -144,7 +144,7 @@ QString escape_history_xml(const QString& s)
     return out;
 }
 
-QString Chistorytxt::language_text(const QString& section, const QString& key)
+QString HistoryWriter::language_text(const QString& section, const QString& key)
 {
     return tessary::text(section, key);
 }
@@ -174,13 +174,13 @@ std::optional<QString> history_xml_to_continue(const QString& loaded)
     return std::nullopt;
 }
 
-Chistorytxt::Chistorytxt(const Clock& clock, TextLookup lookup)
+HistoryWriter::HistoryWriter(const Clock& clock, TextLookup lookup)
     : clock_(clock)
     , lookup_(std::move(lookup))
 {
 }
 
-const QDateTime& Chistorytxt::read_clock()
+const QDateTime& HistoryWriter::read_clock()
 {
     now_ = clock_.now();
     if (++readings_ == 1)
@@ -188,7 +188,7 @@ const QDateTime& Chistorytxt::read_clock()
     return now_;
 }
 
-QString Chistorytxt::closing_of_open_event(bool at_end) const
+QString HistoryWriter::closing_of_open_event(bool at_end) const
 {
     if (!event_open_)
         return {};
@@ -197,7 +197,7 @@ QString Chistorytxt::closing_of_open_event(bool at_end) const
     return QStringLiteral("</object>\r\n");
 }
 
-void Chistorytxt::begin_event()
+void HistoryWriter::begin_event()
 {
     if (!recording_)
         return;
@@ -214,7 +214,7 @@ void Chistorytxt::begin_event()
     event_open_ = true;
 }
 
-void Chistorytxt::add_elapsed()
+void HistoryWriter::add_elapsed()
 {
     if (!recording_)
         return;
@@ -227,7 +227,7 @@ void Chistorytxt::add_elapsed()
         xml_ += void_property(QStringLiteral("time2"), elapsed_);
 }
 
-void Chistorytxt::add_text(const QString& s)
+void HistoryWriter::add_text(const QString& s)
 {
     if (!recording_ || s.isEmpty())
         return;
@@ -244,7 +244,7 @@ void Chistorytxt::add_text(const QString& s)
     xml_ += QStringLiteral("<void method=\"add\">") + string_element(s) + QStringLiteral("\r\n</void>\r\n");
 }
 
-void Chistorytxt::write_header(const QString& user_name)
+void HistoryWriter::write_header(const QString& user_name)
 {
     if (!recording_)
         return;
@@ -264,7 +264,7 @@ void Chistorytxt::write_header(const QString& user_name)
     xml_ += crlf + crlf + string_element(date_key + date_text) + crlf + string_element(user_key + user_name) + crlf;
 }
 
-void Chistorytxt::record(const QString& key, const QStringList& parts)
+void HistoryWriter::record(const QString& key, const QStringList& parts)
 {
     const QString tab = QStringLiteral("\t");
     begin_event();
@@ -279,7 +279,7 @@ void Chistorytxt::record(const QString& key, const QStringList& parts)
     add_text(crlf);
 }
 
-void Chistorytxt::add_line(const QString& line)
+void HistoryWriter::add_line(const QString& line)
 {
     if (!recording_) {
         return;
@@ -296,7 +296,7 @@ void Chistorytxt::add_line(const QString& line)
     add_text(crlf);
 }
 
-void Chistorytxt::clear()
+void HistoryWriter::clear()
 {
     text_.clear();
     xml_.clear();
@@ -304,24 +304,24 @@ void Chistorytxt::clear()
     event_open_ = false;
 }
 
-void Chistorytxt::reset_clock()
+void HistoryWriter::reset_clock()
 {
     readings_ = 0;
 }
 
-QByteArray Chistorytxt::text_bytes() const
+QByteArray HistoryWriter::text_bytes() const
 {
     return encode_stored_text(text_);
 }
 
-QByteArray Chistorytxt::xml_document() const
+QByteArray HistoryWriter::xml_document() const
 {
     // An empty history still makes a well-formed file.
     const QString body = xml_.isEmpty() ? xml_header() + crlf : xml_ + closing_of_open_event(true);
     return (body + end_of_document).toUtf8();
 }
 
-QString Chistorytxt::save_companions(const QString& base) const
+QString HistoryWriter::save_companions(const QString& base) const
 {
     QStringList failures;
     const QByteArray text_file = text_bytes();
@@ -335,39 +335,33 @@ QString Chistorytxt::save_companions(const QString& base) const
     trace(0, 0, "Create file Chistorytxt");
     trace(0, 0, "Write Chistorytxt");
     const QString xml_path = base + QStringLiteral("hisxml.xml");
-    if (const QString error = write_file_atomically(xml_path, xml_document()); !error.isEmpty()) {
+    if (const Status written = write_file_atomically(xml_path, xml_document()); !written) {
         trace(1, 0, "Failed to write %s", qUtf8Printable(xml_path));
-        failures << xml_path + QStringLiteral(": ") + error;
+        failures << xml_path + QStringLiteral(": ") + written.message();
     }
     const QString txt_path = base + QStringLiteral(".txt");
     if (is_reference_rule_base(base)) {
         trace(1, 0, "Not written, the name of the reference rule file: %s", qUtf8Printable(txt_path));
         failures << txt_path + QStringLiteral(": the name of the subject's reference rule file");
-    } else if (const QString error = write_file_atomically(txt_path, text_file); !error.isEmpty()) {
+    } else if (const Status written = write_file_atomically(txt_path, text_file); !written) {
         trace(1, 0, "Failed to write %s", qUtf8Printable(txt_path));
-        failures << txt_path + QStringLiteral(": ") + error;
+        failures << txt_path + QStringLiteral(": ") + written.message();
     }
     trace(0, 0, "Closed Chistorytxt");
     return failures.join(u'\n');
 }
 
-void Chistorytxt::load_companions(const QString& base)
+void HistoryWriter::load_companions(const QString& base)
 {
     clear();
     const auto load = [](const QString& path) -> QByteArray {
-        FileRead read = read_whole_file(path, max_companion_bytes);
-        switch (read.status) {
-        case ReadStatus::Ok:
-            return std::move(read.bytes);
-        case ReadStatus::Missing:
-            break;
-        case ReadStatus::TooLarge:
+        Expected<QByteArray> read = read_whole_file(path, max_companion_bytes);
+        if (read)
+            return std::move(read).value();
+        if (read.status().code() == ErrorCode::TooLarge)
             trace(1, 0, "History file too large, not loaded: %s", qUtf8Printable(path));
-            break;
-        case ReadStatus::Failed:
+        else if (read.status().code() != ErrorCode::NotFound)
             trace(1, 0, "History file not readable: %s", qUtf8Printable(path));
-            break;
-        }
         return {};
     };
 

@@ -8,7 +8,7 @@
 // One writer lives for the whole run; it is handed to the parts that record
 // actions, and tests build their own over a FixedClock.
 
-#include "engine/history_sink.h"
+#include "model/history_sink.h"
 #include "platform/clock.h"
 
 #include <QDateTime>
@@ -39,13 +39,13 @@ std::optional<QString> history_xml_to_continue(const QString& loaded);
 
 // The writer is also the sink that the sheet model and the run engine
 // append their user actions to.
-class Chistorytxt final : public HistorySink {
+class HistoryWriter final : public HistorySink {
 public:
     // Looks up a text of the language files by section and key.
     using TextLookup = std::function<QString(const QString& section, const QString& key)>;
     static QString language_text(const QString& section, const QString& key);
 
-    explicit Chistorytxt(const Clock& clock, TextLookup lookup = &Chistorytxt::language_text);
+    explicit HistoryWriter(const Clock& clock, TextLookup lookup = &HistoryWriter::language_text);
 
     // Starts an event: the clock text into the text history, the previous
     // event closed and a new one opened in the XML history.
@@ -59,7 +59,7 @@ public:
     void write_header(const QString& user_name);
 
     // One whole line: clock, elapsed, the text of `key` in language section
-    // "History", then each part after a tab, and CR LF.
+    // "history", then each part after a tab, and CR LF.
     void record(const QString& key, const QStringList& parts = {});
     // The same for a line already translated (HistorySink).
     void add_line(const QString& line) override;

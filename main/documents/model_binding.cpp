@@ -1,6 +1,6 @@
 #include "documents/model_binding.h"
 
-#include "engine/sheet_model.h"
+#include "run/sheet_model.h"
 #include "library/prototype_lookup.h"
 #include "platform/language.h"
 #include "platform/log.h"
@@ -18,35 +18,35 @@ namespace {
 
 // --- capture -----------------------------------------------------------------
 
-FlaggedText activation_of(CPrototype& prototype)
+FlaggedText activation_of(Prototype& prototype)
 {
-    if (prototype.HasActivationCondition() == 0) {
+    if (prototype.has_activation_condition() == 0) {
         return std::nullopt;
     }
-    return prototype.GetActivationCondition();
+    return prototype.get_activation_condition();
 }
 
-FlaggedText deactivation_of(CPrototype& prototype)
+FlaggedText deactivation_of(Prototype& prototype)
 {
-    const QString text = prototype.GetDeactivationCondition();
+    const QString text = prototype.get_deactivation_condition();
     if (text.isEmpty() || text == QLatin1String("none")) {
         return std::nullopt;
     }
     return text;
 }
 
-FlaggedText formula_of(CPrototype& prototype)
+FlaggedText formula_of(Prototype& prototype)
 {
-    const QString text = prototype.GetFormula();
+    const QString text = prototype.get_formula();
     if (text.isNull()) {
         return std::nullopt;
     }
     return text;
 }
 
-QString attribute_name(const CPrototype& prototype, int i)
+QString attribute_name(const Prototype& prototype, int i)
 {
-    const Attribute* a = prototype.GetAttributes().get(i);
+    const Attribute* a = prototype.get_attributes().get(i);
     return a != nullptr ? a->name : QString();
 }
 
@@ -58,28 +58,28 @@ int truncated(double v)
     return static_cast<int>(std::trunc(v));
 }
 
-ObjectRecord capture_object(CSheetObject& object, int& next_id, int& sliders_given)
+ObjectRecord capture_object(SheetObject& object, int& next_id, int& sliders_given)
 {
-    CPrototype& prototype = *object.prototype();
+    Prototype& prototype = *object.prototype();
     ObjectRecord record;
     object.id = next_id++;
     record.id = object.id;
     record.library = object.is_library_entity();
-    record.source = record.library ? prototype.GetSourceFile() : prototype.GetName();
+    record.source = record.library ? prototype.get_source_file() : prototype.get_name();
     record.x = object.x;
     record.y = object.y;
     record.kind = static_cast<int>(object.kind());
     const bool with_sliders = record.kind == attribute_numeric || record.kind == attribute_discrete;
     record.slider_count = with_sliders ? object.sliders().count() : 0;
     if (record.kind == attribute_text) {
-        const Attribute* a0 = prototype.GetAttributes().get(0);
+        const Attribute* a0 = prototype.get_attributes().get(0);
         record.text = a0 != nullptr ? a0->text : QString();
     }
     if (!with_sliders) {
         return record;
     }
     for (int i = 0; i < object.sliders().count(); ++i) {
-        CSlider& slider = *object.sliders().get(i);
+        Slider& slider = *object.sliders().get(i);
         const Attribute* a = slider.attribute();
         if (slider.is_empty() || a == nullptr) {
             continue;
@@ -127,19 +127,19 @@ int member_reference(const RelationMember* member)
     return -1;
 }
 
-RelationRecord capture_relation(CSheetRelation& relation)
+RelationRecord capture_relation(SheetRelation& relation)
 {
-    CPrototype& prototype = *relation.prototype();
+    Prototype& prototype = *relation.prototype();
     RelationRecord record;
     record.file_id = static_cast<int>(relation.file_id);
-    record.name = prototype.GetName();
+    record.name = prototype.get_name();
     record.x = relation.x;
     record.y = relation.y;
     record.kind = relation.kind;
     switch (relation.kind) {
     case record_kind_semi_quantitative: {
         SemiQuantitativeBlock block;
-        block.inverted = prototype.IsInverted() != 0 ? 1 : 0;
+        block.inverted = prototype.is_inverted() != 0 ? 1 : 0;
         if (const ConstantControl* constant = relation.constant_control()) {
             if (constant->bound_slider() != nullptr) {
                 block.has_constant_slider = 1;
@@ -157,13 +157,13 @@ RelationRecord capture_relation(CSheetRelation& relation)
     }
     case record_kind_user_function: {
         UserFunctionBlock block;
-        block.inverted = prototype.IsInverted() != 0 ? 1 : 0;
+        block.inverted = prototype.is_inverted() != 0 ? 1 : 0;
         block.formula = formula_of(prototype);
         block.member0_name = attribute_name(prototype, 0);
         block.member1_name = attribute_name(prototype, 1);
         block.activation = activation_of(prototype);
         block.deactivation = deactivation_of(prototype);
-        for (int i = 2; i < prototype.GetAttributes().count() && block.further_names.size() < 7; ++i) {
+        for (int i = 2; i < prototype.get_attributes().count() && block.further_names.size() < 7; ++i) {
             const QString name = attribute_name(prototype, i);
             if (name == QLatin1String("none")) {
                 break;
@@ -175,10 +175,10 @@ RelationRecord capture_relation(CSheetRelation& relation)
     }
     case record_kind_functional: {
         FunctionalBlock block;
-        block.inverted = prototype.IsInverted() != 0 ? 1 : 0;
-        block.coefficient_count = std::clamp(prototype.GetCoefficientCount(), 0, 4);
-        const std::array<int, 4> all{prototype.GetCoefficient1(), prototype.GetCoefficient2(),
-            prototype.GetCoefficient3(), prototype.GetCoefficient4()};
+        block.inverted = prototype.is_inverted() != 0 ? 1 : 0;
+        block.coefficient_count = std::clamp(prototype.get_coefficient_count(), 0, 4);
+        const std::array<int, 4> all{prototype.get_coefficient1(), prototype.get_coefficient2(),
+            prototype.get_coefficient3(), prototype.get_coefficient4()};
         for (int i = 0; i < block.coefficient_count; ++i) {
             block.coefficients[static_cast<size_t>(i)] = all[static_cast<size_t>(i)];
         }
@@ -202,7 +202,7 @@ RelationRecord capture_relation(CSheetRelation& relation)
         break;
     }
     if (relation.kind == record_kind_link && link_has_label(record.name)) {
-        const Attribute* a0 = prototype.GetAttributes().get(0);
+        const Attribute* a0 = prototype.get_attributes().get(0);
         record.label = a0 != nullptr ? a0->text : QString();
     }
     for (int i = 0; i < relation.member_count; ++i) {
@@ -218,13 +218,13 @@ bool finite(double v)
     return std::isfinite(v);
 }
 
-// The kind a relation made from `prototype` has (as CSheetRelation decides).
-int kind_of_relation_prototype(const CPrototype& prototype)
+// The kind a relation made from `prototype` has (as SheetRelation decides).
+int kind_of_relation_prototype(const Prototype& prototype)
 {
-    if (prototype.GetName() == user_function_name()) {
+    if (prototype.get_name() == user_function_name()) {
         return relation_user_function;
     }
-    const Attribute* a0 = prototype.GetAttributes().get(0);
+    const Attribute* a0 = prototype.get_attributes().get(0);
     return a0 != nullptr ? a0->type : 0;
 }
 
@@ -264,13 +264,13 @@ RestoreResult failed(const char* trace_line, const QString& detail)
 
 // Why a slider record cannot be shown on an object of `prototype`; empty
 // when it can.
-QString slider_problem(const SliderRecord& s, const CPrototype& prototype, int object_kind)
+QString slider_problem(const SliderRecord& s, const Prototype& prototype, int object_kind)
 {
-    const Attribute* a = prototype.GetAttributes().get(s.attribute_index);
+    const Attribute* a = prototype.get_attributes().get(s.attribute_index);
     if (a == nullptr) {
         return QStringLiteral("attribute index %1 is not one of the entity's %2 attributes")
             .arg(s.attribute_index)
-            .arg(prototype.GetAttributes().count());
+            .arg(prototype.get_attributes().count());
     }
     if (!finite(s.start) || !finite(s.minimum) || !finite(s.maximum) || !finite(s.value)) {
         return QStringLiteral("a value is not a finite number");
@@ -326,9 +326,9 @@ QString slider_problem(const SliderRecord& s, const CPrototype& prototype, int o
 }
 
 // Why an object record cannot be restored from `prototype`; empty when it can.
-QString object_problem(const ObjectRecord& record, const CPrototype& prototype, QSet<int>& ids)
+QString object_problem(const ObjectRecord& record, const Prototype& prototype, QSet<int>& ids)
 {
-    const Attribute* a0 = prototype.GetAttributes().get(0);
+    const Attribute* a0 = prototype.get_attributes().get(0);
     const int kind = a0 != nullptr ? a0->type : 0;
     if (record.kind != 0 && record.kind != kind) {
         return QStringLiteral("the record is of kind %1 but the entity of kind %2").arg(record.kind).arg(kind);
@@ -362,9 +362,9 @@ QString object_problem(const ObjectRecord& record, const CPrototype& prototype, 
     return {};
 }
 
-void restore_slider(CSheetObject& object, const SliderRecord& s)
+void restore_slider(SheetObject& object, const SliderRecord& s)
 {
-    CSlider* slider = object.add_slider(s.attribute_index);
+    Slider* slider = object.add_slider(s.attribute_index);
     if (slider == nullptr) {
         return; // checked before: cannot happen
     }
@@ -377,13 +377,13 @@ void restore_slider(CSheetObject& object, const SliderRecord& s)
     a.minimum = s.minimum;
     a.maximum = s.maximum;
     slider->lock(s.locked != 0);
-    if (slider->kind() == CSlider::Kind::Numeric) {
-        slider->MoveToPosition(s.position, false);
-    } else if (slider->kind() == CSlider::Kind::Discrete) {
-        slider->SetSliderPos(s.position, false);
+    if (slider->kind() == Slider::Kind::Numeric) {
+        slider->move_to_position(s.position, false);
+    } else if (slider->kind() == Slider::Kind::Discrete) {
+        slider->set_slider_pos(s.position, false);
     }
     slider->member_role = s.member_role;
-    a.SetValue(s.value);
+    a.set_value(s.value);
     slider->show_values = s.show_values != 0;
     if (s.eventual) {
         for (size_t v = 0; v < s.probabilities.size(); ++v) {
@@ -394,16 +394,16 @@ void restore_slider(CSheetObject& object, const SliderRecord& s)
 
 // One member of a relation, resolved before anything is created.
 struct PlannedMember {
-    CSlider* slider = nullptr;
-    CSheetObject* object = nullptr;
+    Slider* slider = nullptr;
+    SheetObject* object = nullptr;
     int relation = -1; // index into the records
     int kind = 0; // the member kind the relation expects
 };
 
 struct PlannedRelation {
-    CPrototype* prototype = nullptr;
+    Prototype* prototype = nullptr;
     int kind = 0;
-    CSlider* constant_slider = nullptr;
+    Slider* constant_slider = nullptr;
     std::vector<PlannedMember> members;
 };
 
@@ -414,8 +414,8 @@ bool is_slider_member_kind(int kind)
 
 // Resolves the record's members by the kind each place expects and checks its
 // kind block; fills `plan`. Returns the problem, empty when there is none.
-QString plan_relation(const RelationRecord& record, int index, CPrototype& prototype,
-    const std::map<int, CSlider*>& sliders, const std::map<int, CSheetObject*>& objects,
+QString plan_relation(const RelationRecord& record, int index, Prototype& prototype,
+    const std::map<int, Slider*>& sliders, const std::map<int, SheetObject*>& objects,
     const std::map<int, int>& relation_index, const std::vector<RelationRecord>& records, PlannedRelation& plan)
 {
     plan.prototype = &prototype;
@@ -450,14 +450,14 @@ QString plan_relation(const RelationRecord& record, int index, CPrototype& proto
         break;
     }
 
-    const int places = std::min(prototype.GetAttributes().count(), max_relation_members);
+    const int places = std::min(prototype.get_attributes().count(), max_relation_members);
     const int count = static_cast<int>(record.members.size());
     if (count > places) {
         return QStringLiteral("%1 members for a relation of %2").arg(count).arg(places);
     }
     std::vector<int> kinds;
     for (int i = 0; i < count; ++i) {
-        kinds.push_back(prototype.GetAttributes().get(i)->type);
+        kinds.push_back(prototype.get_attributes().get(i)->type);
     }
     if (const auto& b = record.semi_quantitative) {
         if (b->inverted < 0 || b->inverted > 1 || b->result_linked < 0 || b->result_linked > 1) {
@@ -468,7 +468,7 @@ QString plan_relation(const RelationRecord& record, int index, CPrototype& proto
         }
         if (b->has_constant_slider != 0) {
             const auto it = sliders.find(b->constant);
-            if (it == sliders.end() || it->second->kind() != CSlider::Kind::Numeric) {
+            if (it == sliders.end() || it->second->kind() != Slider::Kind::Numeric) {
                 return QStringLiteral("the constant refers to %1, which is no numeric slider").arg(b->constant);
             }
             plan.constant_slider = it->second;
@@ -529,8 +529,8 @@ QString plan_relation(const RelationRecord& record, int index, CPrototype& proto
             if (it == objects.end()) {
                 return QStringLiteral("member %1 refers to %2, which is no object").arg(i).arg(ref);
             }
-            const CSheetObject::Kind k = it->second->kind();
-            if (k != CSheetObject::Kind::Picture && k != CSheetObject::Kind::Abstract) {
+            const SheetObject::Kind k = it->second->kind();
+            if (k != SheetObject::Kind::Picture && k != SheetObject::Kind::Abstract) {
                 return QStringLiteral("member %1 refers to object %2, which a link cannot join").arg(i).arg(ref);
             }
             m.object = it->second;
@@ -611,9 +611,9 @@ void restore_constant(ConstantControl& constant, int stored)
     constant.set_position(best);
 }
 
-void apply_block(CSheetRelation& relation, const RelationRecord& record, const PlannedRelation& plan)
+void apply_block(SheetRelation& relation, const RelationRecord& record, const PlannedRelation& plan)
 {
-    CPrototype& prototype = *relation.prototype();
+    Prototype& prototype = *relation.prototype();
     if (const auto& b = record.semi_quantitative) {
         if (b->inverted != 0) {
             relation.toggle_inverted();
@@ -639,9 +639,9 @@ void apply_block(CSheetRelation& relation, const RelationRecord& record, const P
             relation.toggle_inverted();
         }
         if (b->formula) {
-            prototype.SetFormula(*b->formula);
+            prototype.set_formula(*b->formula);
         }
-        AttributeList& members = prototype.GetAttributes();
+        AttributeList& members = prototype.get_attributes();
         members.get(0)->name = b->member0_name;
         if (Attribute* a = members.get(1)) {
             a->name = b->member1_name;
@@ -663,7 +663,7 @@ void apply_block(CSheetRelation& relation, const RelationRecord& record, const P
             relation.toggle_inverted();
         }
         const auto& c = b->coefficients;
-        prototype.SetCoefficients(c[0], c[1], c[2], c[3]);
+        prototype.set_coefficients(c[0], c[1], c[2], c[3]);
         if (b->activation) {
             relation.set_activation_condition(*b->activation);
         }
@@ -672,7 +672,7 @@ void apply_block(CSheetRelation& relation, const RelationRecord& record, const P
         relation.result_linked = b->result_linked;
     }
     if (record.label && relation.kind == relation_link) {
-        if (Attribute* a0 = prototype.GetAttributes().get(0)) {
+        if (Attribute* a0 = prototype.get_attributes().get(0)) {
             a0->text = *record.label;
         }
     }
@@ -688,7 +688,7 @@ CapturedModel capture_model(SheetModel& model, const QString& background_path)
     int next_id = 0;
     int sliders = 0;
     for (int i = 0; i < model.objects().count(); ++i) {
-        CSheetObject* object = model.objects().get(i);
+        SheetObject* object = model.objects().get(i);
         if (object == nullptr || object->prototype() == nullptr) {
             continue;
         }
@@ -699,7 +699,7 @@ CapturedModel capture_model(SheetModel& model, const QString& background_path)
         model.relations().get(i)->file_id = static_cast<unsigned>(next_id++);
     }
     for (int i = 0; i < model.relations().count(); ++i) {
-        CSheetRelation* relation = model.relations().get(i);
+        SheetRelation* relation = model.relations().get(i);
         if (relation->prototype() == nullptr) {
             continue;
         }
@@ -725,7 +725,7 @@ RestoreResult restore_objects(
     // Ids already on the sheet count too: a reference must name one thing.
     QSet<int> ids;
     for (int i = 0; i < model.objects().count(); ++i) {
-        const CSheetObject* o = model.objects().get(i);
+        const SheetObject* o = model.objects().get(i);
         ids.insert(o->id);
         for (int k = 0; k < o->sliders().count(); ++k) {
             if (!o->sliders().get(k)->is_empty()) {
@@ -736,7 +736,7 @@ RestoreResult restore_objects(
     RestoreResult result;
     for (size_t n = 0; n < records.size(); ++n) {
         const ObjectRecord& record = records[n];
-        CPrototype* prototype = record.library ? prototypes.find_library_entity(record.source)
+        Prototype* prototype = record.library ? prototypes.find_library_entity(record.source)
                                                : prototypes.find_builtin_entity(record.source);
         if (prototype == nullptr) {
             show_missing_prototype(notifier);
@@ -750,15 +750,15 @@ RestoreResult restore_objects(
             r.objects = result.objects;
             return r;
         }
-        CSheetObject& object = model.add_object(prototype, record.x, record.y);
+        SheetObject& object = model.add_object(prototype, record.x, record.y);
         object.id = record.id;
-        if (object.kind() == CSheetObject::Kind::Abstract) {
-            object.prototype()->GetAttributes().get(0)->text = record.text;
+        if (object.kind() == SheetObject::Kind::Abstract) {
+            object.prototype()->get_attributes().get(0)->text = record.text;
         }
         for (const SliderRecord& s : record.sliders) {
             restore_slider(object, s);
         }
-        trace(0, 0, "Loaded %s at (%d,%d)", qUtf8Printable(prototype->GetName()), record.x, record.y);
+        trace(0, 0, "Loaded %s at (%d,%d)", qUtf8Printable(prototype->get_name()), record.x, record.y);
         ++result.objects;
     }
     result.ok = true;
@@ -768,15 +768,15 @@ RestoreResult restore_objects(
 RestoreResult restore_relations(const std::vector<RelationRecord>& records, SheetModel& model,
     const PrototypeLookup& prototypes, Notifier& notifier, const RestoreOptions& options)
 {
-    std::map<int, CSlider*> sliders;
-    std::map<int, CSheetObject*> objects;
+    std::map<int, Slider*> sliders;
+    std::map<int, SheetObject*> objects;
     QSet<int> ids;
     for (int i = 0; i < model.objects().count(); ++i) {
-        CSheetObject* o = model.objects().get(i);
+        SheetObject* o = model.objects().get(i);
         objects.emplace(o->id, o);
         ids.insert(o->id);
         for (int k = 0; k < o->sliders().count(); ++k) {
-            CSlider* s = o->sliders().get(k);
+            Slider* s = o->sliders().get(k);
             if (!s->is_empty()) {
                 sliders.emplace(s->save_id, s);
                 ids.insert(s->save_id);
@@ -821,7 +821,7 @@ RestoreResult restore_relations(const std::vector<RelationRecord>& records, Shee
                 *options.mode = logical_here ? ModellingMode::Quantitative : ModellingMode::Logical;
             }
         }
-        CPrototype* prototype = prototypes.find_relation(record.name);
+        Prototype* prototype = prototypes.find_relation(record.name);
         if (prototype == nullptr) {
             return failed("Failed to Load Relations",
                 QStringLiteral("relation %1: no relation \"%2\" is loaded").arg(i).arg(record.name));
@@ -836,17 +836,17 @@ RestoreResult restore_relations(const std::vector<RelationRecord>& records, Shee
         return failed("Failed to Load Relations", QStringLiteral("relations take each other as members in a loop"));
     }
 
-    std::vector<CSheetRelation*> made;
+    std::vector<SheetRelation*> made;
     for (size_t i = 0; i < records.size(); ++i) {
-        CSheetRelation& relation = model.add_relation(plans[i].prototype, records[i].x, records[i].y);
+        SheetRelation& relation = model.add_relation(plans[i].prototype, records[i].x, records[i].y);
         relation.file_id = static_cast<unsigned>(records[i].file_id);
         relation.place(records[i].x, records[i].y);
         apply_block(relation, records[i], plans[i]);
         made.push_back(&relation);
     }
     for (size_t i = 0; i < records.size(); ++i) {
-        CSheetRelation& relation = *made[i];
-        AttributeList& places = relation.prototype()->GetAttributes();
+        SheetRelation& relation = *made[i];
+        AttributeList& places = relation.prototype()->get_attributes();
         for (size_t k = 0; k < plans[i].members.size(); ++k) {
             const PlannedMember& m = plans[i].members[k];
             // The member kinds of linked results are the relation's own state.
@@ -882,18 +882,18 @@ RestoreResult restore_model(const ModelRecords& records, SheetModel& model, cons
 
 std::optional<int> PrototypeRecordKinds::object_kind(bool library, const QString& source) const
 {
-    const CPrototype* prototype
+    const Prototype* prototype
         = library ? prototypes_->find_library_entity(source) : prototypes_->find_builtin_entity(source);
     if (prototype == nullptr) {
         return std::nullopt;
     }
-    const Attribute* a0 = prototype->GetAttributes().get(0);
+    const Attribute* a0 = prototype->get_attributes().get(0);
     return a0 != nullptr ? a0->type : 0;
 }
 
 std::optional<int> PrototypeRecordKinds::relation_kind(const QString& name) const
 {
-    const CPrototype* prototype = prototypes_->find_relation(name);
+    const Prototype* prototype = prototypes_->find_relation(name);
     if (prototype == nullptr) {
         return std::nullopt;
     }

@@ -48,7 +48,7 @@ struct RestoreOptions {
 
 struct RestoreResult {
     bool ok = false;
-    // The trace line of the stage that failed ("Failed to Load Objects").
+    // The trace line of the stage that failed ("Failed to load Objects").
     QString trace;
     // What exactly was wrong ("relation 4: member 2 refers to object 0, not
     // to a slider").

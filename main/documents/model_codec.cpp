@@ -1,5 +1,6 @@
 #include "documents/model_codec.h"
 
+#include "platform/field_codec.h"
 #include "platform/log.h"
 #include "platform/number_format.h"
 #include "platform/text_codec.h"
@@ -52,86 +53,55 @@ constexpr int object_kind_abstract = 5;
 
 // ---------------------------------------------------------------- writing
 
-class StreamWriter {
-public:
-    void put_int(int value)
-    {
-        const auto bits = static_cast<quint32>(value);
-        for (int shift = 0; shift < 32; shift += 8)
-            bytes_.append(static_cast<char>((bits >> shift) & 0xffU));
-    }
-
-    void put_counted(const QByteArray& raw)
-    {
-        put_int(static_cast<int>(raw.size()) + 1);
-        bytes_.append(raw);
-        bytes_.append('\0');
-    }
-
-    void put_text(const QString& text) { put_counted(encode_stored_text(text)); }
-
-    void put_number(double value, int digits)
-    {
-        put_counted(QByteArray::fromStdString(storable_number(value, digits)));
-    }
-
-    // A 0/1 flag, and the text after a 1.
-    void put_flagged(const FlaggedText& text)
-    {
-        put_int(text ? 1 : 0);
-        if (text)
-            put_text(*text);
-    }
-
-    void put_notepad_text(const QString& text)
-    {
-        const QByteArray raw = encode_stored_text(text);
-        put_int(static_cast<int>(raw.size()));
-        bytes_.append(raw);
-    }
-
-    QByteArray take() { return std::move(bytes_); }
-
-private:
-    // Readers refuse texts that are not finite numbers, so a value that would
-    // not read back is written as the nearest number that does: infinities
-    // as the largest finite value, NaN and unreadable tiny values as 0.
-    static std::string storable_number(double value, int digits)
-    {
-        constexpr double largest = 1.7976e308; // still finite after rounding to 5 digits
-        if (std::isnan(value))
-            value = 0;
-        value = std::clamp(value, -largest, largest);
-        std::string text = gcvt_number_text(value, digits);
-        const std::optional<double> back = parse_number_text(text);
-        if (!back || !std::isfinite(*back))
-            text = gcvt_number_text(0, digits);
-        return text;
-    }
-
-    QByteArray bytes_;
-};
-
-void write_slider(StreamWriter& out, const SliderRecord& slider, int object_kind)
+// Readers refuse texts that are not finite numbers, so a value that would not
+// read back is written as the nearest number that does: infinities as the
+// largest finite value, NaN and unreadable tiny values as 0.
+std::string storable_number(double value, int digits)
 {
-    out.put_int(slider.save_id);
-    out.put_int(slider.attribute_index);
-    out.put_int(slider.position);
-    out.put_int(slider.locked);
-    out.put_int(slider.member_role);
-    out.put_int(slider.show_values);
+    constexpr double largest = 1.7976e308; // still finite after rounding to 5 digits
+    if (std::isnan(value))
+        value = 0;
+    value = std::clamp(value, -largest, largest);
+    std::string text = gcvt_number_text(value, digits);
+    const std::optional<double> back = parse_number_text(text);
+    if (!back || !std::isfinite(*back))
+        text = gcvt_number_text(0, digits);
+    return text;
+}
+
+void write_number(FieldWriter& out, double value, int digits)
+{
+    out.write_counted(storable_number(value, digits));
+}
+
+// A 0/1 flag, and the text after a 1.
+void write_flagged(FieldWriter& out, const FlaggedText& text)
+{
+    out.write_int(text ? 1 : 0);
+    if (text)
+        out.write_text(*text);
+}
+
+void write_slider(FieldWriter& out, const SliderRecord& slider, int object_kind)
+{
+    out.write_int(slider.save_id);
+    out.write_int(slider.attribute_index);
+    out.write_int(slider.position);
+    out.write_int(slider.locked);
+    out.write_int(slider.member_role);
+    out.write_int(slider.show_values);
     if (slider.show_values == 1) {
         // Two ints of an older show-values window that readers skip.
-        out.put_int(1);
-        out.put_int(1);
+        out.write_int(1);
+        out.write_int(1);
     }
-    out.put_number(slider.start, value_digits);
-    out.put_number(slider.minimum, value_digits);
-    out.put_number(slider.maximum, value_digits);
-    out.put_number(slider.value, value_digits);
+    write_number(out, slider.start, value_digits);
+    write_number(out, slider.minimum, value_digits);
+    write_number(out, slider.maximum, value_digits);
+    write_number(out, slider.value, value_digits);
     if (object_kind != object_kind_discrete)
         return;
-    out.put_int(slider.eventual ? 1 : 0);
+    out.write_int(slider.eventual ? 1 : 0);
     if (!slider.eventual)
         return;
     // The last value index is told by the probabilities themselves, so that
@@ -141,84 +111,84 @@ void write_slider(StreamWriter& out, const SliderRecord& slider, int object_kind
         probabilities.push_back(0);
     if (probabilities.size() > static_cast<size_t>(max_last_value_index) + 1)
         probabilities.resize(static_cast<size_t>(max_last_value_index) + 1);
-    out.put_int(static_cast<int>(probabilities.size()) - 1);
+    out.write_int(static_cast<int>(probabilities.size()) - 1);
     for (const double probability : probabilities)
-        out.put_number(probability, probability_digits);
+        write_number(out, probability, probability_digits);
 }
 
-void write_object(StreamWriter& out, const ObjectRecord& object)
+void write_object(FieldWriter& out, const ObjectRecord& object)
 {
-    out.put_int(object.id);
-    out.put_int(object.library ? 1 : 0);
-    out.put_text(object.source);
-    out.put_int(object.x);
-    out.put_int(object.y);
+    out.write_int(object.id);
+    out.write_int(object.library ? 1 : 0);
+    out.write_text(object.source);
+    out.write_int(object.x);
+    out.write_int(object.y);
     // The count includes the empty slider, which has no record. It is made to
     // agree with the records written, or the file would not read back.
     const int slider_count
         = object.sliders.empty() ? std::clamp(object.slider_count, 0, 1) : static_cast<int>(object.sliders.size()) + 1;
-    out.put_int(slider_count);
+    out.write_int(slider_count);
     if (object.kind == object_kind_abstract)
-        out.put_text(object.text);
+        out.write_text(object.text);
     for (const SliderRecord& slider : object.sliders)
         write_slider(out, slider, object.kind);
 }
 
-void write_semi_quantitative(StreamWriter& out, const SemiQuantitativeBlock& block)
+void write_semi_quantitative(FieldWriter& out, const SemiQuantitativeBlock& block)
 {
-    out.put_int(block.inverted);
-    out.put_int(block.has_constant_slider);
-    out.put_int(block.constant);
+    out.write_int(block.inverted);
+    out.write_int(block.has_constant_slider);
+    out.write_int(block.constant);
     for (const double scale : block.scale)
-        out.put_number(scale, value_digits);
-    out.put_flagged(block.activation);
-    out.put_flagged(block.deactivation);
-    out.put_int(block.result_linked);
+        write_number(out, scale, value_digits);
+    write_flagged(out, block.activation);
+    write_flagged(out, block.deactivation);
+    out.write_int(block.result_linked);
 }
 
-void write_user_function(StreamWriter& out, const UserFunctionBlock& block)
+void write_user_function(FieldWriter& out, const UserFunctionBlock& block)
 {
-    out.put_int(block.inverted);
-    out.put_flagged(block.formula);
-    out.put_text(block.member0_name);
-    out.put_text(block.member1_name);
-    out.put_flagged(block.activation);
-    out.put_flagged(block.deactivation);
+    out.write_int(block.inverted);
+    write_flagged(out, block.formula);
+    out.write_text(block.member0_name);
+    out.write_text(block.member1_name);
+    write_flagged(out, block.activation);
+    write_flagged(out, block.deactivation);
     const int further = std::min(static_cast<int>(block.further_names.size()), max_further_names);
-    out.put_int(further);
+    out.write_int(further);
     for (int i = 0; i < further; ++i)
-        out.put_text(block.further_names.at(i));
+        out.write_text(block.further_names.at(i));
 }
 
-void write_functional(StreamWriter& out, const FunctionalBlock& block)
+void write_functional(FieldWriter& out, const FunctionalBlock& block)
 {
-    out.put_int(block.inverted);
+    out.write_int(block.inverted);
     const int count = std::clamp(block.coefficient_count, 0, max_coefficients);
-    out.put_int(count);
+    out.write_int(count);
     for (int i = 0; i < max_coefficients; ++i)
-        out.put_int(i < count ? block.coefficients.at(static_cast<size_t>(i)) : 0);
-    out.put_flagged(block.activation);
+        out.write_int(i < count ? block.coefficients.at(static_cast<size_t>(i)) : 0);
+    write_flagged(out, block.activation);
 }
 
-void write_logical(StreamWriter& out, const LogicalBlock& block)
+void write_logical(FieldWriter& out, const LogicalBlock& block)
 {
-    out.put_int(block.result_linked);
+    out.write_int(block.result_linked);
     if (block.result_linked != 1)
         return;
-    out.put_int(static_cast<int>(block.member_is_result.size()));
+    out.write_int(static_cast<int>(block.member_is_result.size()));
     for (const int flag : block.member_is_result)
-        out.put_int(flag);
+        out.write_int(flag);
 }
 
-void write_relation(StreamWriter& out, const RelationRecord& relation)
+void write_relation(FieldWriter& out, const RelationRecord& relation)
 {
-    out.put_int(relation.file_id);
-    out.put_text(relation.name);
-    out.put_int(relation.x);
-    out.put_int(relation.y);
+    out.write_int(relation.file_id);
+    out.write_text(relation.name);
+    out.write_int(relation.x);
+    out.write_int(relation.y);
     const int code = block_code_of_kind(relation.kind);
     if (code != 0)
-        out.put_int(code);
+        out.write_int(code);
     switch (code) {
     case block_semi_quantitative:
         write_semi_quantitative(out, relation.semi_quantitative.value_or(SemiQuantitativeBlock{}));
@@ -235,18 +205,17 @@ void write_relation(StreamWriter& out, const RelationRecord& relation)
     default:
         break; // links: the type code alone
     }
-    out.put_int(static_cast<int>(relation.members.size()));
+    out.write_int(static_cast<int>(relation.members.size()));
     if (relation.kind == record_kind_link && link_has_label(relation.name))
-        out.put_text(relation.label.value_or(QString()));
+        out.write_text(relation.label.value_or(QString()));
     for (const int member : relation.members)
-        out.put_int(member);
+        out.write_int(member);
 }
 
 // ---------------------------------------------------------------- reading
 
-constexpr qsizetype int_bytes = 4;
-// The smallest counted string: its length and the zero byte.
-constexpr qsizetype min_counted_bytes = int_bytes + 1;
+constexpr qsizetype int_bytes = field_int_bytes;
+constexpr qsizetype min_counted_bytes = field_min_counted_bytes;
 // Smallest records, to refuse a count that the bytes left cannot hold before
 // reading on. Nothing is reserved from a count: a record in memory is larger
 // than its bytes, so records are appended as they are read and memory follows
@@ -265,396 +234,267 @@ qsizetype min_slider_bytes(ModelFormat format, int object_kind)
     return bytes;
 }
 
-// Reads the fields of a stream in order. Every read checks the bytes left;
-// a failed read records which record and field was wrong in detail().
-class StreamReader {
-public:
-    explicit StreamReader(const QByteArray& bytes)
-        : bytes_(bytes)
-    {
-    }
+// The fields are read in order; the first failure names its record (the
+// reader's place) and field, and the readers below stop at it.
 
-    qsizetype left() const { return bytes_.size() - position_; }
-
-    // Where the next fields belong, for the failure detail ("object 3, slider 2").
-    void set_place(QString place) { place_ = std::move(place); }
-
-    bool fail(const QString& field, const QString& problem)
-    {
-        detail_ = place_.isEmpty() ? field : place_ + QStringLiteral(", ") + field;
-        detail_ += QStringLiteral(": ") + problem;
-        return false;
-    }
-
-    const QString& detail() const { return detail_; }
-
-    bool read_int(int& value, const QString& field)
-    {
-        if (left() < int_bytes)
-            return fail(field, past_end(int_bytes));
-        quint32 bits = 0;
-        for (int i = 0; i < int_bytes; ++i)
-            bits |= static_cast<quint32>(static_cast<unsigned char>(bytes_[position_ + i])) << (8 * i);
-        position_ += int_bytes;
-        value = static_cast<int>(bits);
-        return true;
-    }
-
-    // An int in minimum..maximum.
-    bool read_ranged(int& value, const QString& field, int minimum, int maximum)
-    {
-        if (!read_int(value, field))
-            return false;
-        if (value < minimum || value > maximum)
-            return fail(field, QStringLiteral("%1 is outside %2..%3").arg(value).arg(minimum).arg(maximum));
-        return true;
-    }
-
-    // A count of items of at least `item_bytes` each: never negative, and
-    // never more items than the bytes left could hold.
-    bool read_count(
-        int& count, const QString& field, qsizetype item_bytes, int maximum = std::numeric_limits<int>::max())
-    {
-        if (!read_ranged(count, field, 0, maximum))
-            return false;
-        return check_room(count, item_bytes, field);
-    }
-
-    bool check_room(qint64 items, qsizetype item_bytes, const QString& field)
-    {
-        if (items * item_bytes > left())
-            return fail(field,
-                QStringLiteral("%1 needs at least %2 bytes, the stream has %3 left")
-                    .arg(items)
-                    .arg(items * item_bytes)
-                    .arg(left()));
-        return true;
-    }
-
-    // Length + 1, the bytes, a zero byte; returns the bytes without the zero.
-    bool read_counted(QByteArray& raw, const QString& field, int max_bytes = std::numeric_limits<int>::max())
-    {
-        int length = 0;
-        if (!read_int(length, field))
-            return false;
-        if (length < 1)
-            return fail(field, QStringLiteral("counted string length %1 is below 1").arg(length));
-        if (length > max_bytes)
-            return fail(
-                field, QStringLiteral("counted string of %1 bytes is longer than %2").arg(length).arg(max_bytes));
-        if (length > left())
-            return fail(field,
-                QStringLiteral("counted string of %1 bytes runs past the end of the stream (%2 left)")
-                    .arg(length)
-                    .arg(left()));
-        if (bytes_[position_ + length - 1] != '\0')
-            return fail(field, QStringLiteral("counted string does not end with a zero byte"));
-        raw = bytes_.mid(position_, length - 1);
-        position_ += length;
-        return true;
-    }
-
-    bool read_text(QString& text, const QString& field, int max_bytes = std::numeric_limits<int>::max())
-    {
-        QByteArray raw;
-        if (!read_counted(raw, field, max_bytes))
-            return false;
-        text = decode_stored_text(raw);
-        return true;
-    }
-
-    bool read_number(double& value, const QString& field)
-    {
-        QByteArray raw;
-        if (!read_counted(raw, field))
-            return false;
-        const std::optional<double> number = parse_number_text(std::string_view(raw.constData(), raw.size()));
-        if (!number || !std::isfinite(*number)) {
-            constexpr qsizetype shown = 40;
-            return fail(field,
-                QStringLiteral("number text \"%1\" is not a finite number").arg(decode_stored_text(raw.left(shown))));
-        }
-        value = *number;
-        return true;
-    }
-
-    // A flag; a text follows only when it is 1.
-    bool read_flagged(FlaggedText& text, const QString& field)
-    {
-        int flag = 0;
-        if (!read_int(flag, field + QStringLiteral(" flag")))
-            return false;
-        text.reset();
-        if (flag != 1)
-            return true;
-        QString value;
-        if (!read_text(value, field))
-            return false;
-        text = std::move(value);
-        return true;
-    }
-
-    bool read_notepad_text(QString& text, const QString& field)
-    {
-        int length = 0;
-        if (!read_int(length, field))
-            return false;
-        if (length < 0)
-            return fail(field, QStringLiteral("text length %1 is negative").arg(length));
-        if (length > left())
-            return fail(field,
-                QStringLiteral("text of %1 bytes runs past the end of the stream (%2 left)").arg(length).arg(left()));
-        text = decode_stored_text(bytes_.mid(position_, length));
-        position_ += length;
-        return true;
-    }
-
-    // Bytes after the last record carry nothing a reader knows; they are
-    // noted but do not make the stream unreadable.
-    void note_trailing(const char* stream) const
-    {
-        if (left() > 0)
-            trace(0, 1, "%lld bytes after the end of stream %s ignored", static_cast<long long>(left()), stream);
-    }
-
-private:
-    QString past_end(qsizetype wanted) const
-    {
-        return QStringLiteral("%1 bytes wanted, the stream has %2 left").arg(wanted).arg(left());
-    }
-
-    const QByteArray& bytes_;
-    qsizetype position_ = 0;
-    QString place_;
-    QString detail_;
-};
-
-bool read_slider(StreamReader& in, ModelFormat format, int object_kind, SliderRecord& slider)
+double read_number(FieldReader& in, QAnyStringView field)
 {
-    if (!in.read_int(slider.save_id, QStringLiteral("save id"))
-        || !in.read_int(slider.attribute_index, QStringLiteral("attribute index"))
-        || !in.read_int(slider.position, QStringLiteral("position"))
-        || !in.read_int(slider.locked, QStringLiteral("locked"))
-        || !in.read_int(slider.member_role, QStringLiteral("member role")))
-        return false;
-    slider.show_values = 0;
-    if (format != ModelFormat::ver07 && !in.read_int(slider.show_values, QStringLiteral("show values")))
-        return false;
-    if (format == ModelFormat::ver081 && slider.show_values == 1) {
-        int ignored = 0;
-        if (!in.read_int(ignored, QStringLiteral("show values window"))
-            || !in.read_int(ignored, QStringLiteral("show values window")))
-            return false;
+    const QByteArray raw = in.read_counted(field);
+    if (in.failed())
+        return 0;
+    const std::optional<double> number = parse_number_text(std::string_view(raw.constData(), raw.size()));
+    if (!number || !std::isfinite(*number)) {
+        constexpr qsizetype shown = 40;
+        in.fail(field,
+            QStringLiteral("number text \"%1\" is not a finite number").arg(decode_stored_text(raw.left(shown))));
+        return 0;
     }
-    if (!in.read_number(slider.start, QStringLiteral("start"))
-        || !in.read_number(slider.minimum, QStringLiteral("minimum"))
-        || !in.read_number(slider.maximum, QStringLiteral("maximum"))
-        || !in.read_number(slider.value, QStringLiteral("value")))
-        return false;
-    if (object_kind != object_kind_discrete)
-        return true;
-    int eventual = 0;
-    if (!in.read_int(eventual, QStringLiteral("eventual")))
-        return false;
-    slider.eventual = eventual == 1;
-    if (!slider.eventual)
-        return true;
-    int last = 0;
-    if (!in.read_ranged(last, QStringLiteral("last value index"), 0, max_last_value_index)
-        || !in.check_room(qint64{last} + 1, min_counted_bytes, QStringLiteral("probabilities")))
-        return false;
-    slider.probabilities.assign(static_cast<size_t>(last) + 1, 0.0);
-    for (int i = 0; i <= last; ++i) {
-        if (!in.read_number(slider.probabilities[static_cast<size_t>(i)], QStringLiteral("probability %1").arg(i)))
-            return false;
-    }
-    return true;
+    return *number;
 }
 
-bool read_object(StreamReader& in, ModelFormat format, const RecordKinds& kinds, int number, ObjectRecord& object,
+// A flag; a text follows only when it is 1.
+FlaggedText read_flagged(FieldReader& in, const QString& field)
+{
+    if (in.read_int(field + QStringLiteral(" flag")) != 1)
+        return std::nullopt;
+    QString text = in.read_text(field);
+    if (in.failed())
+        return std::nullopt;
+    return text;
+}
+
+// A length and the bytes, without a zero byte.
+QString read_notepad_text(FieldReader& in, const QString& field)
+{
+    const int length = in.read_int(field);
+    if (in.failed())
+        return {};
+    if (length < 0) {
+        in.fail(field, QStringLiteral("text length %1 is negative").arg(length));
+        return {};
+    }
+    if (length > in.left()) {
+        in.fail(field,
+            QStringLiteral("text of %1 bytes runs past the end of the stream (%2 left)").arg(length).arg(in.left()));
+        return {};
+    }
+    return decode_stored_text(in.read_bytes(field, length));
+}
+
+// Bytes after the last record carry nothing a reader knows; they are noted
+// but do not make the stream unreadable.
+void note_trailing(const FieldReader& in, const char* stream)
+{
+    if (in.left() > 0)
+        trace(0, 1, "%lld bytes after the end of stream %s ignored", static_cast<long long>(in.left()), stream);
+}
+
+void read_slider(FieldReader& in, ModelFormat format, int object_kind, SliderRecord& slider)
+{
+    slider.save_id = in.read_int(u"save id");
+    slider.attribute_index = in.read_int(u"attribute index");
+    slider.position = in.read_int(u"position");
+    slider.locked = in.read_int(u"locked");
+    slider.member_role = in.read_int(u"member role");
+    slider.show_values = format != ModelFormat::ver07 ? in.read_int(u"show values") : 0;
+    if (format == ModelFormat::ver081 && slider.show_values == 1) {
+        in.read_int(u"show values window");
+        in.read_int(u"show values window");
+    }
+    slider.start = read_number(in, u"start");
+    slider.minimum = read_number(in, u"minimum");
+    slider.maximum = read_number(in, u"maximum");
+    slider.value = read_number(in, u"value");
+    if (object_kind != object_kind_discrete)
+        return;
+    slider.eventual = in.read_int(u"eventual") == 1;
+    if (!slider.eventual)
+        return;
+    const int last = in.read_int_in(u"last value index", 0, max_last_value_index);
+    if (!in.check_room(u"probabilities", qint64{last} + 1, min_counted_bytes))
+        return;
+    slider.probabilities.assign(static_cast<size_t>(last) + 1, 0.0);
+    for (int i = 0; i <= last && !in.failed(); ++i)
+        slider.probabilities[static_cast<size_t>(i)] = read_number(in, QStringLiteral("probability %1").arg(i));
+}
+
+void read_object(FieldReader& in, ModelFormat format, const RecordKinds& kinds, int number, ObjectRecord& object,
     DecodeFailure& failure)
 {
     const QString place = QStringLiteral("object %1").arg(number);
     in.set_place(place);
-    int library = 0;
-    if (!in.read_int(object.id, QStringLiteral("id")) || !in.read_int(library, QStringLiteral("library flag")))
-        return false;
-    object.library = library == 1;
-    if (!in.read_text(object.source, QStringLiteral("source")))
-        return false;
+    object.id = in.read_int(u"id");
+    object.library = in.read_int(u"library flag") == 1;
+    object.source = in.read_text(u"source");
+    if (in.failed())
+        return;
     const std::optional<int> kind = kinds.object_kind(object.library, object.source);
     if (!kind) {
         failure.missing_prototype = true;
         failure.missing_name = object.source;
-        return in.fail(QStringLiteral("source"), QStringLiteral("no entity \"%1\" is loaded").arg(object.source));
+        in.fail(u"source", QStringLiteral("no entity \"%1\" is loaded").arg(object.source));
+        return;
     }
     object.kind = *kind;
-    if (!in.read_int(object.x, QStringLiteral("x")) || !in.read_int(object.y, QStringLiteral("y"))
-        || !in.read_ranged(object.slider_count, QStringLiteral("slider count"), 0, std::numeric_limits<int>::max()))
-        return false;
-    if (object.kind == object_kind_abstract && !in.read_text(object.text, QStringLiteral("text")))
-        return false;
+    object.x = in.read_int(u"x");
+    object.y = in.read_int(u"y");
+    object.slider_count = in.read_int_in(u"slider count", 0, std::numeric_limits<int>::max());
+    if (object.kind == object_kind_abstract)
+        object.text = in.read_text(u"text");
     // The empty slider, always the last, has no record.
     const int records = std::max(object.slider_count - 1, 0);
-    if (!in.check_room(records, min_slider_bytes(format, object.kind), QStringLiteral("slider count")))
-        return false;
+    if (!in.check_room(u"slider count", records, min_slider_bytes(format, object.kind)))
+        return;
     for (int i = 0; i < records; ++i) {
         in.set_place(place + QStringLiteral(", slider %1").arg(i + 1));
         SliderRecord slider;
-        if (!read_slider(in, format, object.kind, slider))
-            return false;
+        read_slider(in, format, object.kind, slider);
+        if (in.failed())
+            return;
         object.sliders.push_back(std::move(slider));
     }
-    return true;
 }
 
-bool read_semi_quantitative(StreamReader& in, SemiQuantitativeBlock& block)
+void read_semi_quantitative(FieldReader& in, SemiQuantitativeBlock& block)
 {
-    return in.read_int(block.inverted, QStringLiteral("inverted"))
-        && in.read_int(block.has_constant_slider, QStringLiteral("has constant slider"))
-        && in.read_int(block.constant, QStringLiteral("constant"))
-        && in.read_number(block.scale[0], QStringLiteral("scale 1"))
-        && in.read_number(block.scale[1], QStringLiteral("scale 2"))
-        && in.read_number(block.scale[2], QStringLiteral("scale 3"))
-        && in.read_flagged(block.activation, QStringLiteral("activation"))
-        && in.read_flagged(block.deactivation, QStringLiteral("deactivation"))
-        && in.read_int(block.result_linked, QStringLiteral("result linked"));
+    block.inverted = in.read_int(u"inverted");
+    block.has_constant_slider = in.read_int(u"has constant slider");
+    block.constant = in.read_int(u"constant");
+    block.scale[0] = read_number(in, u"scale 1");
+    block.scale[1] = read_number(in, u"scale 2");
+    block.scale[2] = read_number(in, u"scale 3");
+    block.activation = read_flagged(in, QStringLiteral("activation"));
+    block.deactivation = read_flagged(in, QStringLiteral("deactivation"));
+    block.result_linked = in.read_int(u"result linked");
 }
 
-bool read_user_function(StreamReader& in, UserFunctionBlock& block)
+void read_user_function(FieldReader& in, UserFunctionBlock& block)
 {
-    int further = 0;
-    if (!in.read_int(block.inverted, QStringLiteral("inverted"))
-        || !in.read_flagged(block.formula, QStringLiteral("formula"))
-        || !in.read_text(block.member0_name, QStringLiteral("member 0 name"))
-        || !in.read_text(block.member1_name, QStringLiteral("member 1 name"))
-        || !in.read_flagged(block.activation, QStringLiteral("activation"))
-        || !in.read_flagged(block.deactivation, QStringLiteral("deactivation"))
-        || !in.read_count(further, QStringLiteral("further member names"), min_counted_bytes, max_further_names))
-        return false;
-    for (int i = 0; i < further; ++i) {
-        QString name;
-        if (!in.read_text(name, QStringLiteral("member %1 name").arg(i + 2)))
-            return false;
-        block.further_names.append(name);
-    }
-    return true;
+    block.inverted = in.read_int(u"inverted");
+    block.formula = read_flagged(in, QStringLiteral("formula"));
+    block.member0_name = in.read_text(u"member 0 name");
+    block.member1_name = in.read_text(u"member 1 name");
+    block.activation = read_flagged(in, QStringLiteral("activation"));
+    block.deactivation = read_flagged(in, QStringLiteral("deactivation"));
+    const int further = in.read_count(u"further member names", min_counted_bytes, max_further_names);
+    for (int i = 0; i < further && !in.failed(); ++i)
+        block.further_names.append(in.read_text(QStringLiteral("member %1 name").arg(i + 2)));
 }
 
-bool read_functional(StreamReader& in, FunctionalBlock& block)
+void read_functional(FieldReader& in, FunctionalBlock& block)
 {
-    if (!in.read_int(block.inverted, QStringLiteral("inverted"))
-        || !in.read_ranged(block.coefficient_count, QStringLiteral("coefficient count"), 0, max_coefficients))
-        return false;
-    for (size_t i = 0; i < block.coefficients.size(); ++i) {
-        if (!in.read_int(block.coefficients[i], QStringLiteral("coefficient %1").arg(i + 1)))
-            return false;
-    }
-    return in.read_flagged(block.activation, QStringLiteral("activation"));
+    block.inverted = in.read_int(u"inverted");
+    block.coefficient_count = in.read_int_in(u"coefficient count", 0, max_coefficients);
+    for (size_t i = 0; i < block.coefficients.size() && !in.failed(); ++i)
+        block.coefficients[i] = in.read_int(QStringLiteral("coefficient %1").arg(i + 1));
+    block.activation = read_flagged(in, QStringLiteral("activation"));
 }
 
-bool read_logical(StreamReader& in, LogicalBlock& block)
+void read_logical(FieldReader& in, LogicalBlock& block)
 {
-    if (!in.read_int(block.result_linked, QStringLiteral("result linked")))
-        return false;
+    block.result_linked = in.read_int(u"result linked");
     if (block.result_linked != 1)
-        return true;
-    int count = 0;
-    if (!in.read_count(count, QStringLiteral("result member count"), int_bytes, max_members))
-        return false;
+        return;
+    const int count = in.read_count(u"result member count", int_bytes, max_members);
     block.member_is_result.assign(static_cast<size_t>(count), 0);
-    for (int i = 0; i < count; ++i) {
-        if (!in.read_int(block.member_is_result[static_cast<size_t>(i)], QStringLiteral("result member %1").arg(i + 1)))
-            return false;
-    }
-    return true;
+    for (int i = 0; i < count && !in.failed(); ++i)
+        block.member_is_result[static_cast<size_t>(i)] = in.read_int(QStringLiteral("result member %1").arg(i + 1));
 }
 
-bool read_kind_block(StreamReader& in, RelationRecord& relation)
+void read_kind_block(FieldReader& in, RelationRecord& relation)
 {
     const int expected = block_code_of_kind(relation.kind);
     if (expected == 0)
-        return true;
-    int code = 0;
-    if (!in.read_int(code, QStringLiteral("type code")))
-        return false;
-    if (code != expected)
-        return in.fail(QStringLiteral("type code"),
+        return;
+    const int code = in.read_int(u"type code");
+    if (in.failed())
+        return;
+    if (code != expected) {
+        in.fail(u"type code",
             QStringLiteral("%1 where a relation of kind %2 has %3").arg(code).arg(relation.kind).arg(expected));
+        return;
+    }
     switch (code) {
     case block_semi_quantitative:
-        return read_semi_quantitative(in, relation.semi_quantitative.emplace());
+        read_semi_quantitative(in, relation.semi_quantitative.emplace());
+        break;
     case block_user_function:
-        return read_user_function(in, relation.user_function.emplace());
+        read_user_function(in, relation.user_function.emplace());
+        break;
     case block_functional:
-        return read_functional(in, relation.functional.emplace());
+        read_functional(in, relation.functional.emplace());
+        break;
     case block_logical:
-        return read_logical(in, relation.logical.emplace());
+        read_logical(in, relation.logical.emplace());
+        break;
     default:
-        return true; // links: the type code alone
+        break; // links: the type code alone
     }
 }
 
-bool read_relation(
-    StreamReader& in, const RecordKinds& kinds, int number, RelationRecord& relation, DecodeFailure& failure)
+void read_relation(
+    FieldReader& in, const RecordKinds& kinds, int number, RelationRecord& relation, DecodeFailure& failure)
 {
     in.set_place(QStringLiteral("relation %1").arg(number));
-    if (!in.read_int(relation.file_id, QStringLiteral("file id"))
-        || !in.read_text(relation.name, QStringLiteral("name")))
-        return false;
+    relation.file_id = in.read_int(u"file id");
+    relation.name = in.read_text(u"name");
+    if (in.failed())
+        return;
     const std::optional<int> kind = kinds.relation_kind(relation.name);
     if (!kind) {
         failure.missing_prototype = true;
         failure.missing_name = relation.name;
-        return in.fail(QStringLiteral("name"), QStringLiteral("no relation \"%1\" is loaded").arg(relation.name));
+        in.fail(u"name", QStringLiteral("no relation \"%1\" is loaded").arg(relation.name));
+        return;
     }
     relation.kind = *kind;
-    int members = 0;
-    if (!in.read_int(relation.x, QStringLiteral("x")) || !in.read_int(relation.y, QStringLiteral("y"))
-        || !read_kind_block(in, relation) || !in.read_ranged(members, QStringLiteral("member count"), 0, max_members))
-        return false;
-    if (relation.kind == record_kind_link && link_has_label(relation.name)) {
-        QString label;
-        if (!in.read_text(label, QStringLiteral("label")))
-            return false;
-        relation.label = std::move(label);
-    }
-    if (!in.check_room(members, int_bytes, QStringLiteral("member count")))
-        return false;
+    relation.x = in.read_int(u"x");
+    relation.y = in.read_int(u"y");
+    read_kind_block(in, relation);
+    const int members = in.read_int_in(u"member count", 0, max_members);
+    if (relation.kind == record_kind_link && link_has_label(relation.name) && !in.failed())
+        relation.label = in.read_text(u"label");
+    if (!in.check_room(u"member count", members, int_bytes))
+        return;
     relation.members.assign(static_cast<size_t>(members), 0);
-    for (int i = 0; i < members; ++i) {
-        if (!in.read_int(relation.members[static_cast<size_t>(i)], QStringLiteral("member %1").arg(i + 1)))
-            return false;
-    }
-    return true;
+    for (int i = 0; i < members && !in.failed(); ++i)
+        relation.members[static_cast<size_t>(i)] = in.read_int(QStringLiteral("member %1").arg(i + 1));
+}
+
+// The trace line of the stream and the reader's first failure; false.
+bool failed_stream(const FieldReader& in, QString trace_line, DecodeFailure& failure)
+{
+    failure.trace = std::move(trace_line);
+    failure.detail = in.status().message();
+    return false;
 }
 
 } // namespace
 
 QByteArray encode_sheet(const SheetRecord& sheet)
 {
-    StreamWriter out;
-    out.put_int(model_format_marker);
+    FieldWriter out;
+    out.write_int(model_format_marker);
     const QByteArray path = encode_stored_text(sheet.background_path);
     if (path.isEmpty()) {
-        out.put_int(0);
+        out.write_int(0);
     } else if (path.size() + 1 > max_background_path_bytes) {
         // Readers refuse a longer path, and with it the whole model: keep the
         // model readable and drop the background.
         trace(1, 0, "Background path of %lld bytes is too long for a model file; saved without background",
             static_cast<long long>(path.size()));
-        out.put_int(0);
+        out.write_int(0);
     } else {
-        out.put_int(1);
-        out.put_counted(path);
+        out.write_int(1);
+        out.write_counted(path);
     }
     return out.take();
 }
 
 QByteArray encode_objects(const std::vector<ObjectRecord>& objects)
 {
-    StreamWriter out;
-    out.put_int(static_cast<int>(objects.size()));
+    FieldWriter out;
+    out.write_int(static_cast<int>(objects.size()));
     for (const ObjectRecord& object : objects)
         write_object(out, object);
     return out.take();
@@ -662,8 +502,8 @@ QByteArray encode_objects(const std::vector<ObjectRecord>& objects)
 
 QByteArray encode_relations(const std::vector<RelationRecord>& relations)
 {
-    StreamWriter out;
-    out.put_int(static_cast<int>(relations.size()));
+    FieldWriter out;
+    out.write_int(static_cast<int>(relations.size()));
     for (const RelationRecord& relation : relations)
         write_relation(out, relation);
     return out.take();
@@ -671,9 +511,9 @@ QByteArray encode_relations(const std::vector<RelationRecord>& relations)
 
 QByteArray encode_notepad(const std::array<QString, notepad_text_count>& texts)
 {
-    StreamWriter out;
+    FieldWriter out;
     for (const QString& text : texts)
-        out.put_notepad_text(text);
+        out.write_blob(encode_stored_text(text));
     return out.take();
 }
 
@@ -681,15 +521,8 @@ bool decode_sheet(const QByteArray& bytes, SheetRecord& out, DecodeFailure& fail
 {
     out = SheetRecord{};
     failure = DecodeFailure{};
-    StreamReader in(bytes);
-    const auto failed = [&] {
-        failure.trace = QStringLiteral("Failed to Load SHEET");
-        failure.detail = in.detail();
-        return false;
-    };
-    int first = 0;
-    if (!in.read_int(first, QStringLiteral("format marker")))
-        return failed();
+    FieldReader in(bytes);
+    const int first = in.read_int(u"format marker");
     // The oldest files have no marker: their first int is the background flag.
     int has_background = first;
     if (first == 100)
@@ -698,12 +531,13 @@ bool decode_sheet(const QByteArray& bytes, SheetRecord& out, DecodeFailure& fail
         out.format = ModelFormat::ver081;
     else
         out.format = ModelFormat::ver07;
-    if (out.format != ModelFormat::ver07 && !in.read_int(has_background, QStringLiteral("has background")))
-        return failed();
-    if (has_background == 1
-        && !in.read_text(out.background_path, QStringLiteral("background path"), max_background_path_bytes))
-        return failed();
-    in.note_trailing("SHEET");
+    if (out.format != ModelFormat::ver07)
+        has_background = in.read_int(u"has background");
+    if (has_background == 1)
+        out.background_path = in.read_text(u"background path", max_background_path_bytes);
+    if (in.failed())
+        return failed_stream(in, QStringLiteral("Failed to Load SHEET"), failure);
+    note_trailing(in, "SHEET");
     return true;
 }
 
@@ -712,23 +546,19 @@ bool decode_objects(const QByteArray& bytes, ModelFormat format, const RecordKin
 {
     out.clear();
     failure = DecodeFailure{};
-    StreamReader in(bytes);
-    const auto failed = [&] {
-        failure.trace = QStringLiteral("Failed to Load Objects");
-        failure.detail = in.detail();
-        return false;
-    };
-    int count = 0;
-    if (!in.read_count(count, QStringLiteral("object count"), min_object_bytes))
-        return failed();
-    trace(0, 0, "Trying to load %d objects", count);
-    for (int i = 0; i < count; ++i) {
+    FieldReader in(bytes);
+    const int count = in.read_count(u"object count", min_object_bytes);
+    if (!in.failed())
+        trace(0, 0, "Trying to load %d objects", count);
+    for (int i = 0; i < count && !in.failed(); ++i) {
         ObjectRecord object;
-        if (!read_object(in, format, kinds, i + 1, object, failure))
-            return failed();
-        out.push_back(std::move(object));
+        read_object(in, format, kinds, i + 1, object, failure);
+        if (!in.failed())
+            out.push_back(std::move(object));
     }
-    in.note_trailing("Objects");
+    if (in.failed())
+        return failed_stream(in, QStringLiteral("Failed to Load Objects"), failure);
+    note_trailing(in, "Objects");
     return true;
 }
 
@@ -737,23 +567,19 @@ bool decode_relations(
 {
     out.clear();
     failure = DecodeFailure{};
-    StreamReader in(bytes);
-    const auto failed = [&] {
-        failure.trace = QStringLiteral("Failed to Load Relations");
-        failure.detail = in.detail();
-        return false;
-    };
-    int count = 0;
-    if (!in.read_count(count, QStringLiteral("relation count"), min_relation_bytes))
-        return failed();
-    trace(0, 0, "Trying to load %d relations", count);
-    for (int i = 0; i < count; ++i) {
+    FieldReader in(bytes);
+    const int count = in.read_count(u"relation count", min_relation_bytes);
+    if (!in.failed())
+        trace(0, 0, "Trying to load %d relations", count);
+    for (int i = 0; i < count && !in.failed(); ++i) {
         RelationRecord relation;
-        if (!read_relation(in, kinds, i + 1, relation, failure))
-            return failed();
-        out.push_back(std::move(relation));
+        read_relation(in, kinds, i + 1, relation, failure);
+        if (!in.failed())
+            out.push_back(std::move(relation));
     }
-    in.note_trailing("Relations");
+    if (in.failed())
+        return failed_stream(in, QStringLiteral("Failed to Load Relations"), failure);
+    note_trailing(in, "Relations");
     return true;
 }
 
@@ -761,18 +587,15 @@ bool decode_notepad(const QByteArray& bytes, std::array<QString, notepad_text_co
 {
     out = {};
     failure = DecodeFailure{};
-    StreamReader in(bytes);
+    FieldReader in(bytes);
     for (int i = 0; i < notepad_text_count; ++i) {
-        QString text;
-        if (!in.read_notepad_text(text, QStringLiteral("text %1").arg(i + 1))) {
-            failure.trace = QStringLiteral("Failed to Load Notepad State");
-            failure.detail = in.detail();
-            return false;
-        }
+        QString text = read_notepad_text(in, QStringLiteral("text %1").arg(i + 1));
+        if (in.failed())
+            return failed_stream(in, QStringLiteral("Failed to Load Notepad State"), failure);
         trace(0, 1, "text = %s", qUtf8Printable(text));
         out[static_cast<size_t>(i)] = std::move(text);
     }
-    in.note_trailing("Notepad");
+    note_trailing(in, "Notepad");
     return true;
 }
 

@@ -30,7 +30,7 @@ public:
 };
 
 struct DecodeFailure {
-    // The trace line of the Part that failed ("Failed to Load Objects").
+    // The trace line of the Part that failed ("Failed to load Objects").
     QString trace;
     // What exactly was wrong, for the user and the log ("object 3, slider 2,
     // start: counted string of 40 bytes runs past the end of the stream (12

@@ -1,6 +1,6 @@
 #include "documents/model_description.h"
 
-#include "engine/sheet_model.h"
+#include "run/sheet_model.h"
 #include "platform/number_format.h"
 
 namespace tessary {
@@ -12,19 +12,19 @@ QString number(double v)
     return QString::fromStdString(general_number_text(v, 10));
 }
 
-QString name_of(const CPrototype* p)
+QString name_of(const Prototype* p)
 {
-    return p != nullptr ? p->GetName() : QStringLiteral("?");
+    return p != nullptr ? p->get_name() : QStringLiteral("?");
 }
 
-QString object_label(const CSheetObject& o)
+QString object_label(const SheetObject& o)
 {
     return QStringLiteral("object %1 %2").arg(o.id).arg(quoted_text(name_of(o.prototype())));
 }
 
-QString slider_label(SheetModel& model, const CSlider& s)
+QString slider_label(SheetModel& model, const Slider& s)
 {
-    const CSheetObject* owner = model.objects().owner_of(&s);
+    const SheetObject* owner = model.objects().owner_of(&s);
     const Attribute* a = s.attribute();
     return QStringLiteral("slider %1 %2 of %3")
         .arg(s.save_id)
@@ -47,23 +47,23 @@ QString member_label(SheetModel& model, const RelationMember* m)
     return QStringLiteral("(empty)");
 }
 
-void describe_object(const CSheetObject& o, QStringList& lines)
+void describe_object(const SheetObject& o, QStringList& lines)
 {
-    const CPrototype* p = o.prototype();
+    const Prototype* p = o.prototype();
     const bool library = o.is_library_entity();
-    const QString source = library ? p->GetSourceFile() : name_of(p);
+    const QString source = library ? p->get_source_file() : name_of(p);
     lines << QStringLiteral("%1 %2 %3 at (%4,%5)")
                  .arg(object_label(o), library ? QStringLiteral("library") : QStringLiteral("built-in"),
                      quoted_text(source))
                  .arg(o.x)
                  .arg(o.y);
-    if (o.kind() == CSheetObject::Kind::Abstract && p != nullptr) {
-        const Attribute* a0 = p->GetAttributes().get(0);
+    if (o.kind() == SheetObject::Kind::Abstract && p != nullptr) {
+        const Attribute* a0 = p->get_attributes().get(0);
         lines << QStringLiteral("  text %1").arg(quoted_text(a0 != nullptr ? a0->text : QString()));
     }
-    const CSliderList& sliders = o.sliders();
+    const SliderList& sliders = o.sliders();
     for (int k = 0; k < sliders.count(); ++k) {
-        const CSlider* s = sliders.get(k);
+        const Slider* s = sliders.get(k);
         const Attribute* a = s != nullptr ? s->attribute() : nullptr;
         if (a == nullptr)
             continue;
@@ -80,7 +80,7 @@ void describe_object(const CSheetObject& o, QStringList& lines)
     }
 }
 
-void describe_relation(SheetModel& model, const CSheetRelation& r, QStringList& lines)
+void describe_relation(SheetModel& model, const SheetRelation& r, QStringList& lines)
 {
     lines << QStringLiteral("relation %1 %2 kind %3 at (%4,%5), %6 members")
                  .arg(r.file_id)
@@ -138,7 +138,7 @@ QStringList describe_model(SheetModel& model, const ModelDescriptionHeader& head
     lines << QStringLiteral("objects %1").arg(objects.count());
     for (int i = 0; i < objects.count(); ++i)
         describe_object(*objects.get(i), lines);
-    CSheetRelationList& relations = model.relations();
+    SheetRelationList& relations = model.relations();
     lines << QStringLiteral("relations %1").arg(relations.count());
     for (int i = 0; i < relations.count(); ++i)
         describe_relation(model, *relations.get(i), lines);

@@ -5,7 +5,7 @@
 #include "documents/model_codec.h"
 #include "documents/model_notepad.h"
 #include "documents/model_xml_twin.h"
-#include "engine/sheet_model.h"
+#include "run/sheet_model.h"
 #include "platform/clock.h"
 #include "platform/compound_file.h"
 #include "platform/log.h"
@@ -32,7 +32,7 @@ constexpr qint64 sheet_read_limit = 64 * 1024;
 // reading ends.
 class RecordingPause {
 public:
-    explicit RecordingPause(Chistorytxt* history)
+    explicit RecordingPause(HistoryWriter* history)
         : history_(history)
     {
         if (history_ != nullptr) {
@@ -49,7 +49,7 @@ public:
     RecordingPause& operator=(const RecordingPause&) = delete;
 
 private:
-    Chistorytxt* history_;
+    HistoryWriter* history_;
 };
 
 QString model_title_of(const QString& path)

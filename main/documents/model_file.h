@@ -15,7 +15,7 @@
 
 namespace tessary {
 
-class Chistorytxt;
+class HistoryWriter;
 class Clock;
 class ModelNotepad;
 class PrototypeLookup;
@@ -44,7 +44,7 @@ struct ModelDocument {
 struct ModelSaveOptions {
     QString user_name; // for the XML twin's "Save Model" block
     const Clock* clock = nullptr; // the twin's date; null: the system clock
-    Chistorytxt* history = nullptr; // gets "Save Model" and writes companions
+    HistoryWriter* history = nullptr; // gets "Save Model" and writes companions
     bool write_xml_twin = true;
 };
 
@@ -66,7 +66,7 @@ struct ModelOpenOptions {
     // The modelling mode, switched when the user answers the mode question
     // of a relation of the other mode; null: no question is asked.
     ModellingMode* mode = nullptr;
-    Chistorytxt* history = nullptr; // companions loaded, "Open Model" added
+    HistoryWriter* history = nullptr; // companions loaded, "Open Model" added
     // A background picture is taken only from inside this folder (the data
     // folder); empty: no background is taken.
     QString data_folder;

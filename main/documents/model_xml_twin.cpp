@@ -1,9 +1,8 @@
 #include "documents/model_xml_twin.h"
 
+#include "platform/atomic_file.h"
 #include "platform/log.h"
 #include "platform/number_format.h"
-
-#include <QSaveFile>
 
 #include <algorithm>
 #include <functional>
@@ -57,7 +56,7 @@ void add_members(QStringList& items, const RelationRecord& relation)
     }
 }
 
-void add_object(C_SaveModelxml& xml, const ObjectRecord& object)
+void add_object(ModelXmlTwin& xml, const ObjectRecord& object)
 {
     xml.block(QStringLiteral("OBJECT"),
         {QString::number(object.id), object.library ? object.source : QStringLiteral("NOT MOF"),
@@ -208,17 +207,17 @@ QByteArray xml_twin_escape(const QString& text)
     return kept.toUtf8();
 }
 
-C_SaveModelxml::C_SaveModelxml()
+ModelXmlTwin::ModelXmlTwin()
 {
     trace(0, 0, "Constructor C_SaveModelxml");
 }
 
-C_SaveModelxml::~C_SaveModelxml()
+ModelXmlTwin::~ModelXmlTwin()
 {
     trace(0, 0, "Destructor C_SaveModelxml");
 }
 
-void C_SaveModelxml::begin()
+void ModelXmlTwin::begin()
 {
     buffer_.clear();
     buffer_ += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
@@ -230,14 +229,14 @@ void C_SaveModelxml::begin()
     buffer_ += "<string>v0.8</string>";
 }
 
-void C_SaveModelxml::block_start()
+void ModelXmlTwin::block_start()
 {
     buffer_ += crlf;
     buffer_ += "<object class=\"WModelXml\">";
     buffer_ += crlf;
 }
 
-void C_SaveModelxml::id(const QString& text)
+void ModelXmlTwin::id(const QString& text)
 {
     buffer_ += "<void property=\"id\"><string>";
     buffer_ += xml_twin_escape(text);
@@ -245,13 +244,13 @@ void C_SaveModelxml::id(const QString& text)
     buffer_ += crlf;
 }
 
-void C_SaveModelxml::list_start()
+void ModelXmlTwin::list_start()
 {
     buffer_ += "<void property=\"attributes\"><object class=\"java.util.Vector\">";
     buffer_ += crlf;
 }
 
-void C_SaveModelxml::item(const QString& text, bool line_end)
+void ModelXmlTwin::item(const QString& text, bool line_end)
 {
     buffer_ += crlf;
     buffer_ += "<void method=\"add\"><string>";
@@ -262,39 +261,39 @@ void C_SaveModelxml::item(const QString& text, bool line_end)
     }
 }
 
-void C_SaveModelxml::add(const QString& text)
+void ModelXmlTwin::add(const QString& text)
 {
     item(text, true);
 }
 
-void C_SaveModelxml::add(int value)
+void ModelXmlTwin::add(int value)
 {
     item(QString::number(value), true);
 }
 
-void C_SaveModelxml::add_number(double value, int digits)
+void ModelXmlTwin::add_number(double value, int digits)
 {
     item(number(value, digits), true);
 }
 
-void C_SaveModelxml::add_date(const QDate& date)
+void ModelXmlTwin::add_date(const QDate& date)
 {
     item(QStringLiteral("%1 - %2 - %3").arg(date.day()).arg(date.month()).arg(date.year()), false);
 }
 
-void C_SaveModelxml::list_end()
+void ModelXmlTwin::list_end()
 {
     buffer_ += "</object></void>";
     buffer_ += crlf;
 }
 
-void C_SaveModelxml::block_end()
+void ModelXmlTwin::block_end()
 {
     buffer_ += "</object>";
     buffer_ += crlf;
 }
 
-void C_SaveModelxml::block(const QString& block_id, const QStringList& items)
+void ModelXmlTwin::block(const QString& block_id, const QStringList& items)
 {
     block_start();
     id(block_id);
@@ -306,34 +305,34 @@ void C_SaveModelxml::block(const QString& block_id, const QStringList& items)
     block_end();
 }
 
-const QByteArray& C_SaveModelxml::pending() const
+const QByteArray& ModelXmlTwin::pending() const
 {
     return buffer_;
 }
 
-qsizetype C_SaveModelxml::pending_bytes() const
+qsizetype ModelXmlTwin::pending_bytes() const
 {
     return buffer_.size();
 }
 
-void C_SaveModelxml::drop_pending()
+void ModelXmlTwin::drop_pending()
 {
     buffer_.resize(0);
 }
 
-void C_SaveModelxml::reserve(qsizetype bytes)
+void ModelXmlTwin::reserve(qsizetype bytes)
 {
     buffer_.reserve(buffer_.size() + bytes);
 }
 
-QByteArray C_SaveModelxml::take_text()
+QByteArray ModelXmlTwin::take_text()
 {
     buffer_ += crlf;
     buffer_ += "</java>";
     return std::exchange(buffer_, QByteArray());
 }
 
-QByteArray C_SaveModelxml::text() const
+QByteArray ModelXmlTwin::text() const
 {
     QByteArray whole = buffer_;
     whole += crlf;
@@ -341,7 +340,7 @@ QByteArray C_SaveModelxml::text() const
     return whole;
 }
 
-bool C_SaveModelxml::write(const QString& path)
+bool ModelXmlTwin::write(const QString& path)
 {
     const bool written = write_model_xml_twin(path, text());
     buffer_.clear();
@@ -352,7 +351,7 @@ namespace {
 
 // Writes every block of one save into `xml`, calling `after_record` after
 // each object and relation so that a streaming caller can pass the text on.
-void compose(C_SaveModelxml& xml, const ModelRecords& records, const QDate& date, const QString& user_name,
+void compose(ModelXmlTwin& xml, const ModelRecords& records, const QDate& date, const QString& user_name,
     const QString& model_title, const std::function<void()>& after_record)
 {
     xml.block_start();
@@ -384,12 +383,24 @@ void compose(C_SaveModelxml& xml, const ModelRecords& records, const QDate& date
 // of tens of megabytes would otherwise be fresh memory on every save.
 constexpr qsizetype stream_chunk_bytes = 1 << 20;
 
-// Writes the whole of `text` or reports why not.
-bool write_all(QSaveFile& file, const QByteArray& text)
+// The twin is replaced only after every byte was written, so a failure leaves
+// no half twin.
+bool save_twin(const QString& path, const std::function<Status(AtomicFileWriter&)>& write_text)
 {
-    // Through a plain pointer: the device must not keep a shared copy of
-    // the buffer, which would make the next piece allocate afresh.
-    return file.write(text.constData(), text.size()) == text.size();
+    AtomicFileWriter file;
+    if (const Status opened = file.open(path); !opened) {
+        trace(1, 0, "Failed to create XML twin %s: %s", qUtf8Printable(path), qUtf8Printable(opened.message()));
+        return false;
+    }
+    Status written = write_text(file);
+    if (written)
+        written = file.commit();
+    if (!written) {
+        trace(1, 0, "Failed to write XML twin %s: %s", qUtf8Printable(path), qUtf8Printable(written.message()));
+        return false;
+    }
+    trace(0, 0, "Closed C_SaveModelxml");
+    return true;
 }
 
 } // namespace
@@ -397,7 +408,7 @@ bool write_all(QSaveFile& file, const QByteArray& text)
 QByteArray build_model_xml_twin(
     const ModelRecords& records, const QDate& date, const QString& user_name, const QString& model_title)
 {
-    C_SaveModelxml xml;
+    ModelXmlTwin xml;
     xml.begin();
     // Roughly what each record turns into, so that the buffer grows once.
     qsizetype estimate = 1024;
@@ -413,55 +424,24 @@ QByteArray build_model_xml_twin(
 bool write_model_xml_twin(const QString& path, const ModelRecords& records, const QDate& date, const QString& user_name,
     const QString& model_title)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        trace(1, 0, "Failed to create XML twin %s: %s", qUtf8Printable(path), qUtf8Printable(file.errorString()));
-        return false;
-    }
-    C_SaveModelxml xml;
-    xml.begin();
-    xml.reserve(stream_chunk_bytes + stream_chunk_bytes / 2);
-    bool written = true;
-    compose(xml, records, date, user_name, model_title, [&] {
-        if (written && xml.pending_bytes() >= stream_chunk_bytes) {
-            written = write_all(file, xml.pending());
-            xml.drop_pending();
-        }
+    return save_twin(path, [&](AtomicFileWriter& file) {
+        ModelXmlTwin xml;
+        xml.begin();
+        xml.reserve(stream_chunk_bytes + stream_chunk_bytes / 2);
+        Status written;
+        compose(xml, records, date, user_name, model_title, [&] {
+            if (written && xml.pending_bytes() >= stream_chunk_bytes) {
+                written = file.write(xml.pending());
+                xml.drop_pending();
+            }
+        });
+        return written ? file.write(xml.take_text()) : written;
     });
-    written = written && write_all(file, xml.take_text());
-    if (!written) {
-        trace(1, 0, "Failed to write XML twin %s: %s", qUtf8Printable(path), qUtf8Printable(file.errorString()));
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        trace(1, 0, "Failed to write XML twin %s: %s", qUtf8Printable(path), qUtf8Printable(file.errorString()));
-        return false;
-    }
-    trace(0, 0, "Closed C_SaveModelxml");
-    return true;
 }
 
 bool write_model_xml_twin(const QString& path, const QByteArray& text)
 {
-    // QSaveFile writes a temporary file beside the target and renames it
-    // only after every byte was written, so a failure leaves no half twin.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        trace(1, 0, "Failed to create XML twin %s: %s", qUtf8Printable(path), qUtf8Printable(file.errorString()));
-        return false;
-    }
-    if (file.write(text) != text.size()) {
-        trace(1, 0, "Failed to write XML twin %s: %s", qUtf8Printable(path), qUtf8Printable(file.errorString()));
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        trace(1, 0, "Failed to write XML twin %s: %s", qUtf8Printable(path), qUtf8Printable(file.errorString()));
-        return false;
-    }
-    trace(0, 0, "Closed C_SaveModelxml");
-    return true;
+    return save_twin(path, [&](AtomicFileWriter& file) { return file.write(text); });
 }
 
 } // namespace tessary

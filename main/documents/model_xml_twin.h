@@ -17,12 +17,12 @@ namespace tessary {
 // of string items, and a trailer added when the text is taken or written.
 // Every piece ends with CR LF except the header's last line and the date
 // item, as the twin has always been laid out.
-class C_SaveModelxml {
+class ModelXmlTwin {
 public:
-    C_SaveModelxml();
-    ~C_SaveModelxml();
-    C_SaveModelxml(const C_SaveModelxml&) = delete;
-    C_SaveModelxml& operator=(const C_SaveModelxml&) = delete;
+    ModelXmlTwin();
+    ~ModelXmlTwin();
+    ModelXmlTwin(const ModelXmlTwin&) = delete;
+    ModelXmlTwin& operator=(const ModelXmlTwin&) = delete;
 
     // Resets the buffer and writes the header.
     void begin();

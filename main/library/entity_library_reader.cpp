@@ -1,6 +1,7 @@
 #include "library/entity_library_reader.h"
 
-#include "editor/core/safe_names.h"
+#include "entities/safe_names.h"
+#include "platform/atomic_file.h"
 #include "platform/image_converter.h"
 #include "platform/language.h"
 #include "platform/log.h"
@@ -12,7 +13,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -52,10 +52,7 @@ WriteResult write_picture(const QString& path, const QByteArray& bytes, bool ove
     trace(0, 2, "IS EQUAL? %d =%d", static_cast<int>(bytes.size()), static_cast<int>(bytes.size()));
     if (same_contents(path, bytes))
         return WriteResult::Kept;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        return WriteResult::Failed;
-    return WriteResult::Written;
+    return write_file_atomically(path, bytes) ? WriteResult::Written : WriteResult::Failed;
 }
 
 LibraryAttribute numeric_attribute(const MofDocument& document, const MofAttribute& record)

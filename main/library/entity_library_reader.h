@@ -7,7 +7,7 @@
 // named after the entity inside the library folder. Damaged files and files
 // of an old version are reported and skipped; the other files still load.
 
-#include "editor/core/mof_document.h"
+#include "entities/mof_document.h"
 
 #include <QImage>
 #include <QString>

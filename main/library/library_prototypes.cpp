@@ -50,12 +50,12 @@ void copy_values(const LibraryAttribute& source, Attribute& attribute)
 
 } // namespace
 
-QString LibraryEntityModule::LoadString(int) const
+QString LibraryEntityModule::load_string(int) const
 {
     return {};
 }
 
-QImage LibraryEntityModule::LoadBitmap(int) const
+QImage LibraryEntityModule::load_bitmap(int) const
 {
     return {};
 }
@@ -81,20 +81,20 @@ std::unique_ptr<Attribute> make_library_attribute(const LibraryAttribute& source
     return attribute;
 }
 
-std::unique_ptr<CLibraryObject> make_library_prototype(
+std::unique_ptr<LibraryObject> make_library_prototype(
     const LibraryEntityDefinition& definition, const PrototypeModule* module, const LibraryPictureLoader* loader)
 {
-    auto prototype = std::make_unique<CLibraryObject>(module, loader);
-    prototype->SetPictureKind(1);
-    prototype->SetSourceFile(definition.source_file);
-    prototype->SetGuid(definition.guid);
-    prototype->SetName(definition.name);
-    prototype->SetDescription(definition.description);
-    prototype->SetIconPath(definition.picture_path);
+    auto prototype = std::make_unique<LibraryObject>(module, loader);
+    prototype->set_picture_kind(1);
+    prototype->set_source_file(definition.source_file);
+    prototype->set_guid(definition.guid);
+    prototype->set_name(definition.name);
+    prototype->set_description(definition.description);
+    prototype->set_icon_path(definition.picture_path);
     for (const LibraryAttribute& source : definition.attributes)
-        prototype->GetAttributes().append(make_library_attribute(source));
+        prototype->get_attributes().append(make_library_attribute(source));
 
-    StatePictureList& pictures = *prototype->GetStatePictures();
+    StatePictureList& pictures = *prototype->get_state_pictures();
     pictures.reserve(definition.state_pictures.size());
     for (const LibraryStatePicture& source : definition.state_pictures) {
         StatePicture entry;

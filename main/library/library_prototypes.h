@@ -1,6 +1,6 @@
 #pragma once
 // Library entities as the palettes hand them out: each display-free entity
-// definition becomes a CLibraryObject prototype whose attributes, state
+// definition becomes a LibraryObject prototype whose attributes, state
 // tables and state pictures let a sheet object pick the picture for its
 // attribute values.
 
@@ -13,15 +13,15 @@ namespace tessary {
 struct LibraryEntityDefinition;
 struct LibraryAttribute;
 class Attribute;
-class CLibraryObject;
+class LibraryObject;
 class LibraryPictureLoader;
 
 // Library entities carry no resources of their own: their pictures are
 // files, their names come from the entity files.
 class LibraryEntityModule final : public PrototypeModule {
 public:
-    QString LoadString(int id) const override;
-    QImage LoadBitmap(int id) const override;
+    QString load_string(int id) const override;
+    QImage load_bitmap(int id) const override;
 };
 
 // The prototype's attribute for one attribute of an entity file.
@@ -30,7 +30,7 @@ std::unique_ptr<Attribute> make_library_attribute(const LibraryAttribute& source
 // The prototype of one entity: picture kind 1, its entity file as source,
 // the picture path relative to the data folder (resolved by `loader`).
 // Both `module` and `loader` must outlive the prototype and its clones.
-std::unique_ptr<CLibraryObject> make_library_prototype(
+std::unique_ptr<LibraryObject> make_library_prototype(
     const LibraryEntityDefinition& definition, const PrototypeModule* module, const LibraryPictureLoader* loader);
 
 } // namespace tessary

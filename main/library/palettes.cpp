@@ -19,9 +19,9 @@ namespace tessary {
 
 struct Palettes::Group {
     PaletteGroupKind kind = PaletteGroupKind::Library;
-    CObjectList list;
+    ObjectList list;
     // Library groups own their entities; plug-in groups own nothing.
-    std::vector<std::unique_ptr<CPrototype>> owned;
+    std::vector<std::unique_ptr<Prototype>> owned;
 };
 
 namespace {
@@ -78,12 +78,12 @@ void Palettes::load(const QString& objects_folder, const QString& data_folder)
     for (const PluginGroup& source : plugin_groups) {
         auto group = std::make_unique<Group>();
         group->kind = source.kind;
-        group->list.SetName(QString::fromUtf8(source.name));
-        plugins.Load(source.source, group->list);
+        group->list.set_name(QString::fromUtf8(source.name));
+        plugins.load(source.source, group->list);
         groups_.push_back(std::move(group));
     }
-    group(PaletteGroupKind::AbstractObjects)->PrintOut(QStringLiteral("oblist test"));
-    group(PaletteGroupKind::Qualitative)->PrintOut(QStringLiteral("oblist test"));
+    group(PaletteGroupKind::AbstractObjects)->print_out(QStringLiteral("oblist test"));
+    group(PaletteGroupKind::Qualitative)->print_out(QStringLiteral("oblist test"));
     apply_captions();
 
     // Relative picture paths of library entities start at the data folder,
@@ -111,8 +111,8 @@ Palettes::Group& Palettes::add_library_group(const QString& library)
     const int index = static_cast<int>(library_names().size()) + 1;
     trace(0, 0, "CObjectWin::Add_TabLibrary USEDGROUP:%d,", index);
     auto group = std::make_unique<Group>();
-    group->list.SetName(library);
-    group->list.SetGroup(index);
+    group->list.set_name(library);
+    group->list.set_group(index);
     groups_.push_back(std::move(group));
     return *groups_.back();
 }
@@ -120,7 +120,7 @@ Palettes::Group& Palettes::add_library_group(const QString& library)
 void Palettes::read_library(Group& group, std::vector<LibraryProblem>& problems)
 {
     retire(group);
-    const QString library = group.list.GetName();
+    const QString library = group.list.get_name();
     LibraryLoad load = reader_->load_library(library);
     problems.insert(problems.end(), load.problems.begin(), load.problems.end());
     if (load.entities.size() > static_cast<std::size_t>(max_library_entities)) {
@@ -130,14 +130,14 @@ void Palettes::read_library(Group& group, std::vector<LibraryProblem>& problems)
     }
     for (const auto& definition : load.entities) {
         group.owned.push_back(make_library_prototype(*definition, module_.get(), picture_loaders_.back().get()));
-        group.list.Append(group.owned.back().get());
+        group.list.append(group.owned.back().get());
     }
-    trace(0, 0, "CObjectWin::Add_TabLibrary GROUP:%d,", group.list.GetGroup());
+    trace(0, 0, "CObjectWin::Add_TabLibrary GROUP:%d,", group.list.get_group());
 }
 
 void Palettes::retire(Group& group)
 {
-    group.list.TruncateTo(0);
+    group.list.truncate_to(0);
     for (auto& prototype : group.owned)
         retired_.push_back(std::move(prototype));
     group.owned.clear();
@@ -146,12 +146,12 @@ void Palettes::retire(Group& group)
 Palettes::Group* Palettes::find_library(const QString& library) const
 {
     const auto found = std::find_if(groups_.begin(), groups_.end(), [&](const auto& group) {
-        return group->kind == PaletteGroupKind::Library && group->list.GetName() == library;
+        return group->kind == PaletteGroupKind::Library && group->list.get_name() == library;
     });
     return found == groups_.end() ? nullptr : found->get();
 }
 
-bool Palettes::ReloadLibrary(const QString& library)
+bool Palettes::reload_library(const QString& library)
 {
     // The name comes from the editor: it must be one of our library folders.
     if (!reader_ || !reader_->is_library(library))
@@ -165,37 +165,37 @@ bool Palettes::ReloadLibrary(const QString& library)
     return true;
 }
 
-void Palettes::RemoveLibrary(const QString& library)
+void Palettes::remove_library(const QString& library)
 {
     Group* group = find_library(library);
     if (group == nullptr)
         return;
-    trace(0, 0, "CDataWin::SDestroyList()=%d", group->list.GetGroup());
+    trace(0, 0, "CDataWin::SDestroyList()=%d", group->list.get_group());
     retire(*group);
     std::erase_if(groups_, [group](const auto& g) { return g.get() == group; });
     // The library tabs after it move up one place.
     int index = 1;
     for (auto& g : groups_) {
         if (g->kind == PaletteGroupKind::Library)
-            g->list.SetGroup(index++);
+            g->list.set_group(index++);
     }
 }
 
-bool Palettes::AddTestLibrary()
+bool Palettes::add_test_library()
 {
-    return ReloadLibrary(QString::fromLatin1(test_library_name));
+    return reload_library(QString::fromLatin1(test_library_name));
 }
 
-void Palettes::RemoveTestLibrary()
+void Palettes::remove_test_library()
 {
-    RemoveLibrary(QString::fromLatin1(test_library_name));
+    remove_library(QString::fromLatin1(test_library_name));
 }
 
 QStringList Palettes::group_names() const
 {
     QStringList names;
     for (const auto& group : groups_)
-        names.append(group->list.GetName());
+        names.append(group->list.get_name());
     return names;
 }
 
@@ -204,12 +204,12 @@ QStringList Palettes::library_names() const
     QStringList names;
     for (const auto& group : groups_) {
         if (group->kind == PaletteGroupKind::Library)
-            names.append(group->list.GetName());
+            names.append(group->list.get_name());
     }
     return names;
 }
 
-CObjectList* Palettes::group(PaletteGroupKind kind) const
+ObjectList* Palettes::group(PaletteGroupKind kind) const
 {
     if (kind == PaletteGroupKind::Library)
         return nullptr;
@@ -217,7 +217,7 @@ CObjectList* Palettes::group(PaletteGroupKind kind) const
     return found == groups_.end() ? nullptr : &(*found)->list;
 }
 
-CObjectList* Palettes::library_group(const QString& library) const
+ObjectList* Palettes::library_group(const QString& library) const
 {
     Group* group = find_library(library);
     return group == nullptr ? nullptr : &group->list;
@@ -225,26 +225,26 @@ CObjectList* Palettes::library_group(const QString& library) const
 
 void Palettes::apply_captions()
 {
-    if (CObjectList* abstract = group(PaletteGroupKind::AbstractObjects))
-        abstract->ApplyAbstractCaptions();
-    if (CObjectList* links = group(PaletteGroupKind::Qualitative))
-        links->ApplyRelationCaptions(0, ModellingMode::Quantitative);
-    if (CObjectList* semi = group(PaletteGroupKind::SemiQuantitative))
-        semi->ApplyRelationCaptions(1, ModellingMode::Quantitative);
-    if (CObjectList* logical = group(PaletteGroupKind::Logical))
-        logical->ApplyRelationCaptions(1, ModellingMode::Logical);
-    if (CObjectList* functional = group(PaletteGroupKind::Functional))
-        functional->ApplyRelationCaptions(2, ModellingMode::Quantitative);
+    if (ObjectList* abstract = group(PaletteGroupKind::AbstractObjects))
+        abstract->apply_abstract_captions();
+    if (ObjectList* links = group(PaletteGroupKind::Qualitative))
+        links->apply_relation_captions(0, ModellingMode::Quantitative);
+    if (ObjectList* semi = group(PaletteGroupKind::SemiQuantitative))
+        semi->apply_relation_captions(1, ModellingMode::Quantitative);
+    if (ObjectList* logical = group(PaletteGroupKind::Logical))
+        logical->apply_relation_captions(1, ModellingMode::Logical);
+    if (ObjectList* functional = group(PaletteGroupKind::Functional))
+        functional->apply_relation_captions(2, ModellingMode::Quantitative);
 }
 
-CPrototype* Palettes::find_library_entity(const QString& source_file) const
+Prototype* Palettes::find_library_entity(const QString& source_file) const
 {
     if (source_file.isEmpty())
         return nullptr;
     const QString cleaned = QDir::cleanPath(source_file);
     for (const auto& group : groups_) {
         for (const auto& prototype : group->owned) {
-            if (prototype->GetSourceFile() == source_file || QDir::cleanPath(prototype->GetSourceFile()) == cleaned)
+            if (prototype->get_source_file() == source_file || QDir::cleanPath(prototype->get_source_file()) == cleaned)
                 return prototype.get();
         }
     }
@@ -259,7 +259,7 @@ CPrototype* Palettes::find_library_entity(const QString& source_file) const
         return nullptr;
     for (const auto& group : groups_) {
         for (const auto& prototype : group->owned) {
-            const QStringList have = last_two_components(prototype->GetSourceFile());
+            const QStringList have = last_two_components(prototype->get_source_file());
             if (!have.isEmpty() && have[0].compare(wanted[0], Qt::CaseInsensitive) == 0
                 && have[1].compare(wanted[1], Qt::CaseInsensitive) == 0)
                 return prototype.get();
@@ -268,24 +268,24 @@ CPrototype* Palettes::find_library_entity(const QString& source_file) const
     return nullptr;
 }
 
-CPrototype* Palettes::find_by_name(const std::vector<PaletteGroupKind>& kinds, const QString& name) const
+Prototype* Palettes::find_by_name(const std::vector<PaletteGroupKind>& kinds, const QString& name) const
 {
     for (const PaletteGroupKind kind : kinds) {
-        const CObjectList* list = group(kind);
+        const ObjectList* list = group(kind);
         for (int i = 0; list != nullptr && i < list->count(); ++i) {
-            if (CPrototype* prototype = list->Get(i); prototype != nullptr && prototype->GetName() == name)
+            if (Prototype* prototype = list->get(i); prototype != nullptr && prototype->get_name() == name)
                 return prototype;
         }
     }
     return nullptr;
 }
 
-CPrototype* Palettes::find_builtin_entity(const QString& name) const
+Prototype* Palettes::find_builtin_entity(const QString& name) const
 {
     return find_by_name({PaletteGroupKind::VisualObjects, PaletteGroupKind::AbstractObjects}, name);
 }
 
-CPrototype* Palettes::find_relation(const QString& name) const
+Prototype* Palettes::find_relation(const QString& name) const
 {
     return find_by_name({PaletteGroupKind::Qualitative, PaletteGroupKind::SemiQuantitative, PaletteGroupKind::Logical,
                             PaletteGroupKind::Functional},

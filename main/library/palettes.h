@@ -21,7 +21,7 @@
 
 namespace tessary {
 
-class CPrototype;
+class Prototype;
 class Notifier;
 class EntityLibraryReader;
 class LibraryEntityModule;
@@ -51,27 +51,27 @@ public:
 
     // Fills every group: the plug-ins of `objects_folder`, then each library
     // of `data_folder`'s ActiveLibraries in name order (the test library
-    // only through AddTestLibrary). Problems with entity files are shown
+    // only through add_test_library). Problems with entity files are shown
     // once the reading is over. Loading again starts from empty groups.
     void load(const QString& objects_folder, const QString& data_folder);
 
     // Reads the library again into its group (a new group when the library
     // folder is new). False when no such library folder exists.
-    bool ReloadLibrary(const QString& library);
+    bool reload_library(const QString& library);
     // Drops the group of a library that is gone.
-    void RemoveLibrary(const QString& library);
+    void remove_library(const QString& library);
     // The "_test__" group, read from its folder; false when there is none.
-    bool AddTestLibrary();
-    void RemoveTestLibrary();
+    bool add_test_library();
+    void remove_test_library();
 
     // Every group, plug-in groups first, then libraries in order.
     QStringList group_names() const;
     // The library groups in order.
     QStringList library_names() const;
     // The plug-in group of that kind; null for PaletteGroupKind::Library.
-    CObjectList* group(PaletteGroupKind kind) const;
+    ObjectList* group(PaletteGroupKind kind) const;
     // The group of a library; null when none is loaded under that name.
-    CObjectList* library_group(const QString& library) const;
+    ObjectList* library_group(const QString& library) const;
 
     // Gives the plug-in groups their captions from the current language
     // (load does it once; call again when the language changes). The
@@ -80,9 +80,9 @@ public:
     void apply_captions();
 
     // PrototypeLookup
-    CPrototype* find_library_entity(const QString& source_file) const override;
-    CPrototype* find_builtin_entity(const QString& name) const override;
-    CPrototype* find_relation(const QString& name) const override;
+    Prototype* find_library_entity(const QString& source_file) const override;
+    Prototype* find_builtin_entity(const QString& name) const override;
+    Prototype* find_relation(const QString& name) const override;
 
 private:
     struct Group;
@@ -93,7 +93,7 @@ private:
     // the problems to show.
     void read_library(Group& group, std::vector<LibraryProblem>& problems);
     void retire(Group& group);
-    CPrototype* find_by_name(const std::vector<PaletteGroupKind>& kinds, const QString& name) const;
+    Prototype* find_by_name(const std::vector<PaletteGroupKind>& kinds, const QString& name) const;
 
     Notifier& notifier_;
     std::unique_ptr<LibraryEntityModule> module_;
@@ -104,7 +104,7 @@ private:
     std::vector<std::unique_ptr<Group>> groups_;
     // Library entities of groups read again or removed: kept for callers
     // that may still hold them.
-    std::vector<std::unique_ptr<CPrototype>> retired_;
+    std::vector<std::unique_ptr<Prototype>> retired_;
 };
 
 } // namespace tessary

@@ -15,7 +15,7 @@ namespace tessary {
 
 namespace {
 
-using EnumerateFunction = CPrototype* (*)();
+using EnumerateFunction = Prototype* (*)();
 using VersionFunction = int (*)();
 
 struct ExportTexts {
@@ -83,7 +83,7 @@ QString PluginLoader::default_objects_dir()
     return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("objects"));
 }
 
-int PluginLoader::Load(PluginExport kind, CObjectList& list) const
+int PluginLoader::load(PluginExport kind, ObjectList& list) const
 {
     const ExportTexts texts = texts_of(kind);
     const QDir dir(objects_dir_);
@@ -127,11 +127,11 @@ int PluginLoader::Load(PluginExport kind, CObjectList& list) const
         }
         try {
             for (int i = 0; i < max_prototypes_per_export; ++i) {
-                CPrototype* prototype = enumerate();
+                Prototype* prototype = enumerate();
                 if (prototype == nullptr) {
                     break;
                 }
-                list.Append(prototype);
+                list.append(prototype);
                 ++appended;
             }
         } catch (const std::exception& e) {

@@ -11,7 +11,7 @@
 
 namespace tessary {
 
-class CObjectList;
+class ObjectList;
 
 enum class PluginExport {
     VisualObjects,
@@ -41,17 +41,17 @@ public:
     // Scans the folder (files "*.so", in name order) and appends every
     // prototype that each usable library hands out, in the order returned.
     // Returns the number appended.
-    int Load(PluginExport kind, CObjectList& list) const;
+    int load(PluginExport kind, ObjectList& list) const;
 
-    int LoadVisualObjects(CObjectList& list) const { return Load(PluginExport::VisualObjects, list); }
-    int LoadAbstractObjects(CObjectList& list) const { return Load(PluginExport::AbstractObjects, list); }
-    int LoadQualitativeRelations(CObjectList& list) const { return Load(PluginExport::QualitativeRelations, list); }
-    int LoadSemiQuantitativeRelations(CObjectList& list) const
+    int LoadVisualObjects(ObjectList& list) const { return load(PluginExport::VisualObjects, list); }
+    int LoadAbstractObjects(ObjectList& list) const { return load(PluginExport::AbstractObjects, list); }
+    int LoadQualitativeRelations(ObjectList& list) const { return load(PluginExport::QualitativeRelations, list); }
+    int LoadSemiQuantitativeRelations(ObjectList& list) const
     {
-        return Load(PluginExport::SemiQuantitativeRelations, list);
+        return load(PluginExport::SemiQuantitativeRelations, list);
     }
-    int LoadLogicalRelations(CObjectList& list) const { return Load(PluginExport::LogicalRelations, list); }
-    int LoadFuncRelations(CObjectList& list) const { return Load(PluginExport::FuncRelations, list); }
+    int LoadLogicalRelations(ObjectList& list) const { return load(PluginExport::LogicalRelations, list); }
+    int LoadFuncRelations(ObjectList& list) const { return load(PluginExport::FuncRelations, list); }
 
     // A guard against runaway plug-ins: an enumeration stops after this many
     // prototypes.

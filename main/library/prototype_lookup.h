@@ -7,7 +7,7 @@
 
 namespace tessary {
 
-class CPrototype;
+class Prototype;
 
 class PrototypeLookup {
 public:
@@ -17,11 +17,11 @@ public:
     // "C:\...\ActiveLibraries\cars\truck.mof") that does not exist here
     // matches on its last two components, the library folder and the file
     // name, ignoring case.
-    virtual CPrototype* find_library_entity(const QString& source_file) const = 0;
+    virtual Prototype* find_library_entity(const QString& source_file) const = 0;
     // A built-in entity (visual or abstract) by name.
-    virtual CPrototype* find_builtin_entity(const QString& name) const = 0;
+    virtual Prototype* find_builtin_entity(const QString& name) const = 0;
     // A relation prototype by name, in every relation group.
-    virtual CPrototype* find_relation(const QString& name) const = 0;
+    virtual Prototype* find_relation(const QString& name) const = 0;
 };
 
 } // namespace tessary

@@ -14,7 +14,7 @@ namespace tessary {
 
 namespace {
 
-constexpr int frame = CPrototype::standard_picture_size;
+constexpr int frame = Prototype::standard_picture_size;
 
 bool is_jpeg_or_gif(const QString& suffix)
 {
@@ -87,13 +87,13 @@ QImage ConfinedPictureLoader::load(const QString& stored_path) const
     return image;
 }
 
-CLibraryObject::CLibraryObject(const PrototypeModule* module, const LibraryPictureLoader* loader)
-    : CPrototype(module)
+LibraryObject::LibraryObject(const PrototypeModule* module, const LibraryPictureLoader* loader)
+    : Prototype(module)
     , loader_(loader)
 {
 }
 
-void CLibraryObject::SetIcon(const QImage& bitmap)
+void LibraryObject::set_icon(const QImage& bitmap)
 {
     if (bitmap.isNull()) {
         icon_.reset();
@@ -103,24 +103,24 @@ void CLibraryObject::SetIcon(const QImage& bitmap)
         bitmap.scaled(icon_size, icon_size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
 }
 
-QImage CLibraryObject::GetIcon()
+QImage LibraryObject::get_icon()
 {
     if (picture_kind_ == 1 && loader_ != nullptr && (!icon_ || icon_loaded_from_ != picture_path_)) {
         const QImage loaded = loader_->load(picture_path_);
         icon_ = loaded.isNull() ? nullptr : std::make_shared<const QImage>(loaded);
         icon_loaded_from_ = picture_path_;
     }
-    return CPrototype::GetIcon();
+    return Prototype::get_icon();
 }
 
-void CLibraryObject::load_source()
+void LibraryObject::load_source()
 {
     source_picture_ = loader_ != nullptr ? loader_->load(picture_path_) : QImage();
     source_width_ = source_picture_.width();
     source_height_ = source_picture_.height();
 }
 
-QRect CLibraryObject::frame_rect(const Attribute& a, int source_height)
+QRect LibraryObject::frame_rect(const Attribute& a, int source_height)
 {
     double index = 0;
     if (a.type == attribute_discrete) {
@@ -136,7 +136,7 @@ QRect CLibraryObject::frame_rect(const Attribute& a, int source_height)
     return {0, frame * static_cast<int>(index), frame, frame};
 }
 
-QImage CLibraryObject::GetPicture()
+QImage LibraryObject::get_picture()
 {
     const Attribute* a = attributes_.get(0);
     if (a == nullptr) {
@@ -173,11 +173,11 @@ QImage CLibraryObject::GetPicture()
     }
 }
 
-std::unique_ptr<CPrototype> CLibraryObject::Clone()
+std::unique_ptr<Prototype> LibraryObject::clone()
 {
     used_ = 1;
-    auto clone = std::make_unique<CLibraryObject>(module_, loader_);
-    CopyIdentityTo(*clone, true);
+    auto clone = std::make_unique<LibraryObject>(module_, loader_);
+    copy_identity_to(*clone, true);
     clone->picture_path_ = picture_path_;
     clone->guid_ = guid_;
     clone->source_file_ = source_file_;

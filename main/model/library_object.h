@@ -1,5 +1,5 @@
 #pragma once
-// CLibraryObject: an entity read from an entity library. Its sheet picture
+// LibraryObject: an entity read from an entity library. Its sheet picture
 // comes from a picture file: a plain picture stretched to 107x107, or one
 // 107-pixel frame of a vertical strip chosen by attribute 0's value.
 
@@ -35,23 +35,23 @@ private:
     QStringList roots_;
 };
 
-class CLibraryObject final : public CPrototype {
+class LibraryObject final : public Prototype {
 public:
     static constexpr int icon_size = 69;
 
-    CLibraryObject(const PrototypeModule* module, const LibraryPictureLoader* loader);
+    LibraryObject(const PrototypeModule* module, const LibraryPictureLoader* loader);
 
     // Stores the bitmap scaled to the 69x69 palette icon.
-    void SetIcon(const QImage& bitmap) override;
+    void set_icon(const QImage& bitmap) override;
     // Picture kind 1: the icon is the picture file (loaded once per path).
-    QImage GetIcon() override;
+    QImage get_icon() override;
     // The 107x107 sheet picture, chosen by attribute 0's type: 3 plain
     // picture, 2 discrete strip, 1 numeric strip; null for other types and
     // for an object without attributes.
-    QImage GetPicture() override;
+    QImage get_picture() override;
     // Copies texts and the icon, deep-copies the attributes and shares the
     // state pictures. Marks this prototype as used.
-    std::unique_ptr<CPrototype> Clone() override;
+    std::unique_ptr<Prototype> clone() override;
 
     // The frame of a strip of `source_height` pixels that attribute
     // `a` selects: discrete value index, or frame_base - value for a

@@ -8,17 +8,17 @@
 
 namespace tessary {
 
-CObjectList::~CObjectList()
+ObjectList::~ObjectList()
 {
     trace(0, 3, "CObjectList::~()");
 }
 
-void CObjectList::Append(CPrototype* object)
+void ObjectList::append(Prototype* object)
 {
     objects_.push_back(object);
 }
 
-CPrototype* CObjectList::Get(int index) const
+Prototype* ObjectList::get(int index) const
 {
     if (index < 0 || index >= count()) {
         return nullptr;
@@ -26,33 +26,33 @@ CPrototype* CObjectList::Get(int index) const
     return objects_[static_cast<std::size_t>(index)];
 }
 
-void CObjectList::TruncateTo(int n)
+void ObjectList::truncate_to(int n)
 {
     if (n >= 0 && n < count()) {
         objects_.resize(static_cast<std::size_t>(n));
     }
 }
 
-void CObjectList::PrintOut(const QString& title) const
+void ObjectList::print_out(const QString& title) const
 {
     if (title.isNull()) {
         trace(0, 0, "---CObjectList::PrintOut---(%d elements)", count());
     } else {
         trace(0, 0, "---%s---(%d elements)", qUtf8Printable(title), count());
     }
-    for (const CPrototype* object : objects_) {
-        trace(0, 1, "%s", object != nullptr ? qUtf8Printable(object->GetName()) : "(null)");
+    for (const Prototype* object : objects_) {
+        trace(0, 1, "%s", object != nullptr ? qUtf8Printable(object->get_name()) : "(null)");
     }
     trace(0, 0, "---+");
 }
 
-CObjectList::CaptionKeys CObjectList::abstract_caption_keys()
+ObjectList::CaptionKeys ObjectList::abstract_caption_keys()
 {
     return {QStringLiteral("ABSTRACT"),
         {"Frame 1", "Frame 2", "Frame 3", "R. Frame1", "R. Frame2", "R. Frame3", "Cloud 1", "Cloud 2", "Cloud 3"}};
 }
 
-CObjectList::CaptionKeys CObjectList::relation_caption_keys(int kind, ModellingMode mode)
+ObjectList::CaptionKeys ObjectList::relation_caption_keys(int kind, ModellingMode mode)
 {
     switch (kind) {
     case 0:
@@ -82,32 +82,32 @@ CObjectList::CaptionKeys CObjectList::relation_caption_keys(int kind, ModellingM
     }
 }
 
-void CObjectList::apply(const CaptionKeys& keys)
+void ObjectList::apply(const CaptionKeys& keys)
 {
     const int n = std::min(count(), static_cast<int>(keys.keys.size()));
     for (int i = 0; i < n; ++i) {
-        if (CPrototype* object = Get(i); object != nullptr) {
-            object->SetCaption(text(keys.section, keys.keys[i]));
+        if (Prototype* object = get(i); object != nullptr) {
+            object->set_caption(text(keys.section, keys.keys[i]));
         }
     }
 }
 
-void CObjectList::ApplyAbstractCaptions()
+void ObjectList::apply_abstract_captions()
 {
     apply(abstract_caption_keys());
     const QString advice = text("Tessary", "double click to insert text");
-    for (CPrototype* object : objects_) {
+    for (Prototype* object : objects_) {
         if (object == nullptr) {
             continue;
         }
-        if (Attribute* first = object->GetAttributes().get(0); first != nullptr) {
+        if (Attribute* first = object->get_attributes().get(0); first != nullptr) {
             first->text = advice;
             trace(0, 0, "MULTI%s", qUtf8Printable(first->text));
         }
     }
 }
 
-void CObjectList::ApplyRelationCaptions(int kind, ModellingMode mode)
+void ObjectList::apply_relation_captions(int kind, ModellingMode mode)
 {
     const CaptionKeys keys = relation_caption_keys(kind, mode);
     if (keys.section.isEmpty()) {
@@ -116,11 +116,11 @@ void CObjectList::ApplyRelationCaptions(int kind, ModellingMode mode)
     apply(keys);
     if (kind == 0) {
         const QString advice = text("Tessary", "double click here");
-        for (CPrototype* object : objects_) {
+        for (Prototype* object : objects_) {
             if (object == nullptr) {
                 continue;
             }
-            if (Attribute* first = object->GetAttributes().get(0); first != nullptr) {
+            if (Attribute* first = object->get_attributes().get(0); first != nullptr) {
                 first->text = advice;
             }
         }

@@ -1,5 +1,5 @@
 #pragma once
-// CObjectList: one palette group of prototypes, in palette order. The list
+// ObjectList: one palette group of prototypes, in palette order. The list
 // does not own its prototypes (they live until the program ends). Captions
 // come from the language file by position in the group.
 
@@ -12,38 +12,38 @@
 
 namespace tessary {
 
-class CPrototype;
+class Prototype;
 
-class CObjectList {
+class ObjectList {
 public:
-    CObjectList() = default;
-    ~CObjectList();
-    CObjectList(const CObjectList&) = delete;
-    CObjectList& operator=(const CObjectList&) = delete;
+    ObjectList() = default;
+    ~ObjectList();
+    ObjectList(const ObjectList&) = delete;
+    ObjectList& operator=(const ObjectList&) = delete;
 
-    void Append(CPrototype* object);
+    void append(Prototype* object);
     // Null when index < 0 or index >= count.
-    CPrototype* Get(int index) const;
+    Prototype* get(int index) const;
     // Drops entries from the end until count = n; the objects stay.
-    void TruncateTo(int n);
+    void truncate_to(int n);
     int count() const { return static_cast<int>(objects_.size()); }
     // Traces the title (or the class name when it is null), the count and
     // each object's name.
-    void PrintOut(const QString& title) const;
+    void print_out(const QString& title) const;
 
-    void SetName(const QString& name) { name_ = name; }
-    const QString& GetName() const { return name_; }
-    void SetGroup(int group) { group_ = group; }
-    int GetGroup() const { return group_; }
+    void set_name(const QString& name) { name_ = name; }
+    const QString& get_name() const { return name_; }
+    void set_group(int group) { group_ = group; }
+    int get_group() const { return group_; }
 
     // Captions of the abstract group ("ABSTRACT"); each object's text
     // becomes the "double click to insert text" advice.
-    void ApplyAbstractCaptions();
+    void apply_abstract_captions();
     // Captions of the relation palette's groups: 0 links ("QUALITATIVE"),
     // 1 semi-quantitative ("RELATIONS") or logical ("LOGICAL"), 2 functional
     // ("QUANTATIVE", quantitative mode only). Objects beyond the key table
     // keep their captions.
-    void ApplyRelationCaptions(int kind, ModellingMode mode);
+    void apply_relation_captions(int kind, ModellingMode mode);
 
     // The caption tables: section and keys by position.
     struct CaptionKeys {
@@ -59,7 +59,7 @@ private:
 
     QString name_;
     int group_ = 0;
-    std::vector<CPrototype*> objects_;
+    std::vector<Prototype*> objects_;
 };
 
 } // namespace tessary

@@ -1,6 +1,6 @@
 #include "model/sheet_object.h"
 
-#include "engine/history_sink.h"
+#include "model/history_sink.h"
 #include "model/modelling_globals.h"
 #include "platform/language.h"
 #include "platform/log.h"
@@ -13,17 +13,17 @@ namespace tessary {
 namespace {
 unsigned object_counter = 0;
 
-bool takes_sliders(const CPrototype* prototype)
+bool takes_sliders(const Prototype* prototype)
 {
     if (prototype == nullptr) {
         return false;
     }
-    const Attribute* a0 = prototype->GetAttributes().get(0);
+    const Attribute* a0 = prototype->get_attributes().get(0);
     return a0 != nullptr && a0->type != attribute_object && a0->type != attribute_text;
 }
 } // namespace
 
-int SheetHost::EngineResolution() const
+int SheetHost::engine_resolution() const
 {
     return default_engine_resolution;
 }
@@ -33,16 +33,16 @@ unsigned next_object_serial()
     return object_counter++;
 }
 
-CSheetObject::CSheetObject(SheetHost& host, CPrototype* prototype, int px, int py)
+SheetObject::SheetObject(SheetHost& host, Prototype* prototype, int px, int py)
     : host_(&host)
 {
     serial = next_object_serial();
     serial_text = QString::number(serial);
     if (prototype != nullptr) {
-        record_history(host_->History(),
-            text(QStringLiteral("History"), QStringLiteral("Insert Object")) + QLatin1Char('\t') + prototype->GetName()
+        record_history(host_->history(),
+            text(QStringLiteral("History"), QStringLiteral("Insert Object")) + QLatin1Char('\t') + prototype->get_name()
                 + QLatin1Char('(') + serial_text + QLatin1Char(')'));
-        prototype_ = prototype->Clone();
+        prototype_ = prototype->clone();
         if (!prototype_) {
             trace(0, 0, "Failed to clone a base object");
         }
@@ -50,25 +50,25 @@ CSheetObject::CSheetObject(SheetHost& host, CPrototype* prototype, int px, int p
     x = px;
     y = py;
     if (prototype_) {
-        width = prototype_->GetWidth() != 0 ? prototype_->GetWidth() : CPrototype::standard_picture_size;
-        height = prototype_->GetHeight() != 0 ? prototype_->GetHeight() : CPrototype::standard_picture_size;
+        width = prototype_->get_width() != 0 ? prototype_->get_width() : Prototype::standard_picture_size;
+        height = prototype_->get_height() != 0 ? prototype_->get_height() : Prototype::standard_picture_size;
     }
     scaled_width = width * scale;
     scaled_height = height * scale;
     // The slider list asks for the owner's attributes, so it is made after
     // the clone; the empty slider comes only for entities that take sliders.
-    sliders_ = std::make_unique<CSliderList>(*this);
+    sliders_ = std::make_unique<SliderList>(*this);
     update_bounds();
 }
 
-CSheetObject::~CSheetObject() = default;
+SheetObject::~SheetObject() = default;
 
-CSheetObject::Kind CSheetObject::kind() const
+SheetObject::Kind SheetObject::kind() const
 {
     if (!prototype_) {
         return Kind::None;
     }
-    const Attribute* a0 = prototype_->GetAttributes().get(0);
+    const Attribute* a0 = prototype_->get_attributes().get(0);
     if (a0 == nullptr) {
         return Kind::None;
     }
@@ -86,24 +86,24 @@ CSheetObject::Kind CSheetObject::kind() const
     }
 }
 
-QString CSheetObject::display_name() const
+QString SheetObject::display_name() const
 {
-    const QString name = is_library_entity() ? prototype_->GetName() : QString();
+    const QString name = is_library_entity() ? prototype_->get_name() : QString();
     return name + QStringLiteral(" (") + serial_text + QLatin1Char(')');
 }
 
-CSlider* CSheetObject::add_slider(int attribute)
+Slider* SheetObject::add_slider(int attribute)
 {
-    if (!takes_sliders(prototype_.get()) || prototype_->GetAttributes().get(attribute) == nullptr
+    if (!takes_sliders(prototype_.get()) || prototype_->get_attributes().get(attribute) == nullptr
         || has_slider_for(attribute)) {
         return nullptr;
     }
-    CSlider& slider = sliders_->insert(attribute);
+    Slider& slider = sliders_->insert(attribute);
     update_bounds();
     return &slider;
 }
 
-void CSheetObject::update_bounds()
+void SheetObject::update_bounds()
 {
     int sliders_height = 0;
     if (takes_sliders(prototype_.get())) {
@@ -112,7 +112,7 @@ void CSheetObject::update_bounds()
     bounds = QRect(x, y, static_cast<int>(scaled_width), static_cast<int>(scaled_height) + sliders_height);
 }
 
-void CSheetObject::move_to(int px, int py, int scroll_x, int scroll_y)
+void SheetObject::move_to(int px, int py, int scroll_x, int scroll_y)
 {
     move_steps += 1;
     py += scroll_y;
@@ -126,14 +126,14 @@ void CSheetObject::move_to(int px, int py, int scroll_x, int scroll_y)
     update_bounds();
 }
 
-void CSheetObject::place(int px, int py)
+void SheetObject::place(int px, int py)
 {
     x = px;
     y = py;
     update_bounds();
 }
 
-void CSheetObject::zoom(int direction)
+void SheetObject::zoom(int direction)
 {
     // Tenths keep the steps exact: 1.0 - 5 x 0.2 must come back to 1.0.
     int tenths = static_cast<int>(std::lround(scale * 10));
@@ -153,7 +153,7 @@ void CSheetObject::zoom(int direction)
         static_cast<int>(std::trunc(scale * (y / previous_scale))));
 }
 
-QString CSheetObject::picture_for_states(bool* out_of_range) const
+QString SheetObject::picture_for_states(bool* out_of_range) const
 {
     if (out_of_range != nullptr) {
         *out_of_range = false;
@@ -164,7 +164,7 @@ QString CSheetObject::picture_for_states(bool* out_of_range) const
     std::vector<std::pair<std::int32_t, std::int32_t>> set;
     const bool discrete = kind() == Kind::Discrete;
     for (int i = 0; i < sliders_->count(); ++i) {
-        const CSlider* slider = sliders_->get(i);
+        const Slider* slider = sliders_->get(i);
         const Attribute* a = slider->attribute();
         if (a == nullptr) {
             continue;
@@ -191,7 +191,7 @@ QString CSheetObject::picture_for_states(bool* out_of_range) const
         }
         set.emplace_back(a->id, a->state_for(v));
     }
-    const auto& table = prototype_->GetStatePictures();
+    const auto& table = prototype_->get_state_pictures();
     if (set.empty() || !table) {
         return {};
     }
@@ -209,45 +209,45 @@ QString CSheetObject::picture_for_states(bool* out_of_range) const
     return {};
 }
 
-AttributeList* CSheetObject::SliderAttributes()
+AttributeList* SheetObject::slider_attributes()
 {
-    return prototype_ ? &prototype_->GetAttributes() : nullptr;
+    return prototype_ ? &prototype_->get_attributes() : nullptr;
 }
 
-QString CSheetObject::SliderOwnerName() const
+QString SheetObject::slider_owner_name() const
 {
     return display_name();
 }
 
-bool CSheetObject::ApplySliderValue(CSlider& slider, int attribute, int position, bool from_user)
+bool SheetObject::apply_slider_value(Slider& slider, int attribute, int position, bool from_user)
 {
-    Attribute* a = prototype_ ? prototype_->GetAttributes().get(attribute) : nullptr;
-    return apply_slider_value(a, slider, position, from_user, is_library_entity(),
-        [this, &slider] { return host_->PropagateSliderChange(slider); });
+    Attribute* a = prototype_ ? prototype_->get_attributes().get(attribute) : nullptr;
+    return apply_standard_slider_value(a, slider, position, from_user, is_library_entity(),
+        [this, &slider] { return host_->propagate_slider_change(slider); });
 }
 
-void CSheetObject::LockAttribute(int attribute, bool locked)
+void SheetObject::lock_attribute(int attribute, bool locked)
 {
-    if (Attribute* a = prototype_ ? prototype_->GetAttributes().get(attribute) : nullptr) {
+    if (Attribute* a = prototype_ ? prototype_->get_attributes().get(attribute) : nullptr) {
         a->locked = locked ? 1 : 0;
     }
 }
 
-void CSheetObject::RecordSliderAction(const QString& action, const QString& detail)
+void SheetObject::record_slider_action(const QString& action, const QString& detail)
 {
-    record_history(host_->History(), action + QLatin1Char('\t') + detail);
+    record_history(host_->history(), action + QLatin1Char('\t') + detail);
 }
 
 // --- SheetObjectList ------------------------------------------------------
 
-CSheetObject& SheetObjectList::append(std::unique_ptr<CSheetObject> object)
+SheetObject& SheetObjectList::append(std::unique_ptr<SheetObject> object)
 {
     object->in_list = 1;
     objects_.push_back(std::move(object));
     return *objects_.back();
 }
 
-void SheetObjectList::remove(CSheetObject* object)
+void SheetObjectList::remove(SheetObject* object)
 {
     const auto it
         = std::find_if(objects_.begin(), objects_.end(), [object](const auto& o) { return o.get() == object; });
@@ -256,7 +256,7 @@ void SheetObjectList::remove(CSheetObject* object)
     }
     record_history(history_,
         text(QStringLiteral("History"), QStringLiteral("Delete Object")) + QLatin1Char('\t') + object->display_name());
-    const std::unique_ptr<CSheetObject> going = std::move(*it);
+    const std::unique_ptr<SheetObject> going = std::move(*it);
     objects_.erase(it);
 }
 
@@ -267,12 +267,12 @@ void SheetObjectList::remove_all()
     }
 }
 
-CSheetObject* SheetObjectList::get(int i) const
+SheetObject* SheetObjectList::get(int i) const
 {
     return i >= 0 && i < count() ? objects_[static_cast<size_t>(i)].get() : nullptr;
 }
 
-CSheetObject* SheetObjectList::hit(int px, int py) const
+SheetObject* SheetObjectList::hit(int px, int py) const
 {
     for (const auto& o : objects_) {
         if (o->bounds.contains(px, py)) {
@@ -282,22 +282,22 @@ CSheetObject* SheetObjectList::hit(int px, int py) const
     return nullptr;
 }
 
-CSheetObject* SheetObjectList::find_by_name(const QString& name) const
+SheetObject* SheetObjectList::find_by_name(const QString& name) const
 {
     for (const auto& o : objects_) {
-        if (o->prototype() != nullptr && o->prototype()->GetName() == name) {
+        if (o->prototype() != nullptr && o->prototype()->get_name() == name) {
             return o.get();
         }
     }
     return nullptr;
 }
 
-bool SheetObjectList::contains(const CSheetObject* object) const
+bool SheetObjectList::contains(const SheetObject* object) const
 {
     return std::any_of(objects_.begin(), objects_.end(), [object](const auto& o) { return o.get() == object; });
 }
 
-CSheetObject* SheetObjectList::owner_of(const CSlider* slider) const
+SheetObject* SheetObjectList::owner_of(const Slider* slider) const
 {
     for (const auto& o : objects_) {
         if (o->sliders().contains(slider)) {
@@ -307,12 +307,12 @@ CSheetObject* SheetObjectList::owner_of(const CSlider* slider) const
     return nullptr;
 }
 
-CSlider* SheetObjectList::first_unlocked_numeric_slider() const
+Slider* SheetObjectList::first_unlocked_numeric_slider() const
 {
     for (const auto& o : objects_) {
         for (int i = 0; i < o->sliders().count(); ++i) {
-            CSlider* s = o->sliders().get(i);
-            if (s->kind() == CSlider::Kind::Numeric && !s->is_locked()) {
+            Slider* s = o->sliders().get(i);
+            if (s->kind() == Slider::Kind::Numeric && !s->is_locked()) {
                 return s;
             }
         }

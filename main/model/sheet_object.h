@@ -1,5 +1,5 @@
 #pragma once
-// CSheetObject: one entity placed on the model sheet, with its own clone of
+// SheetObject: one entity placed on the model sheet, with its own clone of
 // the entity prototype and its sliders; SheetObjectList keeps the sheet's
 // objects in order. Display-free: the sheet paints from this state.
 
@@ -23,36 +23,36 @@ public:
     virtual ~SheetHost() = default;
     // Asked before a user's slider change is accepted (the run engine's
     // immediate propagation). Returns whether the change is accepted.
-    virtual bool PropagateSliderChange(CSlider&) { return true; }
+    virtual bool propagate_slider_change(Slider&) { return true; }
     // A slider is about to go away: relations must let go of it.
-    virtual void SliderGoing(CSlider&) { }
-    virtual int EngineResolution() const;
-    virtual HistorySink* History() { return nullptr; }
+    virtual void slider_going(Slider&) { }
+    virtual int engine_resolution() const;
+    virtual HistorySink* history() { return nullptr; }
 };
 
 // The process-wide object counter behind `serial`.
 unsigned next_object_serial();
 
-class CSheetObject final : public SliderOwner {
+class SheetObject final : public SliderOwner {
 public:
     enum class Kind { None = 0, Numeric = 1, Discrete = 2, Picture = 3, Abstract = 5 };
 
     // `prototype` may be null; otherwise the object takes its own clone.
-    CSheetObject(SheetHost& host, CPrototype* prototype, int x, int y);
-    ~CSheetObject() override;
-    CSheetObject(const CSheetObject&) = delete;
-    CSheetObject& operator=(const CSheetObject&) = delete;
+    SheetObject(SheetHost& host, Prototype* prototype, int x, int y);
+    ~SheetObject() override;
+    SheetObject(const SheetObject&) = delete;
+    SheetObject& operator=(const SheetObject&) = delete;
 
-    CPrototype* prototype() const { return prototype_.get(); }
-    CSliderList& sliders() { return *sliders_; }
-    const CSliderList& sliders() const { return *sliders_; }
+    Prototype* prototype() const { return prototype_.get(); }
+    SliderList& sliders() { return *sliders_; }
+    const SliderList& sliders() const { return *sliders_; }
     Kind kind() const;
-    bool is_library_entity() const { return prototype_ && prototype_->GetPictureKind() == 1; }
+    bool is_library_entity() const { return prototype_ && prototype_->get_picture_kind() == 1; }
     QString display_name() const;
 
     // A new slider for `attribute`, before the empty slider; null when the
     // object takes no sliders or already shows the attribute.
-    CSlider* add_slider(int attribute);
+    Slider* add_slider(int attribute);
     bool has_slider_for(int attribute) const { return sliders_->find_by_attribute(attribute) != nullptr; }
 
     void move_to(int px, int py, int scroll_x = 0, int scroll_y = 0);
@@ -66,15 +66,15 @@ public:
     QString picture_for_states(bool* out_of_range = nullptr) const;
 
     // SliderOwner
-    AttributeList* SliderAttributes() override;
-    QString SliderOwnerName() const override;
-    bool ApplySliderValue(CSlider& slider, int attribute, int position, bool from_user) override;
-    void LockAttribute(int attribute, bool locked) override;
-    void SliderChanged(CSlider&) override { }
-    void SliderRemoving(CSlider& slider) override { host_->SliderGoing(slider); }
-    int SliderOwnerPictureHeight() const override { return static_cast<int>(scaled_height); }
-    void RecordSliderAction(const QString& action, const QString& detail) override;
-    int EngineResolution() const override { return host_->EngineResolution(); }
+    AttributeList* slider_attributes() override;
+    QString slider_owner_name() const override;
+    bool apply_slider_value(Slider& slider, int attribute, int position, bool from_user) override;
+    void lock_attribute(int attribute, bool locked) override;
+    void slider_changed(Slider&) override { }
+    void slider_removing(Slider& slider) override { host_->slider_going(slider); }
+    int slider_owner_picture_height() const override { return static_cast<int>(scaled_height); }
+    void record_slider_action(const QString& action, const QString& detail) override;
+    int engine_resolution() const override { return host_->engine_resolution(); }
 
     int id = 0;
     int anchor_dx = 0;
@@ -99,8 +99,8 @@ private:
     void update_bounds();
 
     SheetHost* host_;
-    std::unique_ptr<CPrototype> prototype_;
-    std::unique_ptr<CSliderList> sliders_;
+    std::unique_ptr<Prototype> prototype_;
+    std::unique_ptr<SliderList> sliders_;
 };
 
 class SheetObjectList {
@@ -110,23 +110,23 @@ public:
     {
     }
 
-    CSheetObject& append(std::unique_ptr<CSheetObject> object);
+    SheetObject& append(std::unique_ptr<SheetObject> object);
     // Destroys the object; `on_remove` runs first so relations can let go.
-    void remove(CSheetObject* object);
+    void remove(SheetObject* object);
     void remove_all();
     int count() const { return static_cast<int>(objects_.size()); }
-    CSheetObject* get(int i) const;
-    CSheetObject* hit(int x, int y) const;
-    CSheetObject* find_by_name(const QString& name) const;
-    bool contains(const CSheetObject* object) const;
+    SheetObject* get(int i) const;
+    SheetObject* hit(int x, int y) const;
+    SheetObject* find_by_name(const QString& name) const;
+    bool contains(const SheetObject* object) const;
     // The object whose slider list holds `slider`; null when none.
-    CSheetObject* owner_of(const CSlider* slider) const;
-    CSlider* first_unlocked_numeric_slider() const;
+    SheetObject* owner_of(const Slider* slider) const;
+    Slider* first_unlocked_numeric_slider() const;
     void set_history(HistorySink* history) { history_ = history; }
 
 private:
     HistorySink* history_;
-    std::vector<std::unique_ptr<CSheetObject>> objects_;
+    std::vector<std::unique_ptr<SheetObject>> objects_;
 };
 
 } // namespace tessary

@@ -1,6 +1,6 @@
 #include "model/sheet_relation.h"
 
-#include "engine/history_sink.h"
+#include "model/history_sink.h"
 #include "model/sheet_object.h"
 #include "platform/language.h"
 #include "platform/log.h"
@@ -85,7 +85,7 @@ int ConstantControl::position_at(int x, int control_width)
     return 0;
 }
 
-void ConstantControl::bind(CSlider* slider)
+void ConstantControl::bind(Slider* slider)
 {
     if (bound_ != nullptr) {
         bound_->remove_watcher(this);
@@ -96,7 +96,7 @@ void ConstantControl::bind(CSlider* slider)
     }
 }
 
-void ConstantControl::OnSliderZone(CSlider&, int zone)
+void ConstantControl::on_slider_zone(Slider&, int zone)
 {
     set_position(zone);
 }
@@ -169,7 +169,7 @@ bool condition_text_holds(const QString& text, double v)
     }
 }
 
-// --- CSheetRelation ---------------------------------------------------------
+// --- SheetRelation ---------------------------------------------------------
 
 const void* RelationMember::address() const
 {
@@ -182,31 +182,31 @@ const void* RelationMember::address() const
     return relation;
 }
 
-CSheetRelation::CSheetRelation(CPrototype* prototype, int px, int py, HistorySink* history)
+SheetRelation::SheetRelation(Prototype* prototype, int px, int py, HistorySink* history)
 {
     serial = ++relation_counter;
     serial_text = QString::number(serial);
     if (prototype != nullptr) {
-        const QString caption = prototype->GetCaption().isEmpty() ? prototype->GetName() : prototype->GetCaption();
+        const QString caption = prototype->get_caption().isEmpty() ? prototype->get_name() : prototype->get_caption();
         record_history(history,
             text(QStringLiteral("History"), QStringLiteral("Insert Relation")) + QLatin1Char('\t') + caption
                 + QLatin1Char('(') + serial_text + QLatin1Char(')'));
-        prototype_ = prototype->Clone();
-        trace(0, 0, "Creating a new relation (%s)!", qUtf8Printable(prototype->GetName()));
+        prototype_ = prototype->clone();
+        trace(0, 0, "Creating a new relation (%s)!", qUtf8Printable(prototype->get_name()));
     }
     x = px;
     y = py;
     if (prototype_) {
-        width = prototype_->GetWidth();
-        height = prototype_->GetHeight();
-        if (prototype_->GetName() == user_function_name()) {
+        width = prototype_->get_width();
+        height = prototype_->get_height();
+        if (prototype_->get_name() == user_function_name()) {
             kind = relation_user_function;
-        } else if (const Attribute* a0 = prototype_->GetAttributes().get(0)) {
+        } else if (const Attribute* a0 = prototype_->get_attributes().get(0)) {
             kind = a0->type;
         }
-        trace(0, 0, "SRELNAME %s ", qUtf8Printable(prototype_->GetName()));
+        trace(0, 0, "SRELNAME %s ", qUtf8Printable(prototype_->get_name()));
         if (kind == relation_semi_quantitative) {
-            constant_window_ = std::make_unique<ConstantControl>(prototype_->GetConstantScale());
+            constant_window_ = std::make_unique<ConstantControl>(prototype_->get_constant_scale());
         }
     }
     scaled_width = width;
@@ -214,34 +214,34 @@ CSheetRelation::CSheetRelation(CPrototype* prototype, int px, int py, HistorySin
     update_bounds();
 }
 
-CSheetRelation::~CSheetRelation()
+SheetRelation::~SheetRelation()
 {
     trace(0, 0, "~CSheetRelation");
 }
 
-int CSheetRelation::members_needed() const
+int SheetRelation::members_needed() const
 {
-    return prototype_ ? std::min(prototype_->GetAttributes().count(), max_relation_members) : 0;
+    return prototype_ ? std::min(prototype_->get_attributes().count(), max_relation_members) : 0;
 }
 
-int CSheetRelation::member_kind(int i) const
+int SheetRelation::member_kind(int i) const
 {
-    const Attribute* a = prototype_ ? prototype_->GetAttributes().get(i) : nullptr;
+    const Attribute* a = prototype_ ? prototype_->get_attributes().get(i) : nullptr;
     return a != nullptr ? a->type : 0;
 }
 
-int CSheetRelation::member_role(int i) const
+int SheetRelation::member_role(int i) const
 {
-    const Attribute* a = prototype_ ? prototype_->GetAttributes().get(i) : nullptr;
+    const Attribute* a = prototype_ ? prototype_->get_attributes().get(i) : nullptr;
     return a != nullptr ? a->member_role : -1;
 }
 
-const RelationMember* CSheetRelation::member(int i) const
+const RelationMember* SheetRelation::member(int i) const
 {
     return i >= 0 && i < member_count ? &members_[static_cast<size_t>(i)] : nullptr;
 }
 
-int CSheetRelation::index_of_member(const void* p) const
+int SheetRelation::index_of_member(const void* p) const
 {
     if (p == nullptr) {
         return -1;
@@ -254,7 +254,7 @@ int CSheetRelation::index_of_member(const void* p) const
     return -1;
 }
 
-int CSheetRelation::index_of_role(int role) const
+int SheetRelation::index_of_role(int role) const
 {
     for (int i = 0; i < member_count; ++i) {
         if (member_role(i) == role) {
@@ -264,19 +264,19 @@ int CSheetRelation::index_of_role(int role) const
     return -1;
 }
 
-CSlider* CSheetRelation::slider_in_role(int role) const
+Slider* SheetRelation::slider_in_role(int role) const
 {
     const RelationMember* m = member(index_of_role(role));
     return m != nullptr ? m->slider : nullptr;
 }
 
-bool CSheetRelation::has_slider_in_role(const CSlider* slider, int role) const
+bool SheetRelation::has_slider_in_role(const Slider* slider, int role) const
 {
     const int i = index_of_member(slider);
     return i >= 0 && member_role(i) == role;
 }
 
-void CSheetRelation::add_member(const RelationMember& m, bool from_file)
+void SheetRelation::add_member(const RelationMember& m, bool from_file)
 {
     if (member_count >= max_relation_members) {
         return;
@@ -287,21 +287,21 @@ void CSheetRelation::add_member(const RelationMember& m, bool from_file)
     }
     if (k == attribute_discrete && m.slider != nullptr && !from_file) {
         trace(0, 0, "ADDMEMEBER DISCRETE=%d", member_count);
-        Attribute* mine = prototype_->GetAttributes().get(member_count);
+        Attribute* mine = prototype_->get_attributes().get(member_count);
         const Attribute* theirs = m.slider->attribute();
         if (mine != nullptr && theirs != nullptr) {
             mine->name = theirs->name;
             mine->value_texts = theirs->value_texts;
             mine->minimum = 0;
             mine->maximum = theirs->maximum;
-            if (Attribute* a0 = prototype_->GetAttributes().get(0)) {
+            if (Attribute* a0 = prototype_->get_attributes().get(0)) {
                 a0->int_value = m.slider->position();
             }
         }
     }
     if (m.relation != nullptr) {
         trace(0, 0, "ADDMEMEBER RELATION :%s",
-            m.relation->prototype() ? qUtf8Printable(m.relation->prototype()->GetName()) : "");
+            m.relation->prototype() ? qUtf8Printable(m.relation->prototype()->get_name()) : "");
     }
     members_.resize(static_cast<size_t>(member_count));
     members_.push_back(m);
@@ -309,7 +309,7 @@ void CSheetRelation::add_member(const RelationMember& m, bool from_file)
     ++structure_generation;
 }
 
-void CSheetRelation::drop_last_member()
+void SheetRelation::drop_last_member()
 {
     if (member_count > 0) {
         member_count -= 1;
@@ -318,7 +318,7 @@ void CSheetRelation::drop_last_member()
     }
 }
 
-void CSheetRelation::clear_member(int i)
+void SheetRelation::clear_member(int i)
 {
     if (i >= 0 && i < member_count) {
         members_[static_cast<size_t>(i)] = RelationMember{};
@@ -326,52 +326,52 @@ void CSheetRelation::clear_member(int i)
     }
 }
 
-void CSheetRelation::toggle_inverted()
+void SheetRelation::toggle_inverted()
 {
     inverted = inverted != 0 ? 0 : 1;
     if (prototype_) {
-        prototype_->ToggleInverted();
+        prototype_->toggle_inverted();
         ++structure_generation;
     }
 }
 
-void CSheetRelation::set_activation_condition(const QString& text)
+void SheetRelation::set_activation_condition(const QString& text)
 {
     if (prototype_) {
-        prototype_->SetHasActivationCondition(1);
-        prototype_->SetActivationCondition(text);
+        prototype_->set_has_activation_condition(1);
+        prototype_->set_activation_condition(text);
         ++structure_generation; // the engine keeps which relations have conditions
     }
 }
 
-void CSheetRelation::set_deactivation_condition(const QString& text)
+void SheetRelation::set_deactivation_condition(const QString& text)
 {
     if (prototype_) {
-        prototype_->SetDeactivationCondition(text);
+        prototype_->set_deactivation_condition(text);
         ++structure_generation;
     }
 }
 
-bool CSheetRelation::condition_holds(double v, int which) const
+bool SheetRelation::condition_holds(double v, int which) const
 {
     if (!prototype_) {
         return false;
     }
-    const QString text = which == 2 ? prototype_->GetDeactivationCondition() : prototype_->GetActivationCondition();
+    const QString text = which == 2 ? prototype_->get_deactivation_condition() : prototype_->get_activation_condition();
     if (which == 2 && text == QLatin1String("none")) {
         return true;
     }
     return condition_text_holds(text, v);
 }
 
-bool CSheetRelation::logical_value(const std::function<bool(const CSlider&)>& truth) const
+bool SheetRelation::logical_value(const std::function<bool(const Slider&)>& truth) const
 {
-    std::vector<const CSheetRelation*> visited;
+    std::vector<const SheetRelation*> visited;
     return logical_value_walk(truth, visited);
 }
 
-bool CSheetRelation::logical_value_walk(
-    const std::function<bool(const CSlider&)>& truth, std::vector<const CSheetRelation*>& visited) const
+bool SheetRelation::logical_value_walk(
+    const std::function<bool(const Slider&)>& truth, std::vector<const SheetRelation*>& visited) const
 {
     if (!prototype_ || std::find(visited.begin(), visited.end(), this) != visited.end()) {
         return false;
@@ -390,7 +390,7 @@ bool CSheetRelation::logical_value_walk(
         }
         return m->object != nullptr;
     };
-    const QString name = prototype_->GetName();
+    const QString name = prototype_->get_name();
     if (name == QStringLiteral("ΚΑΙ") || name == QStringLiteral("AND")) {
         return member_true(0) && member_true(1);
     }
@@ -402,18 +402,18 @@ bool CSheetRelation::logical_value_walk(
     }
     if (name == QStringLiteral("ΑΝ") || name == QStringLiteral("IF")) {
         const RelationMember* m = member(0);
-        const Attribute* a0 = prototype_->GetAttributes().get(0);
+        const Attribute* a0 = prototype_->get_attributes().get(0);
         return m != nullptr && m->slider != nullptr && a0 != nullptr && a0->int_value == m->slider->position();
     }
     return false;
 }
 
-void CSheetRelation::update_bounds()
+void SheetRelation::update_bounds()
 {
     bounds = QRect(x, y, static_cast<int>(scaled_width), static_cast<int>(scaled_height));
 }
 
-void CSheetRelation::move_to(int px, int py, int scroll_x, int scroll_y)
+void SheetRelation::move_to(int px, int py, int scroll_x, int scroll_y)
 {
     move_steps += 1;
     py += scroll_y;
@@ -426,14 +426,14 @@ void CSheetRelation::move_to(int px, int py, int scroll_x, int scroll_y)
     update_bounds();
 }
 
-void CSheetRelation::place(int px, int py)
+void SheetRelation::place(int px, int py)
 {
     x = px;
     y = py;
     update_bounds();
 }
 
-void CSheetRelation::zoom(int direction)
+void SheetRelation::zoom(int direction)
 {
     int tenths = static_cast<int>(std::lround(scale * 10));
     if (tenths > 5 && direction < 0) {
@@ -451,41 +451,41 @@ void CSheetRelation::zoom(int direction)
         static_cast<int>(std::trunc(scale * (y / previous_scale))));
 }
 
-// --- CSheetRelationList -----------------------------------------------------
+// --- SheetRelationList -----------------------------------------------------
 
-unsigned CSheetRelationList::generation() const
+unsigned SheetRelationList::generation() const
 {
     return structure_generation;
 }
 
-void CSheetRelationList::touch()
+void SheetRelationList::touch()
 {
     ++structure_generation;
 }
 
-CSheetRelationList::~CSheetRelationList()
+SheetRelationList::~SheetRelationList()
 {
     remove_all();
 }
 
-CSheetRelation& CSheetRelationList::append(std::unique_ptr<CSheetRelation> relation)
+SheetRelation& SheetRelationList::append(std::unique_ptr<SheetRelation> relation)
 {
     relations_.push_back(std::move(relation));
     touch();
     return *relations_.back();
 }
 
-CSheetRelation* CSheetRelationList::get(int i) const
+SheetRelation* SheetRelationList::get(int i) const
 {
     return i >= 0 && i < count() ? relations_[static_cast<size_t>(i)].get() : nullptr;
 }
 
-bool CSheetRelationList::contains(const CSheetRelation* relation) const
+bool SheetRelationList::contains(const SheetRelation* relation) const
 {
     return std::any_of(relations_.begin(), relations_.end(), [relation](const auto& r) { return r.get() == relation; });
 }
 
-CSheetRelation* CSheetRelationList::hit(int px, int py) const
+SheetRelation* SheetRelationList::hit(int px, int py) const
 {
     for (const auto& r : relations_) {
         if (r->bounds.contains(px, py)) {
@@ -495,23 +495,23 @@ CSheetRelation* CSheetRelationList::hit(int px, int py) const
     return nullptr;
 }
 
-CSheetRelation* CSheetRelationList::find_by_name(const QString& name) const
+SheetRelation* SheetRelationList::find_by_name(const QString& name) const
 {
     for (const auto& r : relations_) {
-        if (r->prototype() != nullptr && r->prototype()->GetName() == name) {
+        if (r->prototype() != nullptr && r->prototype()->get_name() == name) {
             return r.get();
         }
     }
     return nullptr;
 }
 
-int CSheetRelationList::count_by_name(const QString& name) const
+int SheetRelationList::count_by_name(const QString& name) const
 {
     return static_cast<int>(std::count_if(relations_.begin(), relations_.end(),
-        [&name](const auto& r) { return r->prototype() != nullptr && r->prototype()->GetName() == name; }));
+        [&name](const auto& r) { return r->prototype() != nullptr && r->prototype()->get_name() == name; }));
 }
 
-CSheetRelation* CSheetRelationList::relation_containing(const void* p) const
+SheetRelation* SheetRelationList::relation_containing(const void* p) const
 {
     for (const auto& r : relations_) {
         if (r->is_member(p)) {
@@ -521,12 +521,12 @@ CSheetRelation* CSheetRelationList::relation_containing(const void* p) const
     return nullptr;
 }
 
-CSheetRelation* CSheetRelationList::FindOuterRel(const CSheetRelation* relation) const
+SheetRelation* SheetRelationList::find_outer_rel(const SheetRelation* relation) const
 {
     return relation_containing(relation);
 }
 
-bool CSheetRelationList::same_members_exist(const CSheetRelation& relation, const void* candidate) const
+bool SheetRelationList::same_members_exist(const SheetRelation& relation, const void* candidate) const
 {
     for (const auto& other : relations_) {
         if (other.get() == &relation || !other->is_member(candidate)) {
@@ -543,7 +543,7 @@ bool CSheetRelationList::same_members_exist(const CSheetRelation& relation, cons
     return false;
 }
 
-AttachOutcome CSheetRelationList::attach(CSheetRelation& relation, const RelationMember& target, Notifier& notifier)
+AttachOutcome SheetRelationList::attach(SheetRelation& relation, const RelationMember& target, Notifier& notifier)
 {
     const int n = relation.member_count;
     if (n >= relation.members_needed()) {
@@ -551,7 +551,7 @@ AttachOutcome CSheetRelationList::attach(CSheetRelation& relation, const Relatio
     }
     const int k = relation.member_kind(n);
     const int role = relation.member_role(n);
-    CPrototype* prototype = relation.prototype();
+    Prototype* prototype = relation.prototype();
     if (target.address() == nullptr || target.relation == &relation) {
         return AttachOutcome::WrongTarget;
     }
@@ -560,11 +560,11 @@ AttachOutcome CSheetRelationList::attach(CSheetRelation& relation, const Relatio
     }
 
     if (target.relation != nullptr) {
-        CSheetRelation& other = *target.relation;
+        SheetRelation& other = *target.relation;
         // A semi-quantitative relation's result may multiply another relation.
         if (relation.kind == relation_semi_quantitative && role == 0 && other.kind != relation_functional
             && other.kind != relation_user_function) {
-            prototype->GetAttributes().get(n)->type = member_relation_result;
+            prototype->get_attributes().get(n)->type = member_relation_result;
             relation.add_member(target, false);
             relation.result_linked = 1;
             other.outer_relations.push_back(&relation);
@@ -573,8 +573,8 @@ AttachOutcome CSheetRelationList::attach(CSheetRelation& relation, const Relatio
             return AttachOutcome::Attached;
         }
         if (relation.kind == relation_logical && other.kind == relation_logical && other.prototype() != nullptr
-            && other.prototype()->HasFreeResult() == 0 && other.outer_relations.empty()) {
-            prototype->GetAttributes().get(n)->type = attribute_result_link;
+            && other.prototype()->has_free_result() == 0 && other.outer_relations.empty()) {
+            prototype->get_attributes().get(n)->type = attribute_result_link;
             relation.add_member(target, false);
             relation.result_linked = 1;
             other.outer_relations.push_back(&relation);
@@ -590,9 +590,9 @@ AttachOutcome CSheetRelationList::attach(CSheetRelation& relation, const Relatio
     }
 
     if (target.object != nullptr) {
-        const CSheetObject::Kind object_kind = target.object->kind();
+        const SheetObject::Kind object_kind = target.object->kind();
         if (k != attribute_object
-            || (object_kind != CSheetObject::Kind::Picture && object_kind != CSheetObject::Kind::Abstract)) {
+            || (object_kind != SheetObject::Kind::Picture && object_kind != SheetObject::Kind::Abstract)) {
             return AttachOutcome::WrongTarget;
         }
         relation.add_member(target, false);
@@ -600,7 +600,7 @@ AttachOutcome CSheetRelationList::attach(CSheetRelation& relation, const Relatio
         return AttachOutcome::Attached;
     }
 
-    CSlider& slider = *target.slider;
+    Slider& slider = *target.slider;
     const Attribute* a = slider.attribute();
     if (a == nullptr) {
         return AttachOutcome::WrongTarget;
@@ -630,13 +630,13 @@ AttachOutcome CSheetRelationList::attach(CSheetRelation& relation, const Relatio
         return AttachOutcome::DuplicateNumeric;
     }
 
-    CSheetObject* owner = owner_of_ ? owner_of_(&slider) : nullptr;
+    SheetObject* owner = owner_of_ ? owner_of_(&slider) : nullptr;
     record_history(history_,
         text(QStringLiteral("History"), QStringLiteral("connect with")) + QLatin1Char('\t') + a->name + QLatin1Char(':')
             + (owner != nullptr ? owner->display_name() : QString()));
     slider.member_role = role;
     if (relation.kind == relation_user_function) {
-        Attribute* mine = prototype->GetAttributes().get(n);
+        Attribute* mine = prototype->get_attributes().get(n);
         if (n <= 1) {
             mine->name = a->name;
         } else if (owner != nullptr) {
@@ -650,21 +650,21 @@ AttachOutcome CSheetRelationList::attach(CSheetRelation& relation, const Relatio
     return AttachOutcome::Attached;
 }
 
-void CSheetRelationList::Delete(CSheetRelation* relation)
+void SheetRelationList::remove(SheetRelation* relation)
 {
     if (!contains(relation)) {
         return;
     }
-    std::vector<CSheetRelation*> visiting;
+    std::vector<SheetRelation*> visiting;
     delete_walk(relation, visiting);
 }
 
-void CSheetRelationList::delete_walk(CSheetRelation* relation, std::vector<CSheetRelation*>& visiting)
+void SheetRelationList::delete_walk(SheetRelation* relation, std::vector<SheetRelation*>& visiting)
 {
     visiting.push_back(relation);
     // Sliders that stay in no other relation lose their role.
     for (int i = 0; i < relation->member_count; ++i) {
-        CSlider* s = relation->member(i)->slider;
+        Slider* s = relation->member(i)->slider;
         if (s == nullptr) {
             continue;
         }
@@ -676,7 +676,7 @@ void CSheetRelationList::delete_walk(CSheetRelation* relation, std::vector<CShee
     }
     trace(0, 0, "BEVORE FindOuterRel(srel)");
     for (;;) {
-        CSheetRelation* outer = nullptr;
+        SheetRelation* outer = nullptr;
         for (const auto& r : relations_) {
             if (r->is_member(relation) && std::find(visiting.begin(), visiting.end(), r.get()) == visiting.end()) {
                 outer = r.get();
@@ -702,17 +702,17 @@ void CSheetRelationList::delete_walk(CSheetRelation* relation, std::vector<CShee
         outer.erase(std::remove(outer.begin(), outer.end(), relation), outer.end());
     }
     const QString caption = relation->prototype() == nullptr ? QString()
-        : relation->prototype()->GetCaption().isEmpty()      ? relation->prototype()->GetName()
-                                                             : relation->prototype()->GetCaption();
+        : relation->prototype()->get_caption().isEmpty()      ? relation->prototype()->get_name()
+                                                             : relation->prototype()->get_caption();
     record_history(history_,
         text(QStringLiteral("History"), QStringLiteral("Delete Relation")) + QLatin1Char('\t') + caption
             + QLatin1Char('(') + relation->serial_text + QLatin1Char(')'));
-    const std::unique_ptr<CSheetRelation> going = std::move(*it);
+    const std::unique_ptr<SheetRelation> going = std::move(*it);
     relations_.erase(it);
     touch();
 }
 
-void CSheetRelationList::remove_all()
+void SheetRelationList::remove_all()
 {
     while (!relations_.empty()) {
         relations_.back()->outer_relations.clear();
@@ -721,7 +721,7 @@ void CSheetRelationList::remove_all()
     touch();
 }
 
-void CSheetRelationList::detach_slider(CSlider* slider)
+void SheetRelationList::detach_slider(Slider* slider)
 {
     bool changed = true;
     while (changed) {
@@ -732,7 +732,7 @@ void CSheetRelationList::detach_slider(CSlider* slider)
                 continue;
             }
             if (slider->member_role != 2) {
-                Delete(r.get());
+                remove(r.get());
             } else {
                 if (ConstantControl* c = r->constant_control(); c != nullptr && c->bound_slider() == slider) {
                     c->bind(nullptr);
@@ -753,14 +753,14 @@ void CSheetRelationList::detach_slider(CSlider* slider)
     slider->member_role = -1;
 }
 
-void CSheetRelationList::detach_object(CSheetObject* object)
+void SheetRelationList::detach_object(SheetObject* object)
 {
-    while (CSheetRelation* r = relation_containing(object)) {
-        Delete(r);
+    while (SheetRelation* r = relation_containing(object)) {
+        remove(r);
     }
 }
 
-void CSheetRelationList::update_lock_look(const CSlider* slider, bool unlocking)
+void SheetRelationList::update_lock_look(const Slider* slider, bool unlocking)
 {
     for (const auto& r : relations_) {
         if (!r->is_member(slider)) {
@@ -772,8 +772,8 @@ void CSheetRelationList::update_lock_look(const CSlider* slider, bool unlocking)
         }
         int locked = 0;
         for (int i = 0; i < r->member_count; ++i) {
-            const CSlider* s = r->member(i)->slider;
-            if (s != nullptr && s->kind() == CSlider::Kind::Numeric && s->is_locked()) {
+            const Slider* s = r->member(i)->slider;
+            if (s != nullptr && s->kind() == Slider::Kind::Numeric && s->is_locked()) {
                 locked = 1;
             }
         }

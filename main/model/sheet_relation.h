@@ -1,7 +1,7 @@
 #pragma once
-// CSheetRelation: one relation placed on the sheet, with its own clone of a
+// SheetRelation: one relation placed on the sheet, with its own clone of a
 // relation prototype and its members (object sliders, whole objects or
-// other relations); CSheetRelationList keeps the sheet's relations and
+// other relations); SheetRelationList keeps the sheet's relations and
 // applies the attach rules, the delete cascade and detaching.
 // ConstantControl is the display-free state of a semi-quantitative
 // relation's three-position constant control.
@@ -19,8 +19,8 @@
 
 namespace tessary {
 
-class CSheetObject;
-class CSheetRelation;
+class SheetObject;
+class SheetRelation;
 class HistorySink;
 class Notifier;
 
@@ -60,9 +60,9 @@ public:
     void set_position(int p);
     // The position a press at x (relative to the control) chooses, 0 when none.
     static int position_at(int x, int control_width = 35);
-    void bind(CSlider* slider);
-    CSlider* bound_slider() const { return bound_; }
-    void OnSliderZone(CSlider& slider, int zone) override;
+    void bind(Slider* slider);
+    Slider* bound_slider() const { return bound_; }
+    void on_slider_zone(Slider& slider, int zone) override;
 
     // Reads a typed value: the last "," becomes ".", then its leading
     // number (0 when none).
@@ -72,14 +72,14 @@ public:
 
 private:
     int position_ = 1;
-    CSlider* bound_ = nullptr;
+    Slider* bound_ = nullptr;
 };
 
 // One attached member: exactly one pointer is set.
 struct RelationMember {
-    CSlider* slider = nullptr;
-    CSheetObject* object = nullptr;
-    CSheetRelation* relation = nullptr;
+    Slider* slider = nullptr;
+    SheetObject* object = nullptr;
+    SheetRelation* relation = nullptr;
     const void* address() const;
 };
 
@@ -94,14 +94,14 @@ ParsedCondition parse_condition(const QString& text);
 // Whether v satisfies the condition text; "none" is handled by the caller.
 bool condition_text_holds(const QString& text, double v);
 
-class CSheetRelation {
+class SheetRelation {
 public:
-    CSheetRelation(CPrototype* prototype, int x, int y, HistorySink* history = nullptr);
-    ~CSheetRelation();
-    CSheetRelation(const CSheetRelation&) = delete;
-    CSheetRelation& operator=(const CSheetRelation&) = delete;
+    SheetRelation(Prototype* prototype, int x, int y, HistorySink* history = nullptr);
+    ~SheetRelation();
+    SheetRelation(const SheetRelation&) = delete;
+    SheetRelation& operator=(const SheetRelation&) = delete;
 
-    CPrototype* prototype() const { return prototype_.get(); }
+    Prototype* prototype() const { return prototype_.get(); }
     int members_needed() const;
     int member_kind(int i) const;
     int member_role(int i) const;
@@ -110,8 +110,8 @@ public:
     int index_of_member(const void* p) const;
     int index_of_role(int role) const;
     // The slider of the member with `role`; null when none.
-    CSlider* slider_in_role(int role) const;
-    bool has_slider_in_role(const CSlider* slider, int role) const;
+    Slider* slider_in_role(int role) const;
+    bool has_slider_in_role(const Slider* slider, int role) const;
     bool complete() const { return member_count >= members_needed(); }
 
     // Appends a member as it stands; the attach rules are the list's.
@@ -127,7 +127,7 @@ public:
     bool condition_holds(double v, int which) const;
     // AND, OR, NOT and IF by the prototype's name; `truth` tells a slider's
     // truth (default: a discrete position other than 0).
-    bool logical_value(const std::function<bool(const CSlider&)>& truth = {}) const;
+    bool logical_value(const std::function<bool(const Slider&)>& truth = {}) const;
 
     ConstantControl* constant_control() const { return constant_window_.get(); }
     bool is_computing() const
@@ -161,17 +161,17 @@ public:
     double computed_value = 0;
     int kind = 0;
     // Relations that take this relation's result as a member (not owned).
-    std::vector<CSheetRelation*> outer_relations;
+    std::vector<SheetRelation*> outer_relations;
     int result_linked = 0;
     int inverted = 0;
     QString serial_text;
 
 private:
     bool logical_value_walk(
-        const std::function<bool(const CSlider&)>& truth, std::vector<const CSheetRelation*>& visited) const;
+        const std::function<bool(const Slider&)>& truth, std::vector<const SheetRelation*>& visited) const;
     void update_bounds();
 
-    std::unique_ptr<CPrototype> prototype_;
+    std::unique_ptr<Prototype> prototype_;
     std::vector<RelationMember> members_;
     std::unique_ptr<ConstantControl> constant_window_;
 };
@@ -187,40 +187,40 @@ enum class AttachOutcome {
     DuplicateNumeric, // message box: two objects, one relation
 };
 
-class CSheetRelationList {
+class SheetRelationList {
 public:
-    explicit CSheetRelationList(HistorySink* history = nullptr)
+    explicit SheetRelationList(HistorySink* history = nullptr)
         : history_(history)
     {
     }
-    ~CSheetRelationList();
-    CSheetRelationList(const CSheetRelationList&) = delete;
-    CSheetRelationList& operator=(const CSheetRelationList&) = delete;
+    ~SheetRelationList();
+    SheetRelationList(const SheetRelationList&) = delete;
+    SheetRelationList& operator=(const SheetRelationList&) = delete;
 
-    CSheetRelation& append(std::unique_ptr<CSheetRelation> relation);
+    SheetRelation& append(std::unique_ptr<SheetRelation> relation);
     // Deletes the relation and, first, every relation that takes it as a
     // member; no relation keeps a pointer to a deleted one.
-    void Delete(CSheetRelation* relation);
+    void remove(SheetRelation* relation);
     void remove_all();
     int count() const { return static_cast<int>(relations_.size()); }
-    CSheetRelation* get(int i) const;
-    bool contains(const CSheetRelation* relation) const;
-    CSheetRelation* hit(int x, int y) const;
-    CSheetRelation* find_by_name(const QString& name) const;
+    SheetRelation* get(int i) const;
+    bool contains(const SheetRelation* relation) const;
+    SheetRelation* hit(int x, int y) const;
+    SheetRelation* find_by_name(const QString& name) const;
     int count_by_name(const QString& name) const;
-    CSheetRelation* relation_containing(const void* p) const;
+    SheetRelation* relation_containing(const void* p) const;
     // First relation that has `relation` as a member.
-    CSheetRelation* FindOuterRel(const CSheetRelation* relation) const;
-    bool same_members_exist(const CSheetRelation& relation, const void* candidate) const;
+    SheetRelation* find_outer_rel(const SheetRelation* relation) const;
+    bool same_members_exist(const SheetRelation& relation, const void* candidate) const;
 
     // The attach rules: tries to attach the target as `relation`'s next
     // member. Only the duplicate refusals show a message.
-    AttachOutcome attach(CSheetRelation& relation, const RelationMember& target, Notifier& notifier);
+    AttachOutcome attach(SheetRelation& relation, const RelationMember& target, Notifier& notifier);
 
     // A slider, or a whole object, goes away.
-    void detach_slider(CSlider* slider);
-    void detach_object(CSheetObject* object);
-    void update_lock_look(const CSlider* slider, bool unlocking);
+    void detach_slider(Slider* slider);
+    void detach_object(SheetObject* object);
+    void update_lock_look(const Slider* slider, bool unlocking);
 
     // Raised whenever relations or their members change, so that indexes
     // built over the list know when to rebuild.
@@ -228,14 +228,14 @@ public:
     void touch();
     void set_history(HistorySink* history) { history_ = history; }
     // Tells the owner of a slider (for attach checks on sliders).
-    void set_slider_owner_lookup(std::function<CSheetObject*(const CSlider*)> lookup) { owner_of_ = std::move(lookup); }
+    void set_slider_owner_lookup(std::function<SheetObject*(const Slider*)> lookup) { owner_of_ = std::move(lookup); }
 
 private:
-    void delete_walk(CSheetRelation* relation, std::vector<CSheetRelation*>& visiting);
+    void delete_walk(SheetRelation* relation, std::vector<SheetRelation*>& visiting);
 
     HistorySink* history_;
-    std::vector<std::unique_ptr<CSheetRelation>> relations_;
-    std::function<CSheetObject*(const CSlider*)> owner_of_;
+    std::vector<std::unique_ptr<SheetRelation>> relations_;
+    std::function<SheetObject*(const Slider*)> owner_of_;
 };
 
 } // namespace tessary

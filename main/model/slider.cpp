@@ -9,22 +9,22 @@
 
 namespace tessary {
 
-CSlider::CSlider(SliderOwner& owner, int attribute)
+Slider::Slider(SliderOwner& owner, int attribute)
     : owner_(&owner)
     , attribute_(attribute < 0 ? -1 : attribute)
 {
-    if (owner_->SliderAttributes() != nullptr) {
-        UpdateBitmap();
+    if (owner_->slider_attributes() != nullptr) {
+        update_bitmap();
     }
 }
 
-Attribute* CSlider::attribute() const
+Attribute* Slider::attribute() const
 {
-    AttributeList* list = owner_->SliderAttributes();
+    AttributeList* list = owner_->slider_attributes();
     return list != nullptr ? list->get(attribute_) : nullptr;
 }
 
-CSlider::Kind CSlider::kind() const
+Slider::Kind Slider::kind() const
 {
     const Attribute* a = attribute();
     if (a == nullptr) {
@@ -36,7 +36,7 @@ CSlider::Kind CSlider::kind() const
     return a->is_discrete() ? Kind::Discrete : Kind::Numeric;
 }
 
-int CSlider::height() const
+int Slider::height() const
 {
     switch (kind()) {
     case Kind::Discrete:
@@ -50,12 +50,12 @@ int CSlider::height() const
     return numeric_height;
 }
 
-void CSlider::SetSliderPos(long long a, bool from_user)
+void Slider::set_slider_pos(long long a, bool from_user)
 {
     in_set_position_ = true;
     switch (kind()) {
     case Kind::Numeric: {
-        const int p = engine_steps_to_position(a, owner_->EngineResolution());
+        const int p = engine_steps_to_position(a, owner_->engine_resolution());
         trace(0, 0, "SetSliderPos(%d) to attribute %d", p, attribute_);
         set_numeric_position(p, from_user);
         break;
@@ -65,12 +65,12 @@ void CSlider::SetSliderPos(long long a, bool from_user)
         const int v = static_cast<int>(std::clamp(a, 0LL, static_cast<long long>(last)));
         position_ = v;
         trace(0, 0, "SETSLIDERpos (%d)", v);
-        owner_->SliderChanged(*this);
-        owner_->ApplySliderValue(*this, attribute_, v, from_user);
+        owner_->slider_changed(*this);
+        owner_->apply_slider_value(*this, attribute_, v, from_user);
         break;
     }
     case Kind::Eventual:
-        owner_->SliderChanged(*this);
+        owner_->slider_changed(*this);
         break;
     case Kind::Empty:
         break;
@@ -78,7 +78,7 @@ void CSlider::SetSliderPos(long long a, bool from_user)
     in_set_position_ = false;
 }
 
-void CSlider::MoveToPosition(int p, bool from_user)
+void Slider::move_to_position(int p, bool from_user)
 {
     if (kind() != Kind::Numeric) {
         return;
@@ -88,7 +88,7 @@ void CSlider::MoveToPosition(int p, bool from_user)
     in_set_position_ = false;
 }
 
-void CSlider::set_numeric_position(int p, bool from_user)
+void Slider::set_numeric_position(int p, bool from_user)
 {
     const int old = position_;
     position_ = p;
@@ -97,11 +97,11 @@ void CSlider::set_numeric_position(int p, bool from_user)
         // A watcher may remove itself while being told.
         const std::vector<SliderWatcher*> told = watchers_;
         for (SliderWatcher* watcher : told) {
-            watcher->OnSliderZone(*this, zone);
+            watcher->on_slider_zone(*this, zone);
         }
     }
 
-    if (!owner_->ApplySliderValue(*this, attribute_, p, from_user)) {
+    if (!owner_->apply_slider_value(*this, attribute_, p, from_user)) {
         // Back to where the slider was; an unplaced slider goes to its start
         // value. The engine is not asked again.
         int previous = old;
@@ -110,14 +110,14 @@ void CSlider::set_numeric_position(int p, bool from_user)
             previous = a != nullptr ? value_to_position(a->start, a->minimum, a->maximum) : slider_first_position;
         }
         position_ = previous;
-        owner_->ApplySliderValue(*this, attribute_, previous, false);
+        owner_->apply_slider_value(*this, attribute_, previous, false);
     }
     if (position_ != old) {
-        owner_->SliderChanged(*this);
+        owner_->slider_changed(*this);
     }
 }
 
-void CSlider::ValueToPosition()
+void Slider::update_position_from_value()
 {
     Attribute* a = attribute();
     if (a == nullptr || kind() != Kind::Numeric) {
@@ -130,69 +130,69 @@ void CSlider::ValueToPosition()
     if (s > a->maximum) {
         s = a->maximum;
     }
-    a->SetValue(s);
+    a->set_value(s);
     position_ = value_to_position(s, a->minimum, a->maximum);
-    owner_->ApplySliderValue(*this, attribute_, position_, false);
-    owner_->SliderChanged(*this);
+    owner_->apply_slider_value(*this, attribute_, position_, false);
+    owner_->slider_changed(*this);
 }
 
-void CSlider::UpdateBitmap()
+void Slider::update_bitmap()
 {
     eventual_ = kind() == Kind::Eventual;
     trace(0, 0, "CSlider::UpdateBitmap() eventual (%d)", eventual_ ? 1 : 0);
     pressed_ = false;
     pressed_lower_ = false;
     if (is_empty()) {
-        owner_->SliderChanged(*this);
+        owner_->slider_changed(*this);
         return;
     }
     if (const Attribute* a = attribute(); a != nullptr) {
-        owner_->RecordSliderAction(text("History", "Choose Attribute"), a->name + " : " + owner_->SliderOwnerName());
+        owner_->record_slider_action(text("History", "Choose Attribute"), a->name + " : " + owner_->slider_owner_name());
     }
     switch (kind()) {
     case Kind::Numeric:
         position_ = -1;
-        ValueToPosition();
+        update_position_from_value();
         break;
     case Kind::Discrete:
         position_ = -1;
-        SetSliderPos(0, true);
+        set_slider_pos(0, true);
         break;
     case Kind::Eventual:
     case Kind::Empty:
-        owner_->SliderChanged(*this);
+        owner_->slider_changed(*this);
         break;
     }
 }
 
-void CSlider::SetAttribute(int attribute)
+void Slider::set_attribute(int attribute)
 {
     if (locked_) {
         lock(false);
     }
     attribute_ = attribute < 0 ? -1 : attribute;
     dragging_ = false;
-    UpdateBitmap();
+    update_bitmap();
 }
 
-bool CSlider::lock(bool on)
+bool Slider::lock(bool on)
 {
     if (kind() != Kind::Numeric || locked_ == on) {
         return false;
     }
     const Attribute* a = attribute();
-    owner_->RecordSliderAction(
-        on ? text("History", "Lock") : text("History", "UnLock"), a->name + " : " + owner_->SliderOwnerName());
+    owner_->record_slider_action(
+        on ? text("History", "Lock") : text("History", "UnLock"), a->name + " : " + owner_->slider_owner_name());
     locked_ = on;
     if (on) {
         dragging_ = false;
     }
-    owner_->LockAttribute(attribute_, on);
-    owner_->SliderChanged(*this);
+    owner_->lock_attribute(attribute_, on);
+    owner_->slider_changed(*this);
     return true;
 }
 
-void CSlider::zoom(int direction)
+void Slider::zoom(int direction)
 {
     // Whole tenths: repeated 0.2 steps in floating point would drift past
     // the limits.
@@ -205,32 +205,32 @@ void CSlider::zoom(int direction)
     }
 }
 
-void CSlider::add_watcher(SliderWatcher* watcher)
+void Slider::add_watcher(SliderWatcher* watcher)
 {
     if (watcher != nullptr && std::find(watchers_.begin(), watchers_.end(), watcher) == watchers_.end()) {
         watchers_.push_back(watcher);
     }
 }
 
-void CSlider::remove_watcher(SliderWatcher* watcher)
+void Slider::remove_watcher(SliderWatcher* watcher)
 {
     watchers_.erase(std::remove(watchers_.begin(), watchers_.end(), watcher), watchers_.end());
 }
 
-void CSlider::begin_drag(double grab_offset)
+void Slider::begin_drag(double grab_offset)
 {
     dragging_ = true;
     drag_start_ = position_;
     grab_offset_ = grab_offset;
 }
 
-void CSlider::press(bool lower)
+void Slider::press(bool lower)
 {
     pressed_ = true;
     pressed_lower_ = lower;
 }
 
-void CSlider::release_button()
+void Slider::release_button()
 {
     pressed_ = false;
     pressed_lower_ = false;
@@ -241,7 +241,7 @@ void trace_engine_refusal()
     trace(0, 0, "G_UpdateSliders RETURN FALSE");
 }
 
-void apply_position_to_attribute(Attribute& attribute, const CSlider& slider, int position, bool library_entity)
+void apply_position_to_attribute(Attribute& attribute, const Slider& slider, int position, bool library_entity)
 {
     if (attribute.is_discrete()) {
         attribute.int_value = position;
@@ -253,7 +253,7 @@ void apply_position_to_attribute(Attribute& attribute, const CSlider& slider, in
     const double v = position_to_value(position, attribute.minimum, attribute.maximum);
     const int role = slider.member_role;
     if (slider.dragging() && (role == -1 || (role >= 8 && role <= 17))) {
-        attribute.SetValue(v);
+        attribute.set_value(v);
     }
     attribute.int_value = std::isfinite(v) && std::fabs(v) < 2e9 ? static_cast<int>(std::trunc(v)) : 0;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// CSlider: the display-free state and behaviour of the control that shows
+// Slider: the display-free state and behaviour of the control that shows
 // one attribute of a sheet object. A numeric slider has positions 1..70; a
 // discrete slider's position is the chosen value index; an EVENTUAL slider
 // shows one row per value with its probability. The sheet paints sliders
@@ -13,7 +13,7 @@
 
 namespace tessary {
 
-class CSlider;
+class Slider;
 
 // What a slider needs from the sheet object that owns it. The sheet object
 // implements it; tests use a small fake.
@@ -22,32 +22,32 @@ public:
     virtual ~SliderOwner() = default;
 
     // The owner's attribute list; null when it has none.
-    virtual AttributeList* SliderAttributes() = 0;
+    virtual AttributeList* slider_attributes() = 0;
     // The owner's name, for history lines.
-    virtual QString SliderOwnerName() const = 0;
+    virtual QString slider_owner_name() const = 0;
     // Turns the slider's position into the attribute's value. For a numeric
     // slider `position` is 1..70, for a discrete one the value index. When
     // from_user is set the owner first lets the run engine propagate the
     // change and returns false when the engine refuses it; the slider then
-    // goes back to its previous position. apply_slider_value() below is the
+    // goes back to its previous position. apply_standard_slider_value() below is the
     // standard implementation of the value side.
-    virtual bool ApplySliderValue(CSlider& slider, int attribute, int position, bool from_user) = 0;
+    virtual bool apply_slider_value(Slider& slider, int attribute, int position, bool from_user) = 0;
     // The slider was locked or unlocked: store the flag in the attribute
     // and reset the graph records that show the slider.
-    virtual void LockAttribute(int attribute, bool locked) = 0;
+    virtual void lock_attribute(int attribute, bool locked) = 0;
     // The slider's look changed; repaint it.
-    virtual void SliderChanged(CSlider& slider) = 0;
+    virtual void slider_changed(Slider& slider) = 0;
     // The slider is about to be removed: drop it from relations and graph
     // records.
-    virtual void SliderRemoving(CSlider& slider) = 0;
+    virtual void slider_removing(Slider& slider) = 0;
     // The owner's picture height at its current zoom: the drag area's
     // vertical reach.
-    virtual int SliderOwnerPictureHeight() const = 0;
+    virtual int slider_owner_picture_height() const = 0;
     // Appends a user action to the history when it is recording. `action`
     // is already translated; `detail` is "attribute : owner".
-    virtual void RecordSliderAction(const QString& action, const QString& detail) = 0;
+    virtual void record_slider_action(const QString& action, const QString& detail) = 0;
     // The engine resolution R: slider positions given in engine steps.
-    virtual int EngineResolution() const = 0;
+    virtual int engine_resolution() const = 0;
 };
 
 // Told when a slider's position enters a zone (1, 2 or 3). Stands for the
@@ -55,10 +55,10 @@ public:
 class SliderWatcher {
 public:
     virtual ~SliderWatcher() = default;
-    virtual void OnSliderZone(CSlider& slider, int zone) = 0;
+    virtual void on_slider_zone(Slider& slider, int zone) = 0;
 };
 
-class CSlider {
+class Slider {
 public:
     enum class Kind { Empty, Numeric, Discrete, Eventual };
 
@@ -70,10 +70,10 @@ public:
     static constexpr int discrete_height = 40;
 
     // attribute -1 makes the empty slider. A slider with an attribute takes
-    // its place at once (UpdateBitmap).
-    CSlider(SliderOwner& owner, int attribute);
-    CSlider(const CSlider&) = delete;
-    CSlider& operator=(const CSlider&) = delete;
+    // its place at once (update_bitmap).
+    Slider(SliderOwner& owner, int attribute);
+    Slider(const Slider&) = delete;
+    Slider& operator=(const Slider&) = delete;
 
     SliderOwner& owner() const { return *owner_; }
     int attribute_index() const { return attribute_; }
@@ -85,16 +85,16 @@ public:
 
     // Moves the slider. Numeric: `a` is in engine steps (0..R). Discrete:
     // `a` is the value index, clamped into the attribute's values.
-    void SetSliderPos(long long a, bool from_user);
+    void set_slider_pos(long long a, bool from_user);
     // Moves a numeric slider to position p (1..70) itself, not in engine
     // steps: the snap-back of a drag.
-    void MoveToPosition(int p, bool from_user);
+    void move_to_position(int p, bool from_user);
     // Places a numeric slider from the attribute's start value.
-    void ValueToPosition();
+    void update_position_from_value();
     // Takes up the attribute afresh: flags, history line and first position.
-    void UpdateBitmap();
+    void update_bitmap();
     // Shows another attribute (from the attribute choice).
-    void SetAttribute(int attribute);
+    void set_attribute(int attribute);
 
     // Only numeric sliders can be locked; returns whether the lock changed.
     bool lock(bool on);
@@ -121,7 +121,7 @@ public:
     bool pressed_lower() const { return pressed_lower_; }
     bool in_set_position() const { return in_set_position_; }
 
-    // Drag and side-button state, driven by CSliderList.
+    // Drag and side-button state, driven by SliderList.
     void begin_drag(double grab_offset);
     void end_drag() { dragging_ = false; }
     void press(bool lower);
@@ -157,22 +157,22 @@ private:
     std::vector<SliderWatcher*> watchers_;
 };
 
-// The standard value side of SliderOwner::ApplySliderValue for a sheet
+// The standard value side of SliderOwner::apply_slider_value for a sheet
 // object. `engine_accepts` is asked first when from_user is set; a refusal
 // is traced and returns false. Numeric attributes of library entities take
 // the value of the position (written to `value` only while the slider is
 // dragged and shows no relation member other than a constant); built-in
 // entities keep their value. Discrete attributes take the value index.
 template <typename EngineGate>
-bool apply_slider_value(Attribute* attribute, const CSlider& slider, int position, bool from_user, bool library_entity,
+bool apply_standard_slider_value(Attribute* attribute, const Slider& slider, int position, bool from_user, bool library_entity,
     EngineGate&& engine_accepts);
 
-// Non-template part of apply_slider_value.
-void apply_position_to_attribute(Attribute& attribute, const CSlider& slider, int position, bool library_entity);
+// Non-template part of apply_standard_slider_value.
+void apply_position_to_attribute(Attribute& attribute, const Slider& slider, int position, bool library_entity);
 void trace_engine_refusal();
 
 template <typename EngineGate>
-bool apply_slider_value(Attribute* attribute, const CSlider& slider, int position, bool from_user, bool library_entity,
+bool apply_standard_slider_value(Attribute* attribute, const Slider& slider, int position, bool from_user, bool library_entity,
     EngineGate&& engine_accepts)
 {
     if (from_user && !engine_accepts()) {

@@ -8,33 +8,33 @@
 
 namespace tessary {
 
-CSliderList::CSliderList(SliderOwner& owner)
+SliderList::SliderList(SliderOwner& owner)
     : owner_(&owner)
 {
-    sliders_.push_back(std::make_unique<CSlider>(owner, -1));
+    sliders_.push_back(std::make_unique<Slider>(owner, -1));
 }
 
-CSlider& CSliderList::insert(int attribute)
+Slider& SliderList::insert(int attribute)
 {
-    auto slider = std::make_unique<CSlider>(*owner_, attribute);
-    CSlider& added = *slider;
+    auto slider = std::make_unique<Slider>(*owner_, attribute);
+    Slider& added = *slider;
     sliders_.insert(sliders_.end() - 1, std::move(slider));
     return added;
 }
 
-bool CSliderList::remove(CSlider& slider)
+bool SliderList::remove(Slider& slider)
 {
     const auto it = std::find_if(sliders_.begin(), sliders_.end(), [&](const auto& s) { return s.get() == &slider; });
     if (it == sliders_.end() || it == sliders_.end() - 1) {
         return false;
     }
     slider.lock(false);
-    owner_->SliderRemoving(slider);
+    owner_->slider_removing(slider);
     sliders_.erase(it);
     return true;
 }
 
-CSlider* CSliderList::get(int index) const
+Slider* SliderList::get(int index) const
 {
     if (index < 0 || index >= count()) {
         return nullptr;
@@ -42,17 +42,17 @@ CSlider* CSliderList::get(int index) const
     return sliders_[static_cast<std::size_t>(index)].get();
 }
 
-bool CSliderList::contains(const CSlider* slider) const
+bool SliderList::contains(const Slider* slider) const
 {
     return std::any_of(sliders_.begin(), sliders_.end(), [&](const auto& s) { return s.get() == slider; });
 }
 
-bool CSliderList::any_dragging() const
+bool SliderList::any_dragging() const
 {
     return std::any_of(sliders_.begin(), sliders_.end(), [](const auto& s) { return s->dragging(); });
 }
 
-CSlider* CSliderList::find_by_attribute(int attribute) const
+Slider* SliderList::find_by_attribute(int attribute) const
 {
     if (attribute < 0) {
         return nullptr;
@@ -65,7 +65,7 @@ CSlider* CSliderList::find_by_attribute(int attribute) const
     return nullptr;
 }
 
-int CSliderList::top_of(const CSlider& slider) const
+int SliderList::top_of(const Slider& slider) const
 {
     int top = 0;
     for (const auto& s : sliders_) {
@@ -77,7 +77,7 @@ int CSliderList::top_of(const CSlider& slider) const
     return top;
 }
 
-int CSliderList::total_height() const
+int SliderList::total_height() const
 {
     int total = 0;
     for (const auto& s : sliders_) {
@@ -86,41 +86,41 @@ int CSliderList::total_height() const
     return total;
 }
 
-CSliderList::Hit CSliderList::DispatchLButtonDown(int x, int y)
+SliderList::Hit SliderList::dispatch_l_button_down(int x, int y)
 {
     int top = 0;
     for (const auto& item : sliders_) {
-        CSlider& s = *item;
+        Slider& s = *item;
         const int bottom = top + s.height();
         const double scale = s.scale();
-        const CSlider::Kind kind = s.kind();
-        const bool discrete = kind == CSlider::Kind::Discrete || kind == CSlider::Kind::Eventual;
+        const Slider::Kind kind = s.kind();
+        const bool discrete = kind == Slider::Kind::Discrete || kind == Slider::Kind::Eventual;
 
         if (!discrete && s.position() != -1) {
             // The thumb covers [position, position + 8) in unscaled pixels.
-            const double nx = x - CSlider::track_left * scale;
+            const double nx = x - Slider::track_left * scale;
             if (top < y && y < bottom - 1 && scale * s.position() < nx
-                && nx < scale * (s.position() + CSlider::thumb_width)) {
+                && nx < scale * (s.position() + Slider::thumb_width)) {
                 if (s.is_locked()) {
                     return {};
                 }
                 if (const Attribute* a = s.attribute(); a != nullptr) {
-                    owner_->RecordSliderAction(
-                        text("History", "Begin Drag"), a->name + " : " + owner_->SliderOwnerName());
+                    owner_->record_slider_action(
+                        text("History", "Begin Drag"), a->name + " : " + owner_->slider_owner_name());
                 }
                 s.begin_drag(nx / scale - s.position());
                 return {Action::BeginDrag, &s};
             }
         }
         if (top + 2 < y && y < bottom - 2) {
-            if (kind == CSlider::Kind::Numeric && 2 < x && x < 10) {
+            if (kind == Slider::Kind::Numeric && 2 < x && x < 10) {
                 s.lock(!s.is_locked());
                 return {Action::ToggleLock, &s};
             }
-            const double button_left = CSlider::width * scale;
-            const double button_right = button_left + CSlider::button_width * scale - 2;
+            const double button_left = Slider::width * scale;
+            const double button_right = button_left + Slider::button_width * scale - 2;
             if (button_left < x && x < button_right && !s.is_locked()) {
-                if (kind == CSlider::Kind::Discrete && y > bottom - 18) {
+                if (kind == Slider::Kind::Discrete && y > bottom - 18) {
                     s.press(true);
                     return {Action::PressLowerButton, &s};
                 }
@@ -137,12 +137,12 @@ CSliderList::Hit CSliderList::DispatchLButtonDown(int x, int y)
     return {};
 }
 
-CSliderList::ChoiceRequest CSliderList::DispatchLButtonUp()
+SliderList::ChoiceRequest SliderList::dispatch_l_button_up()
 {
     ChoiceRequest request;
     int top = 0;
     for (const auto& item : sliders_) {
-        CSlider& s = *item;
+        Slider& s = *item;
         const int bottom = top + s.height();
         if (s.pressed()) {
             request.slider = &s;
@@ -152,7 +152,7 @@ CSliderList::ChoiceRequest CSliderList::DispatchLButtonUp()
         }
         if (s.dragging()) {
             if (const Attribute* a = s.attribute(); a != nullptr) {
-                owner_->RecordSliderAction(text("History", "Stop Drag"), a->name + " : " + owner_->SliderOwnerName());
+                owner_->record_slider_action(text("History", "Stop Drag"), a->name + " : " + owner_->slider_owner_name());
             }
             s.end_drag();
         }
@@ -161,39 +161,39 @@ CSliderList::ChoiceRequest CSliderList::DispatchLButtonUp()
     return request;
 }
 
-void CSliderList::DispatchMouseMove(int x, int y)
+void SliderList::dispatch_mouse_move(int x, int y)
 {
     int top = 0;
     for (const auto& item : sliders_) {
-        CSlider& s = *item;
+        Slider& s = *item;
         const int height = s.height();
         if (s.dragging()) {
             const double scale = s.scale();
-            const double ex = x - CSlider::track_left * scale;
+            const double ex = x - Slider::track_left * scale;
             const int ey = y - top;
-            const int resolution = owner_->EngineResolution();
+            const int resolution = owner_->engine_resolution();
             // Within 50 pixels of the slider the thumb follows the pointer;
             // further away it snaps back to where the drag began.
-            if (ey >= -49 && ey < height + 50 && ex >= -49 && ex < scale * CSlider::width + 50) {
+            if (ey >= -49 && ey < height + 50 && ex >= -49 && ex < scale * Slider::width + 50) {
                 const double steps = (ex / scale) * resolution / 78.0 - s.grab_offset();
-                s.SetSliderPos(static_cast<long long>(std::trunc(steps)), true);
+                s.set_slider_pos(static_cast<long long>(std::trunc(steps)), true);
             } else {
-                s.MoveToPosition(s.drag_start(), true);
+                s.move_to_position(s.drag_start(), true);
             }
         }
         top += height;
     }
 }
 
-CSlider* CSliderList::DispatchRButtonDown(int /*x*/, int y) const
+Slider* SliderList::dispatch_r_button_down(int /*x*/, int y) const
 {
     int top = 0;
     for (const auto& item : sliders_) {
-        CSlider& s = *item;
+        Slider& s = *item;
         const int bottom = top + s.height();
         if (top <= y && y < bottom) {
-            const CSlider::Kind kind = s.kind();
-            if (kind == CSlider::Kind::Discrete || kind == CSlider::Kind::Eventual || s.position() != -1) {
+            const Slider::Kind kind = s.kind();
+            if (kind == Slider::Kind::Discrete || kind == Slider::Kind::Eventual || s.position() != -1) {
                 return &s;
             }
             return nullptr;
@@ -203,10 +203,10 @@ CSlider* CSliderList::DispatchRButtonDown(int /*x*/, int y) const
     return nullptr;
 }
 
-QStringList CSliderList::attribute_choices() const
+QStringList SliderList::attribute_choices() const
 {
     QStringList rows{text("Tessary", "Nothing")};
-    if (const AttributeList* list = owner_->SliderAttributes(); list != nullptr) {
+    if (const AttributeList* list = owner_->slider_attributes(); list != nullptr) {
         for (int i = 0; i < list->count(); ++i) {
             rows << list->get(i)->name;
         }
@@ -214,7 +214,7 @@ QStringList CSliderList::attribute_choices() const
     return rows;
 }
 
-QStringList CSliderList::value_choices(const CSlider& slider)
+QStringList SliderList::value_choices(const Slider& slider)
 {
     QStringList rows;
     if (const Attribute* a = slider.attribute(); a != nullptr && a->is_discrete()) {
@@ -225,7 +225,7 @@ QStringList CSliderList::value_choices(const CSlider& slider)
     return rows;
 }
 
-CSliderList::ChoiceResult CSliderList::ChooseAttribute(CSlider& slider, int row)
+SliderList::ChoiceResult SliderList::choose_attribute(Slider& slider, int row)
 {
     if (!contains(&slider)) {
         return ChoiceResult::Unchanged;
@@ -234,7 +234,7 @@ CSliderList::ChoiceResult CSliderList::ChooseAttribute(CSlider& slider, int row)
         return !slider.is_empty() && remove(slider) ? ChoiceResult::Removed : ChoiceResult::Unchanged;
     }
     const int attribute = row - 1;
-    const AttributeList* list = owner_->SliderAttributes();
+    const AttributeList* list = owner_->slider_attributes();
     if (list == nullptr || list->get(attribute) == nullptr || attribute == slider.attribute_index()
         || find_by_attribute(attribute) != nullptr) {
         return ChoiceResult::Unchanged;
@@ -243,13 +243,13 @@ CSliderList::ChoiceResult CSliderList::ChooseAttribute(CSlider& slider, int row)
         insert(attribute);
         return ChoiceResult::Created;
     }
-    slider.SetAttribute(attribute);
+    slider.set_attribute(attribute);
     return ChoiceResult::Switched;
 }
 
-void CSliderList::ChooseValue(CSlider& slider, int row)
+void SliderList::choose_value(Slider& slider, int row)
 {
-    slider.SetSliderPos(row, true);
+    slider.set_slider_pos(row, true);
 }
 
 bool enter_probability(Attribute& attribute, int value_index, const QString& typed, Notifier& notifier)

@@ -1,5 +1,5 @@
 #pragma once
-// CSliderList: the sliders under one sheet object, top to bottom. The last
+// SliderList: the sliders under one sheet object, top to bottom. The last
 // slider is always the empty one, which offers the attribute choice; new
 // sliders go in before it. The list also turns mouse events in the slider
 // area into slider actions and applies the choices of the choice list.
@@ -15,24 +15,24 @@ namespace tessary {
 
 class Notifier;
 
-class CSliderList {
+class SliderList {
 public:
     // Creates the empty slider.
-    explicit CSliderList(SliderOwner& owner);
+    explicit SliderList(SliderOwner& owner);
 
     // Inserts a new slider for `attribute` before the empty slider.
-    CSlider& insert(int attribute);
+    Slider& insert(int attribute);
     // Unlinks and destroys a slider, after telling the owner; the empty
     // slider cannot be removed. Call it outside the slider's own handlers.
-    bool remove(CSlider& slider);
-    CSlider* get(int index) const;
+    bool remove(Slider& slider);
+    Slider* get(int index) const;
     int count() const { return static_cast<int>(sliders_.size()); }
-    bool contains(const CSlider* slider) const;
+    bool contains(const Slider* slider) const;
     bool any_dragging() const;
     // The slider that shows `attribute`; null when none.
-    CSlider* find_by_attribute(int attribute) const;
+    Slider* find_by_attribute(int attribute) const;
     // Top of a slider within the slider area (heights of those above it).
-    int top_of(const CSlider& slider) const;
+    int top_of(const Slider& slider) const;
     // Sum of all slider heights.
     int total_height() const;
 
@@ -40,38 +40,38 @@ public:
     enum class Action { None, BeginDrag, ToggleLock, PressButton, PressLowerButton, CloseChoice };
     struct Hit {
         Action action = Action::None;
-        CSlider* slider = nullptr;
+        Slider* slider = nullptr;
     };
     enum class ChoiceKind { Attributes, Values };
     struct ChoiceRequest {
-        CSlider* slider = nullptr; // null: nothing to open
+        Slider* slider = nullptr; // null: nothing to open
         ChoiceKind kind = ChoiceKind::Attributes;
         int top = 0; // where the list opens: the bottom of that slider
     };
 
     // Coordinates are relative to the slider area's top-left corner.
-    Hit DispatchLButtonDown(int x, int y);
-    ChoiceRequest DispatchLButtonUp();
-    void DispatchMouseMove(int x, int y);
+    Hit dispatch_l_button_down(int x, int y);
+    ChoiceRequest dispatch_l_button_up();
+    void dispatch_mouse_move(int x, int y);
     // The slider under y for the context menu; null when none.
-    CSlider* DispatchRButtonDown(int x, int y) const;
+    Slider* dispatch_r_button_down(int x, int y) const;
 
     // Rows of the choice list: "Nothing" and the owner's attribute names,
     // or the texts of the slider's values.
     QStringList attribute_choices() const;
-    static QStringList value_choices(const CSlider& slider);
+    static QStringList value_choices(const Slider& slider);
 
     enum class ChoiceResult { Unchanged, Created, Switched, Removed };
     // Applies row `row` of the attribute choice to `slider`: 0 removes a
     // slider that shows an attribute, r >= 1 shows attribute r - 1. An
     // attribute that another slider already shows changes nothing.
-    ChoiceResult ChooseAttribute(CSlider& slider, int row);
+    ChoiceResult choose_attribute(Slider& slider, int row);
     // Applies row `row` of the value list: the slider moves to that value.
-    static void ChooseValue(CSlider& slider, int row);
+    static void choose_value(Slider& slider, int row);
 
 private:
     SliderOwner* owner_;
-    std::vector<std::unique_ptr<CSlider>> sliders_;
+    std::vector<std::unique_ptr<Slider>> sliders_;
 };
 
 // Reads a probability typed for value `value_index` of an EVENTUAL

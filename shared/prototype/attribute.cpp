@@ -18,7 +18,7 @@ std::unique_ptr<Attribute> Attribute::clone() const
     return std::make_unique<Attribute>(*this);
 }
 
-void Attribute::SetValue(double v)
+void Attribute::set_value(double v)
 {
     value = real_valued != 0 ? v : std::trunc(v);
 }

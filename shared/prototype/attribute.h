@@ -48,7 +48,7 @@ public:
     std::unique_ptr<Attribute> clone() const;
 
     // value = v, truncated toward zero unless the attribute is real-valued.
-    void SetValue(double v);
+    void set_value(double v);
 
     // The text of value i, or "-unknown-" outside [minimum, maximum] or
     // without a text table.

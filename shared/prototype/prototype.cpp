@@ -2,245 +2,245 @@
 
 namespace tessary {
 
-CPrototype::CPrototype(const PrototypeModule* module)
+Prototype::Prototype(const PrototypeModule* module)
     : module_(module)
     , state_pictures_(std::make_shared<StatePictureList>())
 {
 }
 
-CPrototype::~CPrototype() = default;
+Prototype::~Prototype() = default;
 
-void CPrototype::SetPicturePath(const QString& path)
+void Prototype::set_picture_path(const QString& path)
 {
     picture_path_ = path;
     picture_dirty_ = 1;
 }
 
-void CPrototype::Rename(const QString& text)
+void Prototype::rename(const QString& text)
 {
     name_ = text;
 }
 
-void CPrototype::SetIcon(const QImage& bitmap)
+void Prototype::set_icon(const QImage& bitmap)
 {
     icon_ = bitmap.isNull() ? nullptr : std::make_shared<const QImage>(bitmap);
 }
 
-QImage CPrototype::GetIcon()
+QImage Prototype::get_icon()
 {
     return icon_ ? *icon_ : QImage();
 }
 
-QImage CPrototype::GetPicture()
+QImage Prototype::get_picture()
 {
     return picture_;
 }
 
-int CPrototype::Reserved6(int /*value*/)
+int Prototype::reserved6(int /*value*/)
 {
     return 0;
 }
 
-void CPrototype::AnimationTick()
+void Prototype::animation_tick()
 {
 }
 
-void CPrototype::Reserved8()
+void Prototype::reserved8()
 {
 }
 
-std::unique_ptr<CPrototype> CPrototype::Clone()
+std::unique_ptr<Prototype> Prototype::clone()
 {
     return nullptr;
 }
 
-void CPrototype::SetName(const QString& text)
+void Prototype::set_name(const QString& text)
 {
     if (!text.isNull()) {
         name_ = text;
     }
 }
 
-void CPrototype::SetCaption(const QString& text)
+void Prototype::set_caption(const QString& text)
 {
     caption_ = text;
 }
 
-void CPrototype::SetIconPath(const QString& text)
+void Prototype::set_icon_path(const QString& text)
 {
     if (!text.isNull()) {
         picture_path_ = text;
     }
 }
 
-int CPrototype::Reserved13()
+int Prototype::reserved13()
 {
     return 1;
 }
 
-void CPrototype::Reserved14(int /*value*/)
+void Prototype::reserved14(int /*value*/)
 {
 }
 
-int CPrototype::Reserved15()
+int Prototype::reserved15()
 {
     return 0;
 }
 
-int CPrototype::Reserved16()
+int Prototype::reserved16()
 {
     return 1;
 }
 
-int CPrototype::SelectState(int /*index*/, double /*value*/)
+int Prototype::select_state(int /*index*/, double /*value*/)
 {
     return 0;
 }
 
-int CPrototype::SolveFromMember(int /*member*/, double /*value*/)
+int Prototype::solve_from_member(int /*member*/, double /*value*/)
 {
     return 0;
 }
 
-int CPrototype::AnimationSetStep(int /*step*/)
+int Prototype::animation_set_step(int /*step*/)
 {
     return 0;
 }
 
-int CPrototype::AnimationQuery(int /*what*/)
+int Prototype::animation_query(int /*what*/)
 {
     return 0;
 }
 
-QString CPrototype::GetFormula()
+QString Prototype::get_formula()
 {
     return {};
 }
 
-void CPrototype::SetFormula(const QString& /*text*/)
+void Prototype::set_formula(const QString& /*text*/)
 {
 }
 
-QString CPrototype::GetActivationCondition()
+QString Prototype::get_activation_condition()
 {
     return {};
 }
 
-void CPrototype::SetActivationCondition(const QString& /*text*/)
+void Prototype::set_activation_condition(const QString& /*text*/)
 {
 }
 
-QString CPrototype::GetDeactivationCondition()
+QString Prototype::get_deactivation_condition()
 {
     return {};
 }
 
-void CPrototype::SetDeactivationCondition(const QString& /*text*/)
+void Prototype::set_deactivation_condition(const QString& /*text*/)
 {
 }
 
-int CPrototype::HasActivationCondition()
-{
-    return 0;
-}
-
-void CPrototype::SetHasActivationCondition(int /*on*/)
-{
-}
-
-int CPrototype::HasFreeResult()
+int Prototype::has_activation_condition()
 {
     return 0;
 }
 
-void CPrototype::SetFreeResult(int /*on*/)
+void Prototype::set_has_activation_condition(int /*on*/)
 {
 }
 
-QString CPrototype::GetAuxText()
+int Prototype::has_free_result()
+{
+    return 0;
+}
+
+void Prototype::set_free_result(int /*on*/)
+{
+}
+
+QString Prototype::get_aux_text()
 {
     return {};
 }
 
-void CPrototype::SetAuxText(const QString& /*text*/)
+void Prototype::set_aux_text(const QString& /*text*/)
 {
 }
 
-int CPrototype::GetAuxValue()
+int Prototype::get_aux_value()
 {
     return 0;
 }
 
-void CPrototype::SetAuxValue(int /*value*/)
+void Prototype::set_aux_value(int /*value*/)
 {
 }
 
-void CPrototype::ToggleInverted()
+void Prototype::toggle_inverted()
 {
 }
 
-int CPrototype::IsInverted()
+int Prototype::is_inverted()
 {
     return 0;
 }
 
-void CPrototype::SetCoefficients(int /*a*/, int /*b*/, int /*c*/, int /*d*/)
+void Prototype::set_coefficients(int /*a*/, int /*b*/, int /*c*/, int /*d*/)
 {
 }
 
-int CPrototype::GetCoefficientCount()
+int Prototype::get_coefficient_count()
 {
     return 0;
 }
 
-int CPrototype::GetCoefficient1()
+int Prototype::get_coefficient1()
 {
     return 0;
 }
 
-int CPrototype::GetCoefficient2()
+int Prototype::get_coefficient2()
 {
     return 0;
 }
 
-int CPrototype::GetCoefficient3()
+int Prototype::get_coefficient3()
 {
     return 0;
 }
 
-int CPrototype::GetCoefficient4()
+int Prototype::get_coefficient4()
 {
     return 0;
 }
 
-int CPrototype::GetConstantScale()
+int Prototype::get_constant_scale()
 {
     return 0;
 }
 
-int CPrototype::LoadName(int id)
+int Prototype::load_name(int id)
 {
-    const QString loaded = module_ != nullptr ? module_->LoadString(id) : QString();
+    const QString loaded = module_ != nullptr ? module_->load_string(id) : QString();
     if (loaded.isNull()) {
         name_ = QStringLiteral("Unknown");
         return 0;
     }
-    SetName(loaded);
+    set_name(loaded);
     return 1;
 }
 
-void CPrototype::LoadIcon(int id)
+void Prototype::load_icon(int id)
 {
     if (icon_ || module_ == nullptr) {
         return;
     }
-    const QImage bitmap = module_->LoadBitmap(id);
+    const QImage bitmap = module_->load_bitmap(id);
     if (!bitmap.isNull()) {
         icon_ = std::make_shared<const QImage>(bitmap);
     }
 }
 
-void CPrototype::CopyIdentityTo(CPrototype& clone, bool with_caption) const
+void Prototype::copy_identity_to(Prototype& clone, bool with_caption) const
 {
     clone.icon_ = icon_;
     clone.name_ = name_;

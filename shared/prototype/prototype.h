@@ -1,5 +1,5 @@
 #pragma once
-// CPrototype: everything that can be placed on the sheet starts as a
+// Prototype: everything that can be placed on the sheet starts as a
 // prototype. The main program and every plug-in are built from this one
 // definition and share it through the tessary_prototype library; the order
 // of the virtual operations below is part of the plug-in contract (see
@@ -30,119 +30,119 @@ struct StatePicture {
 };
 using StatePictureList = std::vector<StatePicture>;
 
-class CPrototype {
+class Prototype {
 public:
     static constexpr int standard_picture_size = 107;
 
-    explicit CPrototype(const PrototypeModule* module);
-    CPrototype(const CPrototype&) = delete;
-    CPrototype& operator=(const CPrototype&) = delete;
+    explicit Prototype(const PrototypeModule* module);
+    Prototype(const Prototype&) = delete;
+    Prototype& operator=(const Prototype&) = delete;
 
     // --- Virtual operations, in contract order ---------------------------
     // 0: destroyed only through this, so the module that built an object
     // frees it.
-    virtual ~CPrototype();
-    // 1: picture_path = path; the picture is reloaded on the next GetPicture.
-    virtual void SetPicturePath(const QString& path);
+    virtual ~Prototype();
+    // 1: picture_path = path; the picture is reloaded on the next get_picture.
+    virtual void set_picture_path(const QString& path);
     // 2: name = text, always.
-    virtual void Rename(const QString& text);
+    virtual void rename(const QString& text);
     // 3, 4: the palette icon, shared by the prototype and all its clones.
-    virtual void SetIcon(const QImage& bitmap);
-    virtual QImage GetIcon();
+    virtual void set_icon(const QImage& bitmap);
+    virtual QImage get_icon();
     // 5: the picture drawn on the sheet (null when there is none).
-    virtual QImage GetPicture();
+    virtual QImage get_picture();
     // 6-8: hooks nobody calls; kept for their places.
-    virtual int Reserved6(int value);
-    virtual void AnimationTick();
-    virtual void Reserved8();
+    virtual int reserved6(int value);
+    virtual void animation_tick();
+    virtual void reserved8();
     // 9: a new instance for the sheet; null when it cannot be made. The
     // caller owns the result. Every concrete class overrides it.
-    virtual std::unique_ptr<CPrototype> Clone();
+    virtual std::unique_ptr<Prototype> clone();
     // 10: a null text is ignored.
-    virtual void SetName(const QString& text);
+    virtual void set_name(const QString& text);
     // 11
-    virtual void SetCaption(const QString& text);
-    // 12: a null text is ignored; unlike SetPicturePath the picture is not
+    virtual void set_caption(const QString& text);
+    // 12: a null text is ignored; unlike set_picture_path the picture is not
     // marked for reloading.
-    virtual void SetIconPath(const QString& text);
+    virtual void set_icon_path(const QString& text);
     // 13-16: hooks nobody calls.
-    virtual int Reserved13();
-    virtual void Reserved14(int value);
-    virtual int Reserved15();
-    virtual int Reserved16();
+    virtual int reserved13();
+    virtual void reserved14(int value);
+    virtual int reserved15();
+    virtual int reserved16();
     // 17: non-zero asks the caller to redraw the relation symbol.
-    virtual int SelectState(int index, double value);
+    virtual int select_state(int index, double value);
     // 18: not called.
-    virtual int SolveFromMember(int member, double value);
+    virtual int solve_from_member(int member, double value);
     // 19, 20: animation hooks nobody drives.
-    virtual int AnimationSetStep(int step);
-    virtual int AnimationQuery(int what);
+    virtual int animation_set_step(int step);
+    virtual int animation_query(int what);
     // 21, 22: a relation's formula text in the formula language; null when
     // none (the run engine then yields 1).
-    virtual QString GetFormula();
-    virtual void SetFormula(const QString& text);
+    virtual QString get_formula();
+    virtual void set_formula(const QString& text);
     // 23-28: conditional relationship: activation text such as ">5", its
     // on/off flag, deactivation text ("none" also means none).
-    virtual QString GetActivationCondition();
-    virtual void SetActivationCondition(const QString& text);
-    virtual QString GetDeactivationCondition();
-    virtual void SetDeactivationCondition(const QString& text);
-    virtual int HasActivationCondition();
-    virtual void SetHasActivationCondition(int on);
+    virtual QString get_activation_condition();
+    virtual void set_activation_condition(const QString& text);
+    virtual QString get_deactivation_condition();
+    virtual void set_deactivation_condition(const QString& text);
+    virtual int has_activation_condition();
+    virtual void set_has_activation_condition(int on);
     // 29, 30: logical relations.
-    virtual int HasFreeResult();
-    virtual void SetFreeResult(int on);
+    virtual int has_free_result();
+    virtual void set_free_result(int on);
     // 31-34: a spare text and integer.
-    virtual QString GetAuxText();
-    virtual void SetAuxText(const QString& text);
-    virtual int GetAuxValue();
-    virtual void SetAuxValue(int value);
+    virtual QString get_aux_text();
+    virtual void set_aux_text(const QString& text);
+    virtual int get_aux_value();
+    virtual void set_aux_value(int value);
     // 35, 36: when inverted the run engine negates the computed value.
-    virtual void ToggleInverted();
-    virtual int IsInverted();
+    virtual void toggle_inverted();
+    virtual int is_inverted();
     // 37-42: integer coefficients a, b, c, d.
-    virtual void SetCoefficients(int a, int b, int c, int d);
-    virtual int GetCoefficientCount();
-    virtual int GetCoefficient1();
-    virtual int GetCoefficient2();
-    virtual int GetCoefficient3();
-    virtual int GetCoefficient4();
+    virtual void set_coefficients(int a, int b, int c, int d);
+    virtual int get_coefficient_count();
+    virtual int get_coefficient1();
+    virtual int get_coefficient2();
+    virtual int get_coefficient3();
+    virtual int get_coefficient4();
     // 43: selects the value range of the constants' trackbar.
-    virtual int GetConstantScale();
+    virtual int get_constant_scale();
     // 44: name = the module's string `id`, or "Unknown"; returns 1 when found.
-    virtual int LoadName(int id);
+    virtual int load_name(int id);
     // 45: icon = the module's bitmap `id`, unless an icon is already set.
-    virtual void LoadIcon(int id);
+    virtual void load_icon(int id);
 
     // --- Direct accessors -------------------------------------------------
-    const QString& GetName() const { return name_; }
-    const QString& GetCaption() const { return caption_; }
-    AttributeList& GetAttributes() { return attributes_; }
-    const AttributeList& GetAttributes() const { return attributes_; }
-    const QString& GetPicturePath() const { return picture_path_; }
-    int GetPictureKind() const { return picture_kind_; }
-    void SetPictureKind(int kind) { picture_kind_ = kind; }
-    const std::shared_ptr<StatePictureList>& GetStatePictures() const { return state_pictures_; }
-    int GetWidth() const { return width_; }
-    void SetWidth(int width) { width_ = width; }
-    int GetHeight() const { return height_; }
-    void SetHeight(int height) { height_ = height; }
-    const QString& GetGuid() const { return guid_; }
-    void SetGuid(const QString& guid) { guid_ = guid; }
-    const QString& GetDescription() const { return description_; }
-    void SetDescription(const QString& text) { description_ = text; }
-    const QString& GetSourceFile() const { return source_file_; }
-    void SetSourceFile(const QString& path) { source_file_ = path; }
-    void SetUsed(int used) { used_ = used; }
-    int IsUsed() const { return used_; }
-    int IsPictureDirty() const { return picture_dirty_; }
-    const PrototypeModule* GetModule() const { return module_; }
+    const QString& get_name() const { return name_; }
+    const QString& get_caption() const { return caption_; }
+    AttributeList& get_attributes() { return attributes_; }
+    const AttributeList& get_attributes() const { return attributes_; }
+    const QString& get_picture_path() const { return picture_path_; }
+    int get_picture_kind() const { return picture_kind_; }
+    void set_picture_kind(int kind) { picture_kind_ = kind; }
+    const std::shared_ptr<StatePictureList>& get_state_pictures() const { return state_pictures_; }
+    int get_width() const { return width_; }
+    void set_width(int width) { width_ = width; }
+    int get_height() const { return height_; }
+    void set_height(int height) { height_ = height; }
+    const QString& get_guid() const { return guid_; }
+    void set_guid(const QString& guid) { guid_ = guid; }
+    const QString& get_description() const { return description_; }
+    void set_description(const QString& text) { description_ = text; }
+    const QString& get_source_file() const { return source_file_; }
+    void set_source_file(const QString& path) { source_file_ = path; }
+    void set_used(int used) { used_ = used; }
+    int is_used() const { return used_; }
+    int is_picture_dirty() const { return picture_dirty_; }
+    const PrototypeModule* get_module() const { return module_; }
     // The icon handle itself, to tell whether clones share it.
-    const std::shared_ptr<const QImage>& SharedIcon() const { return icon_; }
+    const std::shared_ptr<const QImage>& shared_icon() const { return icon_; }
 
 protected:
     // Gives `clone` this prototype's icon, name and caption (when asked).
-    void CopyIdentityTo(CPrototype& clone, bool with_caption) const;
+    void copy_identity_to(Prototype& clone, bool with_caption) const;
 
     QString guid_;
     int picture_dirty_ = 0;

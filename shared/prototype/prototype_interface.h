@@ -1,6 +1,6 @@
 #pragma once
 // The version of the contract between the main program and its plug-ins:
-// the layout and the order of the virtual operations of CPrototype and
+// the layout and the order of the virtual operations of Prototype and
 // Attribute. Raise it whenever either changes. Every plug-in exports
 //   extern "C" int tessary_plugin_interface_version();
 // returning the version it was built with; the loader refuses any other.

@@ -12,9 +12,9 @@ class PrototypeModule {
 public:
     virtual ~PrototypeModule() = default;
     // The string with that id; a null QString when there is none.
-    virtual QString LoadString(int id) const = 0;
+    virtual QString load_string(int id) const = 0;
     // The bitmap with that id; a null QImage when there is none.
-    virtual QImage LoadBitmap(int id) const = 0;
+    virtual QImage load_bitmap(int id) const = 0;
 };
 
 } // namespace tessary

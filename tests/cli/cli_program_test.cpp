@@ -1,14 +1,14 @@
 // tessary-cli as a user runs it: models saved here, the program started with
 // QProcess, its output, files and exit status checked.
 
-#include "documents/companion_server.h"
+#include "companions/companion_server.h"
 #include "documents/model_file.h"
 #include "documents/model_notepad.h"
-#include "engine/graph_link.h"
-#include "engine/graph_messages.h"
-#include "engine/run_csv.h"
-#include "engine/run_rows.h"
-#include "engine/sheet_model.h"
+#include "companions/graph_link.h"
+#include "companions/graph_messages.h"
+#include "run/run_csv.h"
+#include "run/run_rows.h"
+#include "run/sheet_model.h"
 #include "library/entity_library_reader.h"
 #include "library/palettes.h"
 #include "platform/notifier.h"
@@ -92,17 +92,17 @@ protected:
     // attribute: the first one's is x, the second one's y.
     void build(SheetModel& sheet)
     {
-        CObjectList* physics = palettes->library_group(QStringLiteral("Physics"));
+        ObjectList* physics = palettes->library_group(QStringLiteral("Physics"));
         ASSERT_NE(physics, nullptr);
-        std::vector<CSlider*> sliders;
+        std::vector<Slider*> sliders;
         for (int i = 0; i < physics->count() && sliders.size() < 2; ++i) {
-            CPrototype* p = physics->Get(i);
-            const AttributeList& list = p->GetAttributes();
+            Prototype* p = physics->get(i);
+            const AttributeList& list = p->get_attributes();
             // A library entity's own attributes start at index 0.
             for (int k = 0; k < list.count(); ++k) {
                 if (list.get(k)->type == attribute_numeric) {
-                    entity_names.push_back(p->GetName());
-                    CSheetObject& object = sheet.add_object(p, 40 + 100 * static_cast<int>(sliders.size()), 60);
+                    entity_names.push_back(p->get_name());
+                    SheetObject& object = sheet.add_object(p, 40 + 100 * static_cast<int>(sliders.size()), 60);
                     sliders.push_back(object.add_slider(k));
                     ASSERT_NE(sliders.back(), nullptr);
                     break;
@@ -110,9 +110,9 @@ protected:
             }
         }
         ASSERT_EQ(sliders.size(), 2u) << "the physics library has fewer than two numeric entities";
-        CPrototype* parabola = palettes->find_relation(QStringLiteral("Παραβολή"));
+        Prototype* parabola = palettes->find_relation(QStringLiteral("Παραβολή"));
         ASSERT_NE(parabola, nullptr);
-        CSheetRelation& relation = sheet.add_relation(parabola, 200, 60);
+        SheetRelation& relation = sheet.add_relation(parabola, 200, 60);
         ASSERT_EQ(sheet.attach(relation, {sliders[0]}), AttachOutcome::Attached);
         ASSERT_EQ(sheet.attach(relation, {sliders[1]}), AttachOutcome::Attached);
     }
@@ -160,7 +160,7 @@ protected:
         sheet.engine().set_graph_update([&] {
             std::vector<double> values;
             for (int i = 0; i < sheet.objects().count(); ++i) {
-                const CSliderList& sliders = sheet.objects().get(i)->sliders();
+                const SliderList& sliders = sheet.objects().get(i)->sliders();
                 for (int k = 0; k < sliders.count(); ++k) {
                     if (const Attribute* a = sliders.get(k)->attribute())
                         values.push_back(a->value);
@@ -168,7 +168,7 @@ protected:
             }
             steps.push_back(values);
         });
-        EXPECT_TRUE(sheet.engine().Play());
+        EXPECT_TRUE(sheet.engine().play());
         while (sheet.engine().timer_running())
             sheet.engine().tick();
         return steps;

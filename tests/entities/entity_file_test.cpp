@@ -1,6 +1,6 @@
-#include "editor/core/combinations.h"
-#include "editor/core/entity_files.h"
-#include "editor/core/mof_document.h"
+#include "entities/combinations.h"
+#include "entities/entity_files.h"
+#include "entities/mof_document.h"
 #include "entity_fixtures.h"
 #include "platform/compound_file.h"
 

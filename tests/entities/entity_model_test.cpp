@@ -1,5 +1,5 @@
-#include "editor/core/combinations.h"
-#include "editor/core/entity.h"
+#include "entities/combinations.h"
+#include "entities/entity.h"
 
 #include <QRandomGenerator>
 #include <QSet>

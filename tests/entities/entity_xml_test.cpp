@@ -1,4 +1,4 @@
-#include "editor/core/entity_files.h"
+#include "entities/entity_files.h"
 #include "entity_fixtures.h"
 
 #include <QDir>

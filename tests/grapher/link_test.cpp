@@ -1,7 +1,7 @@
 // Starts the built grapher offscreen on free ports and plays the main
 // program's side: open, values, control, quit.
 
-#include "grapher/core/wire.h"
+#include "wire/wire.h"
 
 #include <QCoreApplication>
 #include <QProcess>

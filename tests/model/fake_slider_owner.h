@@ -21,7 +21,7 @@ public:
     std::vector<std::tuple<int, int, bool>> applied; // attribute, position, from_user
     std::vector<QString> history;
     std::vector<std::pair<int, bool>> locks;
-    std::vector<const CSlider*> removing;
+    std::vector<const Slider*> removing;
     int changes = 0;
 
     Attribute& add(std::int32_t type, const QString& name, double minimum, double maximum, double start = 0)
@@ -41,23 +41,23 @@ public:
         return a;
     }
 
-    AttributeList* SliderAttributes() override { return &attributes; }
-    QString SliderOwnerName() const override { return QStringLiteral("Barrel"); }
-    bool ApplySliderValue(CSlider& slider, int attribute, int position, bool from_user) override
+    AttributeList* slider_attributes() override { return &attributes; }
+    QString slider_owner_name() const override { return QStringLiteral("Barrel"); }
+    bool apply_slider_value(Slider& slider, int attribute, int position, bool from_user) override
     {
         applied.emplace_back(attribute, position, from_user);
-        return apply_slider_value(attributes.get(attribute), slider, position, from_user, library_entity,
+        return apply_standard_slider_value(attributes.get(attribute), slider, position, from_user, library_entity,
             [this] { return !refuse_user_changes; });
     }
-    void LockAttribute(int attribute, bool locked) override { locks.emplace_back(attribute, locked); }
-    void SliderChanged(CSlider&) override { ++changes; }
-    void SliderRemoving(CSlider& slider) override { removing.push_back(&slider); }
-    int SliderOwnerPictureHeight() const override { return picture_height; }
-    void RecordSliderAction(const QString& action, const QString& detail) override
+    void lock_attribute(int attribute, bool locked) override { locks.emplace_back(attribute, locked); }
+    void slider_changed(Slider&) override { ++changes; }
+    void slider_removing(Slider& slider) override { removing.push_back(&slider); }
+    int slider_owner_picture_height() const override { return picture_height; }
+    void record_slider_action(const QString& action, const QString& detail) override
     {
         history.push_back(action + " " + detail);
     }
-    int EngineResolution() const override { return resolution; }
+    int engine_resolution() const override { return resolution; }
 };
 
 } // namespace tessary::testing

@@ -25,40 +25,40 @@ protected:
     void fill(int n)
     {
         for (int i = 0; i < n; ++i) {
-            auto p = std::make_unique<CPrototype>(nullptr);
-            p->SetName(QStringLiteral("P%1").arg(i));
-            p->SetCaption(QStringLiteral("own"));
-            p->GetAttributes().append(std::make_unique<Attribute>(attribute_text, "Dummy"));
-            list.Append(p.get());
+            auto p = std::make_unique<Prototype>(nullptr);
+            p->set_name(QStringLiteral("P%1").arg(i));
+            p->set_caption(QStringLiteral("own"));
+            p->get_attributes().append(std::make_unique<Attribute>(attribute_text, "Dummy"));
+            list.append(p.get());
             owned.push_back(std::move(p));
         }
     }
 
-    std::vector<std::unique_ptr<CPrototype>> owned;
-    CObjectList list;
+    std::vector<std::unique_ptr<Prototype>> owned;
+    ObjectList list;
 };
 
 TEST_F(ObjectListTest, GetAndTruncateKeepTheObjects)
 {
     fill(3);
-    EXPECT_EQ(list.Get(-1), nullptr);
-    EXPECT_EQ(list.Get(3), nullptr);
-    EXPECT_EQ(list.Get(2), owned[2].get());
-    list.TruncateTo(3);
-    list.TruncateTo(-1);
-    list.TruncateTo(7);
+    EXPECT_EQ(list.get(-1), nullptr);
+    EXPECT_EQ(list.get(3), nullptr);
+    EXPECT_EQ(list.get(2), owned[2].get());
+    list.truncate_to(3);
+    list.truncate_to(-1);
+    list.truncate_to(7);
     EXPECT_EQ(list.count(), 3);
-    list.TruncateTo(1);
+    list.truncate_to(1);
     EXPECT_EQ(list.count(), 1);
-    EXPECT_EQ(owned[2]->GetName(), "P2");
+    EXPECT_EQ(owned[2]->get_name(), "P2");
 }
 
 TEST_F(ObjectListTest, PrintOutTracesTitleCountAndNames)
 {
     fill(2);
     init_log();
-    list.PrintOut(QString());
-    list.PrintOut("Abstract");
+    list.print_out(QString());
+    list.print_out("Abstract");
     EXPECT_EQ(log_lines(),
         (std::vector<QString>{"---CObjectList::PrintOut---(2 elements)", "P0", "P1", "---+",
             "---Abstract---(2 elements)", "P0", "P1", "---+"}));
@@ -87,16 +87,16 @@ TEST_F(ObjectListTest, CaptionsFollowPositionAndNeverRunPastEitherTable)
     };
     for (const Case& c : cases) {
         owned.clear();
-        list.TruncateTo(0);
+        list.truncate_to(0);
         fill(c.objects);
-        list.ApplyRelationCaptions(c.kind, c.mode);
-        const QString section = CObjectList::relation_caption_keys(c.kind, c.mode).section;
+        list.apply_relation_captions(c.kind, c.mode);
+        const QString section = ObjectList::relation_caption_keys(c.kind, c.mode).section;
         for (int i = 0; i < c.objects; ++i) {
             const QString& key = c.captions[static_cast<std::size_t>(i)];
-            EXPECT_EQ(list.Get(i)->GetCaption(), key == "own" ? key : text(section, key))
+            EXPECT_EQ(list.get(i)->get_caption(), key == "own" ? key : text(section, key))
                 << "kind " << c.kind << " position " << i;
         }
-        const QString first_text = list.Get(0)->GetAttributes().get(0)->text;
+        const QString first_text = list.get(0)->get_attributes().get(0)->text;
         EXPECT_EQ(first_text, c.kind == 0 ? text("Tessary", "double click here") : QString()) << "kind " << c.kind;
     }
 }
@@ -104,11 +104,11 @@ TEST_F(ObjectListTest, CaptionsFollowPositionAndNeverRunPastEitherTable)
 TEST_F(ObjectListTest, AbstractCaptionsAlsoSetTheAdviceText)
 {
     fill(10);
-    list.ApplyAbstractCaptions();
-    EXPECT_EQ(list.Get(0)->GetCaption(), text("ABSTRACT", "Frame 1"));
-    EXPECT_EQ(list.Get(8)->GetCaption(), text("ABSTRACT", "Cloud 3"));
-    EXPECT_EQ(list.Get(9)->GetCaption(), "own");
-    EXPECT_EQ(list.Get(4)->GetAttributes().get(0)->text, text("Tessary", "double click to insert text"));
+    list.apply_abstract_captions();
+    EXPECT_EQ(list.get(0)->get_caption(), text("ABSTRACT", "Frame 1"));
+    EXPECT_EQ(list.get(8)->get_caption(), text("ABSTRACT", "Cloud 3"));
+    EXPECT_EQ(list.get(9)->get_caption(), "own");
+    EXPECT_EQ(list.get(4)->get_attributes().get(0)->text, text("Tessary", "double click to insert text"));
 }
 
 } // namespace

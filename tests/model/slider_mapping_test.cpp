@@ -10,7 +10,7 @@ namespace {
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
-TEST(SliderMapping, ValueToPosition)
+TEST(SliderMapping, update_position_from_value)
 {
     struct Case {
         double start, minimum, maximum;

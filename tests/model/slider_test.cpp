@@ -27,7 +27,7 @@ bool log_contains(const QString& line)
 
 class ZoneRecorder : public SliderWatcher {
 public:
-    void OnSliderZone(CSlider&, int zone) override { zones.push_back(zone); }
+    void on_slider_zone(Slider&, int zone) override { zones.push_back(zone); }
     std::vector<int> zones;
 };
 
@@ -47,7 +47,7 @@ protected:
 
 TEST_F(SliderTest, NumericSliderIsPlacedFromItsStartValue)
 {
-    CSlider slider(owner, 0);
+    Slider slider(owner, 0);
     EXPECT_EQ(slider.position(), 35);
     EXPECT_EQ(owner.attributes.get(0)->value, 50);
     ASSERT_FALSE(owner.applied.empty());
@@ -58,11 +58,11 @@ TEST_F(SliderTest, NumericSliderIsPlacedFromItsStartValue)
 TEST_F(SliderTest, StartOutsideTheRangeIsClampedFirst)
 {
     owner.attributes.get(0)->start = 150;
-    CSlider high(owner, 0);
+    Slider high(owner, 0);
     EXPECT_EQ(high.position(), 70);
     EXPECT_EQ(owner.attributes.get(0)->value, 100);
     owner.attributes.get(0)->start = -20;
-    CSlider low(owner, 0);
+    Slider low(owner, 0);
     EXPECT_EQ(low.position(), 1);
     EXPECT_EQ(owner.attributes.get(0)->value, 0);
 }
@@ -70,45 +70,45 @@ TEST_F(SliderTest, StartOutsideTheRangeIsClampedFirst)
 TEST_F(SliderTest, ZoneMessagesFollowThePosition)
 {
     owner.resolution = 70; // one engine step per position
-    CSlider slider(owner, 0);
+    Slider slider(owner, 0);
     ZoneRecorder watcher;
     slider.add_watcher(&watcher);
     const std::pair<int, std::vector<int>> cases[]
         = {{0, {1}}, {1, {1}}, {22, {1}}, {23, {2}}, {45, {2}}, {46, {3}}, {68, {3}}, {69, {}}, {70, {}}, {500, {}}};
     for (const auto& [steps, zones] : cases) {
         watcher.zones.clear();
-        slider.SetSliderPos(steps, false);
+        slider.set_slider_pos(steps, false);
         EXPECT_EQ(watcher.zones, zones) << "steps " << steps;
     }
     slider.remove_watcher(&watcher);
     watcher.zones.clear();
-    slider.SetSliderPos(10, false);
+    slider.set_slider_pos(10, false);
     EXPECT_TRUE(watcher.zones.empty());
 }
 
 TEST_F(SliderTest, EngineStepsAreScaledByTheResolution)
 {
-    CSlider slider(owner, 0);
+    Slider slider(owner, 0);
     ZoneRecorder watcher;
     slider.add_watcher(&watcher);
-    slider.SetSliderPos(60, false);
+    slider.set_slider_pos(60, false);
     EXPECT_EQ(slider.position(), 35);
     EXPECT_EQ(watcher.zones, std::vector<int>{2});
-    slider.SetSliderPos(119, false);
+    slider.set_slider_pos(119, false);
     EXPECT_EQ(slider.position(), 69);
     owner.resolution = 0; // never divides by zero
-    slider.SetSliderPos(60, false);
+    slider.set_slider_pos(60, false);
     EXPECT_EQ(slider.position(), 35);
 }
 
 TEST_F(SliderTest, RefusedUserChangeGoesBackWithoutAskingAgain)
 {
-    CSlider slider(owner, 0);
-    slider.SetSliderPos(60, false);
+    Slider slider(owner, 0);
+    slider.set_slider_pos(60, false);
     ASSERT_EQ(slider.position(), 35);
     owner.refuse_user_changes = true;
     owner.applied.clear();
-    slider.SetSliderPos(100, true);
+    slider.set_slider_pos(100, true);
     EXPECT_EQ(slider.position(), 35);
     ASSERT_EQ(owner.applied.size(), 2U);
     EXPECT_EQ(owner.applied[0], std::make_tuple(0, 58, true));
@@ -130,7 +130,7 @@ TEST_F(SliderTest, ValueChangesOnlyWhileDraggingAndForConstantsOrFreeSliders)
         FakeSliderOwner o;
         o.add(attribute_numeric, QStringLiteral("Level"), 0, 100, 0);
         o.library_entity = c.library;
-        CSlider slider(o, 0);
+        Slider slider(o, 0);
         slider.member_role = c.role;
         if (c.dragging) {
             slider.begin_drag(0);
@@ -148,19 +148,19 @@ TEST_F(SliderTest, EmptyRangeStaysAtPositionOneWithTheMinimum)
 {
     FakeSliderOwner o;
     o.add(attribute_numeric, QStringLiteral("Fixed"), 5, 5, 9);
-    CSlider slider(o, 0);
+    Slider slider(o, 0);
     EXPECT_EQ(slider.position(), 1);
     EXPECT_EQ(o.attributes.get(0)->value, 5);
 }
 
 TEST_F(SliderTest, DiscreteSliderClampsTheValueIndex)
 {
-    CSlider slider(owner, 1);
-    EXPECT_EQ(slider.kind(), CSlider::Kind::Discrete);
+    Slider slider(owner, 1);
+    EXPECT_EQ(slider.kind(), Slider::Kind::Discrete);
     EXPECT_EQ(slider.position(), 0);
     const std::pair<long long, int> cases[] = {{2, 2}, {3, 3}, {7, 3}, {-4, 0}, {1LL << 40, 3}};
     for (const auto& [given, index] : cases) {
-        slider.SetSliderPos(given, true);
+        slider.set_slider_pos(given, true);
         EXPECT_EQ(slider.position(), index) << given;
         EXPECT_EQ(owner.attributes.get(1)->int_value, index) << given;
     }
@@ -168,11 +168,11 @@ TEST_F(SliderTest, DiscreteSliderClampsTheValueIndex)
 
 TEST_F(SliderTest, HeightsByKind)
 {
-    CSlider numeric(owner, 0);
-    CSlider discrete(owner, 1);
-    CSlider eventual(owner, 2);
-    CSlider empty(owner, -1);
-    CSlider missing(owner, 9);
+    Slider numeric(owner, 0);
+    Slider discrete(owner, 1);
+    Slider eventual(owner, 2);
+    Slider empty(owner, -1);
+    Slider missing(owner, 9);
     EXPECT_EQ(numeric.height(), 25);
     EXPECT_EQ(discrete.height(), 40);
     EXPECT_EQ(eventual.height(), 80);
@@ -185,7 +185,7 @@ TEST_F(SliderTest, HeightsByKind)
 
 TEST_F(SliderTest, ZoomStepsStopAtTheirLimits)
 {
-    CSlider slider(owner, 0);
+    Slider slider(owner, 0);
     std::vector<double> seen;
     for (int i = 0; i < 5; ++i) {
         slider.zoom(-1);
@@ -203,8 +203,8 @@ TEST_F(SliderTest, ZoomStepsStopAtTheirLimits)
 
 TEST_F(SliderTest, OnlyNumericSlidersLock)
 {
-    CSlider numeric(owner, 0);
-    CSlider discrete(owner, 1);
+    Slider numeric(owner, 0);
+    Slider discrete(owner, 1);
     EXPECT_TRUE(numeric.lock(true));
     EXPECT_TRUE(numeric.is_locked());
     EXPECT_FALSE(numeric.lock(true)) << "already locked";
@@ -225,13 +225,13 @@ protected:
     }
 
     // A point on the thumb of a slider at its current position.
-    int thumb_x(const CSlider& s) const
+    int thumb_x(const Slider& s) const
     {
-        return static_cast<int>(s.scale() * (CSlider::track_left + s.position() + 4));
+        return static_cast<int>(s.scale() * (Slider::track_left + s.position() + 4));
     }
 
-    CSliderList list;
-    CSlider* numeric = nullptr;
+    SliderList list;
+    Slider* numeric = nullptr;
 };
 
 TEST_F(SliderListTest, EmptySliderStaysLast)
@@ -250,25 +250,25 @@ TEST_F(SliderListTest, EmptySliderStaysLast)
 TEST_F(SliderListTest, DragFollowsThePointerAndSnapsBackFarAway)
 {
     const int start = numeric->position();
-    const CSliderList::Hit hit = list.DispatchLButtonDown(thumb_x(*numeric), 10);
-    ASSERT_EQ(hit.action, CSliderList::Action::BeginDrag);
+    const SliderList::Hit hit = list.dispatch_l_button_down(thumb_x(*numeric), 10);
+    ASSERT_EQ(hit.action, SliderList::Action::BeginDrag);
     EXPECT_TRUE(numeric->dragging());
     EXPECT_EQ(numeric->drag_start(), start);
 
-    list.DispatchMouseMove(70, 10);
+    list.dispatch_mouse_move(70, 10);
     const int moved = numeric->position();
     EXPECT_GT(moved, start);
     EXPECT_EQ(owner.attributes.get(0)->value, std::trunc(position_to_value(moved, 0, 100)));
 
     // 49 pixels below still follows; 50 and more snap back.
-    list.DispatchMouseMove(40, 25 + 49);
+    list.dispatch_mouse_move(40, 25 + 49);
     EXPECT_NE(numeric->position(), start);
     for (const auto& [x, y] : {std::pair{40, 25 + 50}, std::pair{40, -50}, std::pair{-50, 10}, std::pair{200, 10}}) {
-        list.DispatchMouseMove(70, 10);
-        list.DispatchMouseMove(x, y);
+        list.dispatch_mouse_move(70, 10);
+        list.dispatch_mouse_move(x, y);
         EXPECT_EQ(numeric->position(), start) << x << "," << y;
     }
-    const CSliderList::ChoiceRequest up = list.DispatchLButtonUp();
+    const SliderList::ChoiceRequest up = list.dispatch_l_button_up();
     EXPECT_EQ(up.slider, nullptr);
     EXPECT_FALSE(numeric->dragging());
     EXPECT_EQ(owner.history.back(), text("History", "Stop Drag") + " Level : Barrel");
@@ -280,80 +280,80 @@ TEST_F(SliderListTest, ThumbCanBeGrabbedAtEveryZoom)
         numeric->zoom(steps > 0 ? 1 : -1);
         for (int p : {5, 35, 69}) {
             owner.resolution = 70;
-            numeric->SetSliderPos(p, false);
-            const CSliderList::Hit hit = list.DispatchLButtonDown(thumb_x(*numeric), 10);
-            EXPECT_EQ(hit.action, CSliderList::Action::BeginDrag) << "scale " << numeric->scale() << " pos " << p;
-            list.DispatchLButtonUp();
+            numeric->set_slider_pos(p, false);
+            const SliderList::Hit hit = list.dispatch_l_button_down(thumb_x(*numeric), 10);
+            EXPECT_EQ(hit.action, SliderList::Action::BeginDrag) << "scale " << numeric->scale() << " pos " << p;
+            list.dispatch_l_button_up();
         }
     }
 }
 
 TEST_F(SliderListTest, LockedSliderIgnoresThumbAndSideButton)
 {
-    EXPECT_EQ(list.DispatchLButtonDown(5, 10).action, CSliderList::Action::ToggleLock);
+    EXPECT_EQ(list.dispatch_l_button_down(5, 10).action, SliderList::Action::ToggleLock);
     ASSERT_TRUE(numeric->is_locked());
-    EXPECT_EQ(list.DispatchLButtonDown(thumb_x(*numeric), 10).action, CSliderList::Action::None);
+    EXPECT_EQ(list.dispatch_l_button_down(thumb_x(*numeric), 10).action, SliderList::Action::None);
     EXPECT_FALSE(numeric->dragging());
-    EXPECT_EQ(list.DispatchLButtonDown(95, 10).action, CSliderList::Action::None);
+    EXPECT_EQ(list.dispatch_l_button_down(95, 10).action, SliderList::Action::None);
     EXPECT_FALSE(numeric->pressed());
-    EXPECT_EQ(list.DispatchLButtonUp().slider, nullptr);
-    EXPECT_EQ(list.DispatchLButtonDown(5, 10).action, CSliderList::Action::ToggleLock);
+    EXPECT_EQ(list.dispatch_l_button_up().slider, nullptr);
+    EXPECT_EQ(list.dispatch_l_button_down(5, 10).action, SliderList::Action::ToggleLock);
     EXPECT_FALSE(numeric->is_locked());
 }
 
 TEST_F(SliderListTest, SideButtonOpensTheRightChoiceList)
 {
-    CSlider& colour = list.insert(1); // below the numeric slider: 25..65
-    EXPECT_EQ(list.DispatchLButtonDown(95, 10).action, CSliderList::Action::PressButton);
-    CSliderList::ChoiceRequest request = list.DispatchLButtonUp();
+    Slider& colour = list.insert(1); // below the numeric slider: 25..65
+    EXPECT_EQ(list.dispatch_l_button_down(95, 10).action, SliderList::Action::PressButton);
+    SliderList::ChoiceRequest request = list.dispatch_l_button_up();
     EXPECT_EQ(request.slider, numeric);
-    EXPECT_EQ(request.kind, CSliderList::ChoiceKind::Attributes);
+    EXPECT_EQ(request.kind, SliderList::ChoiceKind::Attributes);
     EXPECT_EQ(request.top, 25);
 
-    EXPECT_EQ(list.DispatchLButtonDown(95, 25 + 30).action, CSliderList::Action::PressLowerButton);
-    request = list.DispatchLButtonUp();
+    EXPECT_EQ(list.dispatch_l_button_down(95, 25 + 30).action, SliderList::Action::PressLowerButton);
+    request = list.dispatch_l_button_up();
     EXPECT_EQ(request.slider, &colour);
-    EXPECT_EQ(request.kind, CSliderList::ChoiceKind::Values);
+    EXPECT_EQ(request.kind, SliderList::ChoiceKind::Values);
     EXPECT_EQ(request.top, 65);
-    EXPECT_EQ(CSliderList::value_choices(colour), (QStringList{"red", "green", "blue", "white"}));
+    EXPECT_EQ(SliderList::value_choices(colour), (QStringList{"red", "green", "blue", "white"}));
 
     colour.choice_open = true;
-    EXPECT_EQ(list.DispatchLButtonDown(95, 25 + 10).action, CSliderList::Action::CloseChoice);
+    EXPECT_EQ(list.dispatch_l_button_down(95, 25 + 10).action, SliderList::Action::CloseChoice);
     EXPECT_FALSE(colour.choice_open);
-    EXPECT_EQ(list.DispatchRButtonDown(0, 30), &colour);
+    EXPECT_EQ(list.dispatch_r_button_down(0, 30), &colour);
 }
 
 TEST_F(SliderListTest, AttributeChoice)
 {
     EXPECT_EQ(list.attribute_choices(), (QStringList{text("Tessary", "Nothing"), "Level", "Colour", "Dice"}));
-    CSlider& empty = *list.get(1);
-    EXPECT_EQ(list.ChooseAttribute(empty, 1), CSliderList::ChoiceResult::Unchanged) << "Level is shown already";
-    EXPECT_EQ(list.ChooseAttribute(*numeric, 1), CSliderList::ChoiceResult::Unchanged);
-    EXPECT_EQ(list.ChooseAttribute(empty, 9), CSliderList::ChoiceResult::Unchanged) << "no such attribute";
-    EXPECT_EQ(list.ChooseAttribute(empty, 0), CSliderList::ChoiceResult::Unchanged) << "empty slider stays";
+    Slider& empty = *list.get(1);
+    EXPECT_EQ(list.choose_attribute(empty, 1), SliderList::ChoiceResult::Unchanged) << "Level is shown already";
+    EXPECT_EQ(list.choose_attribute(*numeric, 1), SliderList::ChoiceResult::Unchanged);
+    EXPECT_EQ(list.choose_attribute(empty, 9), SliderList::ChoiceResult::Unchanged) << "no such attribute";
+    EXPECT_EQ(list.choose_attribute(empty, 0), SliderList::ChoiceResult::Unchanged) << "empty slider stays";
     EXPECT_EQ(list.count(), 2);
 
-    EXPECT_EQ(list.ChooseAttribute(empty, 2), CSliderList::ChoiceResult::Created);
+    EXPECT_EQ(list.choose_attribute(empty, 2), SliderList::ChoiceResult::Created);
     ASSERT_EQ(list.count(), 3);
     EXPECT_EQ(list.get(1)->attribute_index(), 1);
     EXPECT_TRUE(list.get(2)->is_empty());
 
-    EXPECT_EQ(list.ChooseAttribute(*numeric, 3), CSliderList::ChoiceResult::Switched);
-    EXPECT_EQ(numeric->kind(), CSlider::Kind::Eventual);
+    EXPECT_EQ(list.choose_attribute(*numeric, 3), SliderList::ChoiceResult::Switched);
+    EXPECT_EQ(numeric->kind(), Slider::Kind::Eventual);
     EXPECT_EQ(numeric->height(), 80);
 
-    CSlider* colour = list.get(1);
-    EXPECT_EQ(list.ChooseAttribute(*colour, 0), CSliderList::ChoiceResult::Removed);
-    EXPECT_EQ(owner.removing, std::vector<const CSlider*>{colour});
+    Slider* colour = list.get(1);
+    EXPECT_EQ(list.choose_attribute(*colour, 0), SliderList::ChoiceResult::Removed);
+    EXPECT_EQ(owner.removing, std::vector<const Slider*>{colour});
     EXPECT_EQ(list.count(), 2);
 }
 
 TEST_F(SliderListTest, ValueChoiceMovesTheSlider)
 {
-    CSlider& colour = list.insert(1);
-    CSliderList::ChooseValue(colour, 2);
+    Slider& colour = list.insert(1);
+    SliderList::choose_value(colour, 2);
     EXPECT_EQ(owner.attributes.get(1)->int_value, 2);
-    CSliderList::ChooseValue(colour, 40);
+    SliderList::choose_value(colour, 40);
     EXPECT_EQ(owner.attributes.get(1)->int_value, 3);
 }
 

@@ -6,9 +6,9 @@
 namespace tessary {
 namespace {
 
-CPrototype& entity(PluginExport kind, const char* name)
+Prototype& entity(PluginExport kind, const char* name)
 {
-    CPrototype* p = testing::primset_prototype(kind, QString::fromUtf8(name));
+    Prototype* p = testing::primset_prototype(kind, QString::fromUtf8(name));
     if (p == nullptr) {
         throw std::runtime_error(std::string("no entity ") + name);
     }
@@ -25,13 +25,13 @@ class ChronometerTest : public ::testing::Test {
 protected:
     QImage at(double seconds)
     {
-        clone->GetAttributes().get(0)->value = seconds;
-        return clone->GetPicture().copy();
+        clone->get_attributes().get(0)->value = seconds;
+        return clone->get_picture().copy();
     }
     // The glyph cell k (0..4) of the display.
     static QImage cell(const QImage& picture, int k) { return picture.copy(20 + 12 * k, 44, 12, 17); }
 
-    std::unique_ptr<CPrototype> clone = entity(PluginExport::VisualObjects, "Χρονόμετρο").Clone();
+    std::unique_ptr<Prototype> clone = entity(PluginExport::VisualObjects, "Χρονόμετρο").clone();
 };
 
 TEST_F(ChronometerTest, ShowsMinutesAndSeconds)
@@ -70,11 +70,11 @@ class ClockTest : public ::testing::Test {
 protected:
     QImage at(int frame)
     {
-        clone->GetAttributes().get(0)->int_value = frame;
-        return clone->GetPicture().copy();
+        clone->get_attributes().get(0)->int_value = frame;
+        return clone->get_picture().copy();
     }
 
-    std::unique_ptr<CPrototype> clone = entity(PluginExport::VisualObjects, "Ρολόι").Clone();
+    std::unique_ptr<Prototype> clone = entity(PluginExport::VisualObjects, "Ρολόι").clone();
 };
 
 TEST_F(ClockTest, FrameShowsTheMinuteHand)
@@ -109,18 +109,18 @@ TEST(BuiltInEntities, ClockAndChronometerMembers)
         int frame_base;
     };
     for (const Case& c : {Case{"Ρολόι", "Χρόνος[λεπτά]", 180, 36}, Case{"Χρονόμετρο", "Χρόνος[δευτ.]", 69, 69}}) {
-        CPrototype& p = entity(PluginExport::VisualObjects, c.name);
-        ASSERT_EQ(p.GetAttributes().count(), 1);
-        const Attribute& a = *p.GetAttributes().get(0);
+        Prototype& p = entity(PluginExport::VisualObjects, c.name);
+        ASSERT_EQ(p.get_attributes().count(), 1);
+        const Attribute& a = *p.get_attributes().get(0);
         EXPECT_EQ(a.type, attribute_numeric);
         EXPECT_EQ(a.name, QString::fromUtf8(c.member));
         EXPECT_EQ(a.minimum, 0);
         EXPECT_EQ(a.maximum, c.maximum);
         EXPECT_EQ(a.frame_base, c.frame_base);
-        EXPECT_EQ(p.GetWidth(), 0);
-        const std::unique_ptr<CPrototype> placed = p.Clone();
-        EXPECT_EQ(placed->GetName(), p.GetName());
-        EXPECT_TRUE(placed->GetCaption().isNull());
+        EXPECT_EQ(p.get_width(), 0);
+        const std::unique_ptr<Prototype> placed = p.clone();
+        EXPECT_EQ(placed->get_name(), p.get_name());
+        EXPECT_TRUE(placed->get_caption().isNull());
     }
 }
 
@@ -143,38 +143,38 @@ TEST_F(AbstractObjectTest, SizesAndTextMember)
         {"Συννεφάκι 3", {112, 52}},
     };
     for (const auto& [name, size] : cases) {
-        CPrototype& p = entity(PluginExport::AbstractObjects, name);
-        EXPECT_EQ(QSize(p.GetWidth(), p.GetHeight()), size) << name;
-        const Attribute& text = *p.GetAttributes().get(0);
+        Prototype& p = entity(PluginExport::AbstractObjects, name);
+        EXPECT_EQ(QSize(p.get_width(), p.get_height()), size) << name;
+        const Attribute& text = *p.get_attributes().get(0);
         EXPECT_EQ(text.type, attribute_text);
         EXPECT_EQ(text.name, "Dummy");
         EXPECT_EQ(text.frame_base, 1);
         EXPECT_EQ(text.text, "εισαγωγή κειμένου με διπλό κλικ");
-        const std::unique_ptr<CPrototype> placed = p.Clone();
-        EXPECT_EQ(placed->GetPicture().size(), size) << name;
+        const std::unique_ptr<Prototype> placed = p.clone();
+        EXPECT_EQ(placed->get_picture().size(), size) << name;
     }
 }
 
 TEST_F(AbstractObjectTest, PlacedCopiesKeepTheirOwnTexts)
 {
-    CPrototype& prototype = entity(PluginExport::AbstractObjects, "Συννεφάκι 2");
-    prototype.GetAttributes().get(0)->text = "palette";
-    const std::unique_ptr<CPrototype> a = prototype.Clone();
-    const std::unique_ptr<CPrototype> b = prototype.Clone();
-    EXPECT_EQ(a->GetAttributes().get(0)->text, "palette");
-    a->GetAttributes().get(0)->text = "first";
-    EXPECT_EQ(b->GetAttributes().get(0)->text, "palette");
-    EXPECT_EQ(prototype.GetAttributes().get(0)->text, "palette");
-    EXPECT_NE(a->GetPicture(), b->GetPicture()) << "the text shows in the picture";
+    Prototype& prototype = entity(PluginExport::AbstractObjects, "Συννεφάκι 2");
+    prototype.get_attributes().get(0)->text = "palette";
+    const std::unique_ptr<Prototype> a = prototype.clone();
+    const std::unique_ptr<Prototype> b = prototype.clone();
+    EXPECT_EQ(a->get_attributes().get(0)->text, "palette");
+    a->get_attributes().get(0)->text = "first";
+    EXPECT_EQ(b->get_attributes().get(0)->text, "palette");
+    EXPECT_EQ(prototype.get_attributes().get(0)->text, "palette");
+    EXPECT_NE(a->get_picture(), b->get_picture()) << "the text shows in the picture";
 }
 
 TEST_F(AbstractObjectTest, LongTextStaysInsideTheMargin)
 {
-    const std::unique_ptr<CPrototype> frame = entity(PluginExport::AbstractObjects, "Πλαίσιο 1").Clone();
-    frame->GetAttributes().get(0)->text = QString();
-    const QImage empty = frame->GetPicture().copy();
-    frame->GetAttributes().get(0)->text = QString("Μια πολύ μεγάλη πρόταση ").repeated(12);
-    const QImage full = frame->GetPicture().copy();
+    const std::unique_ptr<Prototype> frame = entity(PluginExport::AbstractObjects, "Πλαίσιο 1").clone();
+    frame->get_attributes().get(0)->text = QString();
+    const QImage empty = frame->get_picture().copy();
+    frame->get_attributes().get(0)->text = QString("Μια πολύ μεγάλη πρόταση ").repeated(12);
+    const QImage full = frame->get_picture().copy();
     const QRect inside(8, 8, 100, 31); // margin 8 of 116x47
     int changed_inside = 0;
     for (int y = 0; y < full.height(); ++y) {

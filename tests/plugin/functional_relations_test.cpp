@@ -1,5 +1,5 @@
-#include "engine/compiled_expression.h"
-#include "engine/expression_checker.h"
+#include "formula/compiled_expression.h"
+#include "formula/expression_checker.h"
 #include "plugin_fixture.h"
 
 #include <cmath>
@@ -21,9 +21,9 @@ double checked_value(const QString& formula, double x)
     return compiled.evaluate();
 }
 
-CPrototype& functional(const char* name)
+Prototype& functional(const char* name)
 {
-    CPrototype* p = testing::primset_prototype(PluginExport::FuncRelations, QString::fromUtf8(name));
+    Prototype* p = testing::primset_prototype(PluginExport::FuncRelations, QString::fromUtf8(name));
     if (p == nullptr) {
         throw std::runtime_error(std::string("no functional relation ") + name);
     }
@@ -74,12 +74,12 @@ TEST(FunctionalRelations, FormulaTextsAndTheirValues)
 {
     for (const FormulaCase& c : formula_cases) {
         // A clone, so that the palette prototype keeps its defaults.
-        const std::unique_ptr<CPrototype> relation = functional(c.name).Clone();
+        const std::unique_ptr<Prototype> relation = functional(c.name).clone();
         ASSERT_TRUE(relation) << c.name;
         if (c.set) {
-            relation->SetCoefficients(c.coefficients[0], c.coefficients[1], c.coefficients[2], c.coefficients[3]);
+            relation->set_coefficients(c.coefficients[0], c.coefficients[1], c.coefficients[2], c.coefficients[3]);
         }
-        const QString formula = relation->GetFormula();
+        const QString formula = relation->get_formula();
         EXPECT_EQ(formula, QString::fromUtf8(c.formula)) << c.name;
         EXPECT_NEAR(checked_value(formula, c.x), c.y, 1e-12) << c.formula;
     }
@@ -87,10 +87,10 @@ TEST(FunctionalRelations, FormulaTextsAndTheirValues)
 
 TEST(FunctionalRelations, ExtremeCoefficientsStayWellFormed)
 {
-    const std::unique_ptr<CPrototype> cubic = functional("Πολυώνυμο γ βαθμού").Clone();
-    cubic->SetCoefficients(INT32_MIN, INT32_MAX, INT32_MIN, -1);
-    EXPECT_EQ(cubic->GetFormula(), "y=0-2147483648*x^3+2147483647*x^2+0-2147483648*x+0-1");
-    EXPECT_NO_THROW(checked_value(cubic->GetFormula(), 1.5));
+    const std::unique_ptr<Prototype> cubic = functional("Πολυώνυμο γ βαθμού").clone();
+    cubic->set_coefficients(INT32_MIN, INT32_MAX, INT32_MIN, -1);
+    EXPECT_EQ(cubic->get_formula(), "y=0-2147483648*x^3+2147483647*x^2+0-2147483648*x+0-1");
+    EXPECT_NO_THROW(checked_value(cubic->get_formula(), 1.5));
 }
 
 TEST(FunctionalRelations, CoefficientSlots)
@@ -98,7 +98,7 @@ TEST(FunctionalRelations, CoefficientSlots)
     struct Case {
         const char* name;
         int count;
-        std::array<int, 4> read_back; // after SetCoefficients(7, 8, 9, 10)
+        std::array<int, 4> read_back; // after set_coefficients(7, 8, 9, 10)
     };
     const Case cases[] = {
         {"Αναλογία", 1, {7, 0, 0, 0}},
@@ -111,26 +111,26 @@ TEST(FunctionalRelations, CoefficientSlots)
         {"Συνάρτηση", 0, {0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
-        const std::unique_ptr<CPrototype> r = functional(c.name).Clone();
-        EXPECT_EQ(r->GetCoefficientCount(), c.count) << c.name;
-        r->SetCoefficients(7, 8, 9, 10);
+        const std::unique_ptr<Prototype> r = functional(c.name).clone();
+        EXPECT_EQ(r->get_coefficient_count(), c.count) << c.name;
+        r->set_coefficients(7, 8, 9, 10);
         const std::array<int, 4> got{
-            r->GetCoefficient1(), r->GetCoefficient2(), r->GetCoefficient3(), r->GetCoefficient4()};
+            r->get_coefficient1(), r->get_coefficient2(), r->get_coefficient3(), r->get_coefficient4()};
         EXPECT_EQ(got, c.read_back) << c.name;
     }
-    const std::unique_ptr<CPrototype> sine = functional("Ημιτονοειδής").Clone();
-    sine->SetCoefficients(7, 8, 9, 10);
-    EXPECT_EQ(sine->GetFormula(), "y=sin(x)");
+    const std::unique_ptr<Prototype> sine = functional("Ημιτονοειδής").clone();
+    sine->set_coefficients(7, 8, 9, 10);
+    EXPECT_EQ(sine->get_formula(), "y=sin(x)");
 }
 
 TEST(FunctionalRelations, MembersAndSize)
 {
-    for (CPrototype* p : testing::primset_prototypes(PluginExport::FuncRelations)) {
-        EXPECT_EQ(p->GetWidth(), 55) << qPrintable(p->GetName());
-        EXPECT_EQ(p->GetHeight(), 45) << qPrintable(p->GetName());
-        const AttributeList& members = p->GetAttributes();
-        const bool user = p->GetName() == "Συνάρτηση";
-        ASSERT_EQ(members.count(), user ? 9 : 2) << qPrintable(p->GetName());
+    for (Prototype* p : testing::primset_prototypes(PluginExport::FuncRelations)) {
+        EXPECT_EQ(p->get_width(), 55) << qPrintable(p->get_name());
+        EXPECT_EQ(p->get_height(), 45) << qPrintable(p->get_name());
+        const AttributeList& members = p->get_attributes();
+        const bool user = p->get_name() == "Συνάρτηση";
+        ASSERT_EQ(members.count(), user ? 9 : 2) << qPrintable(p->get_name());
         EXPECT_EQ(members.get(0)->name, "x");
         EXPECT_EQ(members.get(0)->member_role, 1);
         EXPECT_EQ(members.get(1)->name, "y");
@@ -148,60 +148,60 @@ TEST(FunctionalRelations, MembersAndSize)
 
 TEST(FunctionalRelations, UserFunctionKeepsItsFormulaAndCaption)
 {
-    CPrototype& prototype = functional("Συνάρτηση");
-    EXPECT_TRUE(prototype.GetFormula().isNull());
-    prototype.SetCaption("function");
-    const std::unique_ptr<CPrototype> placed = prototype.Clone();
-    EXPECT_TRUE(placed->GetFormula().isNull()) << "a new relation has no formula yet";
-    EXPECT_EQ(placed->GetCaption(), "function");
-    placed->SetFormula("y=2*x+none");
-    EXPECT_EQ(placed->GetFormula(), "y=2*x+none");
-    EXPECT_TRUE(prototype.GetFormula().isNull());
+    Prototype& prototype = functional("Συνάρτηση");
+    EXPECT_TRUE(prototype.get_formula().isNull());
+    prototype.set_caption("function");
+    const std::unique_ptr<Prototype> placed = prototype.clone();
+    EXPECT_TRUE(placed->get_formula().isNull()) << "a new relation has no formula yet";
+    EXPECT_EQ(placed->get_caption(), "function");
+    placed->set_formula("y=2*x+none");
+    EXPECT_EQ(placed->get_formula(), "y=2*x+none");
+    EXPECT_TRUE(prototype.get_formula().isNull());
 
-    CPrototype& proportion = functional("Αναλογία");
-    proportion.SetCaption("ax");
-    const std::unique_ptr<CPrototype> other = proportion.Clone();
-    EXPECT_TRUE(other->GetCaption().isNull()) << "placed relations show their display name";
-    EXPECT_EQ(other->GetName(), "Αναλογία");
-    other->SetFormula("ignored");
-    EXPECT_EQ(other->GetFormula(), "y=1*x");
+    Prototype& proportion = functional("Αναλογία");
+    proportion.set_caption("ax");
+    const std::unique_ptr<Prototype> other = proportion.clone();
+    EXPECT_TRUE(other->get_caption().isNull()) << "placed relations show their display name";
+    EXPECT_EQ(other->get_name(), "Αναλογία");
+    other->set_formula("ignored");
+    EXPECT_EQ(other->get_formula(), "y=1*x");
 }
 
 TEST(FunctionalRelations, ConditionsAndInversion)
 {
-    const std::unique_ptr<CPrototype> r = functional("Παραβολή").Clone();
-    EXPECT_TRUE(r->GetActivationCondition().isNull());
-    r->SetActivationCondition(">5");
-    r->SetDeactivationCondition("none");
-    r->SetHasActivationCondition(1);
-    r->ToggleInverted();
-    EXPECT_EQ(r->GetActivationCondition(), ">5");
-    EXPECT_EQ(r->GetDeactivationCondition(), "none");
-    EXPECT_EQ(r->HasActivationCondition(), 1);
-    EXPECT_EQ(r->IsInverted(), 1);
-    r->ToggleInverted();
-    EXPECT_EQ(r->IsInverted(), 0);
+    const std::unique_ptr<Prototype> r = functional("Παραβολή").clone();
+    EXPECT_TRUE(r->get_activation_condition().isNull());
+    r->set_activation_condition(">5");
+    r->set_deactivation_condition("none");
+    r->set_has_activation_condition(1);
+    r->toggle_inverted();
+    EXPECT_EQ(r->get_activation_condition(), ">5");
+    EXPECT_EQ(r->get_deactivation_condition(), "none");
+    EXPECT_EQ(r->has_activation_condition(), 1);
+    EXPECT_EQ(r->is_inverted(), 1);
+    r->toggle_inverted();
+    EXPECT_EQ(r->is_inverted(), 0);
 
-    const std::unique_ptr<CPrototype> fresh = functional("Παραβολή").Clone();
-    EXPECT_EQ(fresh->HasActivationCondition(), 0) << "clones start from the defaults";
-    EXPECT_EQ(fresh->GetFormula(), "y=1*x^2");
+    const std::unique_ptr<Prototype> fresh = functional("Παραβολή").clone();
+    EXPECT_EQ(fresh->has_activation_condition(), 0) << "clones start from the defaults";
+    EXPECT_EQ(fresh->get_formula(), "y=1*x^2");
 }
 
 TEST(FunctionalRelations, SharedPictureLivesWhileAClonesExists)
 {
-    CPrototype& prototype = functional("Λογάριθμος");
-    EXPECT_TRUE(prototype.GetPicture().isNull()) << "only the palette prototype exists";
-    std::unique_ptr<CPrototype> first = prototype.Clone();
-    std::unique_ptr<CPrototype> second = prototype.Clone();
-    EXPECT_EQ(first->GetPicture().size(), QSize(56, 46));
-    EXPECT_EQ(first->SharedIcon(), prototype.SharedIcon());
+    Prototype& prototype = functional("Λογάριθμος");
+    EXPECT_TRUE(prototype.get_picture().isNull()) << "only the palette prototype exists";
+    std::unique_ptr<Prototype> first = prototype.clone();
+    std::unique_ptr<Prototype> second = prototype.clone();
+    EXPECT_EQ(first->get_picture().size(), QSize(56, 46));
+    EXPECT_EQ(first->shared_icon(), prototype.shared_icon());
     second.reset();
-    EXPECT_FALSE(first->GetPicture().isNull());
+    EXPECT_FALSE(first->get_picture().isNull());
     first.reset();
-    EXPECT_TRUE(prototype.GetPicture().isNull());
-    EXPECT_FALSE(prototype.GetIcon().isNull());
-    EXPECT_EQ(prototype.GetName(), "Λογάριθμος");
-    EXPECT_FALSE(prototype.Clone()->GetPicture().isNull()) << "and comes back with the next clone";
+    EXPECT_TRUE(prototype.get_picture().isNull());
+    EXPECT_FALSE(prototype.get_icon().isNull());
+    EXPECT_EQ(prototype.get_name(), "Λογάριθμος");
+    EXPECT_FALSE(prototype.clone()->get_picture().isNull()) << "and comes back with the next clone";
 }
 
 } // namespace

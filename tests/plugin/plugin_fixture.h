@@ -45,22 +45,22 @@ inline void ensure_gui_application()
 }
 
 // The prototypes of one export of the primset in the build tree.
-inline std::vector<CPrototype*> primset_prototypes(PluginExport kind)
+inline std::vector<Prototype*> primset_prototypes(PluginExport kind)
 {
     const PluginLoader loader(QFileInfo(QStringLiteral(PRIMSET_FILE)).absolutePath());
-    CObjectList list;
-    loader.Load(kind, list);
-    std::vector<CPrototype*> result;
+    ObjectList list;
+    loader.load(kind, list);
+    std::vector<Prototype*> result;
     for (int i = 0; i < list.count(); ++i) {
-        result.push_back(list.Get(i));
+        result.push_back(list.get(i));
     }
     return result;
 }
 
-inline CPrototype* primset_prototype(PluginExport kind, const QString& name)
+inline Prototype* primset_prototype(PluginExport kind, const QString& name)
 {
-    for (CPrototype* p : primset_prototypes(kind)) {
-        if (p->GetName() == name) {
+    for (Prototype* p : primset_prototypes(kind)) {
+        if (p->get_name() == name) {
             return p;
         }
     }

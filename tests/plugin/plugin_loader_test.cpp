@@ -31,11 +31,11 @@ protected:
         file.write(bytes);
     }
 
-    std::vector<QString> names(const CObjectList& list) const
+    std::vector<QString> names(const ObjectList& list) const
     {
         std::vector<QString> result;
         for (int i = 0; i < list.count(); ++i) {
-            result.push_back(list.Get(i)->GetName());
+            result.push_back(list.get(i)->get_name());
         }
         return result;
     }
@@ -48,7 +48,7 @@ TEST_F(PluginFolderTest, EmptyFolderGivesNothing)
 {
     write("readme.txt", "not a plug-in");
     const PluginLoader loader(objects);
-    CObjectList list;
+    ObjectList list;
     EXPECT_EQ(loader.LoadAbstractObjects(list), 0);
     EXPECT_EQ(list.count(), 0);
     EXPECT_TRUE(logged("No plugins found!"));
@@ -68,7 +68,7 @@ TEST_F(PluginFolderTest, BadLibrariesAreRefusedAndTheOthersStillLoad)
     write("empty.so", QByteArray());
 
     const PluginLoader loader(objects);
-    CObjectList list;
+    ObjectList list;
     EXPECT_EQ(loader.LoadAbstractObjects(list), 9);
     EXPECT_EQ(names(list).front(), "Πλαίσιο 1");
     EXPECT_EQ(names(list).back(), "Συννεφάκι 3");
@@ -82,7 +82,7 @@ TEST_F(PluginFolderTest, BadLibrariesAreRefusedAndTheOthersStillLoad)
     EXPECT_EQ(log_lines().back(), "No more AO plugins");
 
     // The wrong version's functional export is never called either.
-    CObjectList functional;
+    ObjectList functional;
     EXPECT_EQ(loader.LoadFuncRelations(functional), 16);
     EXPECT_TRUE(logged("no_exports.so plugin:does not contain Semi Quantitative Relations"));
     EXPECT_EQ(log_lines().back(), "No more SR plugins");
@@ -94,7 +94,7 @@ TEST_F(PluginFolderTest, LibrariesLoadInNameOrderAndDecoratedNamesAreFound)
     copy_in(TEST_PLUGIN_DECORATED_FILE, "a_decorated.so");
     copy_in(TEST_PLUGIN_DECORATED_FILE, "z_decorated.so");
     const PluginLoader loader(objects);
-    CObjectList list;
+    ObjectList list;
     loader.LoadAbstractObjects(list);
     const std::vector<QString> got = names(list);
     ASSERT_EQ(got.size(), 11U);
@@ -108,14 +108,14 @@ TEST_F(PluginFolderTest, EveryEnumerationRepeatsWithTheSameObjects)
     copy_in(PRIMSET_FILE, "libprimset.so");
     const PluginLoader loader(objects);
     for (PluginExport kind : all_plugin_exports) {
-        CObjectList first;
-        loader.Load(kind, first);
+        ObjectList first;
+        loader.load(kind, first);
         for (int pass = 0; pass < 2; ++pass) {
-            CObjectList again;
-            loader.Load(kind, again);
+            ObjectList again;
+            loader.load(kind, again);
             ASSERT_EQ(again.count(), first.count()) << plugin_export_name(kind) << " pass " << pass;
             for (int i = 0; i < first.count(); ++i) {
-                EXPECT_EQ(again.Get(i), first.Get(i)) << plugin_export_name(kind) << " #" << i;
+                EXPECT_EQ(again.get(i), first.get(i)) << plugin_export_name(kind) << " #" << i;
             }
         }
     }
@@ -136,8 +136,8 @@ TEST(Primset, DisplayNamesInExportOrder)
     };
     for (const auto& [kind, expected] : cases) {
         std::vector<QString> got;
-        for (CPrototype* p : testing::primset_prototypes(kind)) {
-            got.push_back(p->GetName());
+        for (Prototype* p : testing::primset_prototypes(kind)) {
+            got.push_back(p->get_name());
         }
         EXPECT_EQ(got, expected) << plugin_export_name(kind);
     }
@@ -147,9 +147,9 @@ TEST(Primset, PalettePrototypesHaveIconsAndAbstractOnesPictureKindZero)
 {
     for (PluginExport kind :
         {PluginExport::VisualObjects, PluginExport::AbstractObjects, PluginExport::FuncRelations}) {
-        for (CPrototype* p : testing::primset_prototypes(kind)) {
-            EXPECT_FALSE(p->GetIcon().isNull()) << qPrintable(p->GetName());
-            EXPECT_EQ(p->GetPictureKind(), kind == PluginExport::AbstractObjects ? 0 : -1) << qPrintable(p->GetName());
+        for (Prototype* p : testing::primset_prototypes(kind)) {
+            EXPECT_FALSE(p->get_icon().isNull()) << qPrintable(p->get_name());
+            EXPECT_EQ(p->get_picture_kind(), kind == PluginExport::AbstractObjects ? 0 : -1) << qPrintable(p->get_name());
         }
     }
 }

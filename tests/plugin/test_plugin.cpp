@@ -11,14 +11,14 @@
 
 namespace {
 
-[[maybe_unused]] tessary::CPrototype* extra_frame() noexcept
+[[maybe_unused]] tessary::Prototype* extra_frame() noexcept
 {
     static int calls = 0;
-    static tessary::CPrototype frame(nullptr);
+    static tessary::Prototype frame(nullptr);
     if (calls++ % 2 == 1) {
         return nullptr;
     }
-    frame.SetName("Extra frame");
+    frame.set_name("Extra frame");
     return &frame;
 }
 
@@ -29,11 +29,11 @@ TEST_EXPORT int tessary_plugin_interface_version() noexcept
 {
     return tessary::prototype_interface_version + 1;
 }
-TEST_EXPORT tessary::CPrototype* LoadAbstractObjects() noexcept
+TEST_EXPORT tessary::Prototype* LoadAbstractObjects() noexcept
 {
     return extra_frame();
 }
-TEST_EXPORT tessary::CPrototype* LoadFuncRelations() noexcept
+TEST_EXPORT tessary::Prototype* LoadFuncRelations() noexcept
 {
     return extra_frame();
 }
@@ -42,7 +42,7 @@ TEST_EXPORT int tessary_plugin_interface_version() noexcept
 {
     return tessary::prototype_interface_version;
 }
-TEST_EXPORT tessary::CPrototype* _LoadAbstractObjects() noexcept
+TEST_EXPORT tessary::Prototype* _LoadAbstractObjects() noexcept
 {
     return extra_frame();
 }
@@ -52,7 +52,7 @@ TEST_EXPORT int tessary_plugin_interface_version() noexcept
 {
     return tessary::prototype_interface_version;
 }
-TEST_EXPORT tessary::CPrototype* LoadAbstractObjects()
+TEST_EXPORT tessary::Prototype* LoadAbstractObjects()
 {
     throw std::runtime_error("broken plug-in");
 }

@@ -13,9 +13,9 @@
 // primset's logical relations, from PROGRAM_DIR (objects/ and libraries/).
 #include "documents/model_file.h"
 #include "documents/model_notepad.h"
-#include "engine/rule_file.h"
-#include "engine/rule_sheet_builder.h"
-#include "engine/sheet_model.h"
+#include "logic/rule_file.h"
+#include "logic/rule_sheet_builder.h"
+#include "run/sheet_model.h"
 #include "library/entity_library_reader.h"
 #include "library/palettes.h"
 #include "platform/notifier.h"
@@ -49,39 +49,39 @@ public:
     SheetModel& sheet() { return sheet_; }
 
     // Places the library entity and sets the chosen value of one attribute.
-    CSlider& place(const QString& library, const QString& file, const QString& attribute, const QString& value)
+    Slider& place(const QString& library, const QString& file, const QString& attribute, const QString& value)
     {
-        CPrototype* prototype = palettes_.find_library_entity(stored_source(library, file));
+        Prototype* prototype = palettes_.find_library_entity(stored_source(library, file));
         if (!prototype)
             throw std::runtime_error("no library entity " + (library + QLatin1Char('/') + file).toStdString());
-        CSheetObject& object = sheet_.add_object(prototype, 40 + 160 * sheet_.objects().count(), 40);
-        object.prototype()->SetSourceFile(stored_source(library, file));
-        const AttributeList& attributes = object.prototype()->GetAttributes();
+        SheetObject& object = sheet_.add_object(prototype, 40 + 160 * sheet_.objects().count(), 40);
+        object.prototype()->set_source_file(stored_source(library, file));
+        const AttributeList& attributes = object.prototype()->get_attributes();
         for (int i = 0; i < attributes.count(); ++i) {
             const Attribute* a = attributes.get(i);
             if (a->name != attribute)
                 continue;
-            CSlider* slider = object.add_slider(i);
+            Slider* slider = object.add_slider(i);
             const int index = a->value_texts ? static_cast<int>(a->value_texts->indexOf(value)) : -1;
             if (!slider || index < 0)
                 throw std::runtime_error("no value " + value.toStdString() + " of " + attribute.toStdString());
-            slider->SetSliderPos(index, false);
+            slider->set_slider_pos(index, false);
             return *slider;
         }
         throw std::runtime_error("no attribute " + attribute.toStdString() + " in " + file.toStdString());
     }
 
-    CSheetRelation& relate(const char* keyword, const std::vector<RelationMember>& members)
+    SheetRelation& relate(const char* keyword, const std::vector<RelationMember>& members)
     {
-        CPrototype* prototype = nullptr;
-        const CObjectList& logical = *palettes_.group(PaletteGroupKind::Logical);
+        Prototype* prototype = nullptr;
+        const ObjectList& logical = *palettes_.group(PaletteGroupKind::Logical);
         for (int i = 0; i < logical.count() && !prototype; ++i) {
-            if (logical.Get(i)->GetFormula() == QLatin1String(keyword))
-                prototype = logical.Get(i);
+            if (logical.get(i)->get_formula() == QLatin1String(keyword))
+                prototype = logical.get(i);
         }
         if (!prototype)
             throw std::runtime_error(std::string("no logical relation ") + keyword);
-        CSheetRelation& relation = sheet_.add_relation(prototype, 40 + 60 * sheet_.relations().count(), 260);
+        SheetRelation& relation = sheet_.add_relation(prototype, 40 + 60 * sheet_.relations().count(), 260);
         for (const RelationMember& member : members) {
             if (sheet_.attach(relation, member) != AttachOutcome::Attached)
                 throw std::runtime_error(std::string("cannot attach a member of ") + keyword);
@@ -100,13 +100,13 @@ enum class Variant { Teacher, Right, Wrong };
 // program tells two lamps apart by their order.
 void build(ExampleBuilder& b, Variant variant)
 {
-    CSlider& season = b.place(
+    Slider& season = b.place(
         QStringLiteral("Ecology"), QStringLiteral("Weather.mof"), QStringLiteral("Season"), QStringLiteral("winter"));
-    CSlider& first_lamp = b.place(
+    Slider& first_lamp = b.place(
         QStringLiteral("Physics"), QStringLiteral("Lamp.mof"), QStringLiteral("Switch"), QStringLiteral("on"));
-    CSlider& second_lamp = b.place(QStringLiteral("Physics"), QStringLiteral("Lamp.mof"), QStringLiteral("Switch"),
+    Slider& second_lamp = b.place(QStringLiteral("Physics"), QStringLiteral("Lamp.mof"), QStringLiteral("Switch"),
         variant == Variant::Wrong ? QStringLiteral("off") : QStringLiteral("on"));
-    CSheetRelation& both = variant == Variant::Right ? b.relate("and", {{&first_lamp}, {&season}})
+    SheetRelation& both = variant == Variant::Right ? b.relate("and", {{&first_lamp}, {&season}})
                                                      : b.relate("and", {{&season}, {&first_lamp}});
     b.relate("IF", {{nullptr, nullptr, &both}});
     b.relate("THEN", {{&second_lamp}});

@@ -15,23 +15,23 @@
 
 namespace {
 
-using tessary::CObjectList;
+using tessary::ObjectList;
 using tessary::ModellingMode;
 using tessary::PluginExport;
 
-CObjectList::CaptionKeys caption_keys(PluginExport kind)
+ObjectList::CaptionKeys caption_keys(PluginExport kind)
 {
     switch (kind) {
     case PluginExport::AbstractObjects:
-        return CObjectList::abstract_caption_keys();
+        return ObjectList::abstract_caption_keys();
     case PluginExport::QualitativeRelations:
-        return CObjectList::relation_caption_keys(0, ModellingMode::Quantitative);
+        return ObjectList::relation_caption_keys(0, ModellingMode::Quantitative);
     case PluginExport::SemiQuantitativeRelations:
-        return CObjectList::relation_caption_keys(1, ModellingMode::Quantitative);
+        return ObjectList::relation_caption_keys(1, ModellingMode::Quantitative);
     case PluginExport::LogicalRelations:
-        return CObjectList::relation_caption_keys(1, ModellingMode::Logical);
+        return ObjectList::relation_caption_keys(1, ModellingMode::Logical);
     case PluginExport::FuncRelations:
-        return CObjectList::relation_caption_keys(2, ModellingMode::Quantitative);
+        return ObjectList::relation_caption_keys(2, ModellingMode::Quantitative);
     case PluginExport::VisualObjects:
         break;
     }
@@ -59,33 +59,33 @@ int main(int argc, char** argv)
     QTextStream out(stdout);
     out << "objects: " << loader.objects_dir() << "\n";
     for (PluginExport kind : tessary::all_plugin_exports) {
-        CObjectList list;
-        loader.Load(kind, list);
-        const CObjectList::CaptionKeys keys = caption_keys(kind);
+        ObjectList list;
+        loader.load(kind, list);
+        const ObjectList::CaptionKeys keys = caption_keys(kind);
         out << "\n== " << tessary::plugin_export_name(kind) << " (" << list.count() << ")\n";
         for (int i = 0; i < list.count(); ++i) {
-            tessary::CPrototype* p = list.Get(i);
+            tessary::Prototype* p = list.get(i);
             const QString key = i < keys.keys.size() ? keys.section + "/" + keys.keys.at(i) : QStringLiteral("-");
-            out << i << ". " << p->GetName() << "  caption " << key << "  size " << p->GetWidth() << "x"
-                << p->GetHeight() << "\n";
-            const tessary::AttributeList& members = p->GetAttributes();
+            out << i << ". " << p->get_name() << "  caption " << key << "  size " << p->get_width() << "x"
+                << p->get_height() << "\n";
+            const tessary::AttributeList& members = p->get_attributes();
             for (int m = 0; m < members.count(); ++m) {
                 const tessary::Attribute* a = members.get(m);
                 out << "     member " << m << ": " << a->name << "  type " << a->type << "  role " << a->member_role
                     << "  range " << a->minimum << ".." << a->maximum << "\n";
             }
-            const QString formula = p->GetFormula();
+            const QString formula = p->get_formula();
             if (!formula.isNull()) {
                 out << "     formula " << formula << "\n";
             }
-            if (p->GetCoefficientCount() > 0) {
-                out << "     coefficients " << p->GetCoefficientCount() << "\n";
+            if (p->get_coefficient_count() > 0) {
+                out << "     coefficients " << p->get_coefficient_count() << "\n";
             }
             if (!pictures.isEmpty()) {
                 const QString stem = QStringLiteral("%1/%2-%3").arg(pictures, tessary::plugin_export_name(kind)).arg(i);
-                p->GetIcon().save(stem + "-icon.png");
-                if (const std::unique_ptr<tessary::CPrototype> placed = p->Clone()) {
-                    placed->GetPicture().save(stem + "-picture.png");
+                p->get_icon().save(stem + "-icon.png");
+                if (const std::unique_ptr<tessary::Prototype> placed = p->clone()) {
+                    placed->get_picture().save(stem + "-picture.png");
                 }
             }
         }

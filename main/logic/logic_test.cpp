@@ -1,0 +1,97 @@
+#include "logic/logic_test.h"
+
+#include "logic/prolog_engine.h"
+#include "platform/language.h"
+#include "platform/notifier.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <utility>
+
+namespace tessary {
+
+LogicTest::LogicTest(Notifier& notifier, RuleJudge& judge, QString rule_file)
+    : notifier_(notifier)
+    , judge_(judge)
+    , rule_file_(std::move(rule_file))
+{
+}
+
+void LogicTest::set_reference(const QString& path, const QString& title)
+{
+    test_counter_ = 1;
+    reference_file_ = path;
+    reference_title_ = title;
+    logic_mode_ = 1;
+    if (on_reference_changed)
+        on_reference_changed();
+}
+
+void LogicTest::clear_reference()
+{
+    logic_mode_ = 0;
+    reference_file_.clear();
+    reference_title_.clear();
+    if (on_reference_changed)
+        on_reference_changed();
+}
+
+namespace {
+
+// The reference file of `subject` in `user_folder`; empty when the subject
+// is not a plain folder name, so that no choice reaches outside the folder.
+QString reference_path(const QString& user_folder, const QString& subject)
+{
+    if (subject.isEmpty() || !Language::is_bare_file_name(subject) || user_folder.isEmpty())
+        return {};
+    return QDir(user_folder).filePath(subject + QLatin1Char('/') + QLatin1String(reference_file_name));
+}
+
+} // namespace
+
+QStringList subjects_with_reference(const QString& user_folder, const QStringList& subjects)
+{
+    QStringList found;
+    for (const QString& subject : subjects) {
+        const QString path = reference_path(user_folder, subject);
+        if (!path.isEmpty() && QFileInfo(path).isFile())
+            found.push_back(subject);
+    }
+    return found;
+}
+
+bool LogicTest::accept_reference(const ReferenceChoice& choice)
+{
+    const auto advise = [this](const QString& message) {
+        notifier_.show(message, text(QStringLiteral("Advice")), Notifier::Buttons::Ok, Notifier::Icon::Information);
+        return false;
+    };
+    if (choice.subject.isEmpty())
+        return advise(text(QStringLiteral("Msg41")));
+    const QString path = reference_path(choice.user_folder, choice.subject);
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return advise(text(QStringLiteral("Msg40")));
+    set_reference(path, choice.user.isEmpty() ? choice.subject : choice.user + QStringLiteral("::") + choice.subject);
+    return true;
+}
+
+bool LogicTest::run(const RuleSheet& sheet, const std::function<void()>& choose_reference)
+{
+    if (on_history)
+        on_history(QStringLiteral("Run Model"));
+    if (reference_file_.isEmpty()) {
+        const auto answer = notifier_.show(text(QStringLiteral("Msg93")), text(QStringLiteral("Advice")),
+            Notifier::Buttons::YesNo, Notifier::Icon::Question);
+        if (answer == Notifier::Answer::Yes && choose_reference)
+            choose_reference();
+        return false;
+    }
+    ++test_counter_;
+    if (!write_rule_file(sheet, rule_file_, true, test_counter_, reference_file_, notifier_))
+        return false;
+    ask_prolog(judge_, notifier_, rule_file_);
+    return true;
+}
+
+} // namespace tessary

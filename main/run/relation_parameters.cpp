@@ -1,0 +1,104 @@
+#include "run/relation_parameters.h"
+
+#include "model/sheet_relation.h"
+#include "platform/language.h"
+#include "platform/notifier.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <string>
+
+namespace tessary {
+
+int leading_integer(const QString& typed)
+{
+    const std::string text = typed.trimmed().toStdString();
+    int value = 0;
+    const char* begin = text.data();
+    if (!text.empty() && text[0] == '+') {
+        ++begin;
+    }
+    const auto [end, error] = std::from_chars(begin, text.data() + text.size(), value);
+    (void)end;
+    return error == std::errc() ? value : 0;
+}
+
+TypedCoefficients read_coefficients(const QStringList& typed)
+{
+    TypedCoefficients result;
+    static const char* const names[] = {"a:", "b:", "c:", "d:"};
+    for (int i = 0; i < typed.size() && i < 4; ++i) {
+        result.values[static_cast<size_t>(i)] = leading_integer(typed[i]);
+        result.history += QLatin1String(names[i]) + typed[i];
+    }
+    return result;
+}
+
+QString condition_operator(int entry)
+{
+    static const char* const operators[] = {">", ">=", "<", "<=", "=", "<>"};
+    return entry >= 1 && entry <= 6 ? QLatin1String(operators[entry - 1]) : QString();
+}
+
+ConditionParts split_condition(const QString& text)
+{
+    const ParsedCondition parsed = parse_condition(text);
+    return {parsed.op, parsed.number_text};
+}
+
+namespace {
+
+bool value_in_range(const QString& value, double display_minimum, double display_maximum, Notifier& notifier)
+{
+    const auto whole = [](double v) {
+        return std::isfinite(v) ? static_cast<long long>(std::clamp(std::trunc(v), -1e15, 1e15)) : 0LL;
+    };
+    const long long lo = whole(display_minimum);
+    const long long hi = whole(display_maximum);
+    const long long v = leading_integer(value);
+    if (v < lo || v > hi) {
+        notifier.show(text(QStringLiteral("Msg10")) + QString::number(lo) + QLatin1Char('-') + QString::number(hi),
+            text(QStringLiteral("Advice")), Notifier::Buttons::Ok, Notifier::Icon::Warning);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool apply_conditions(SheetRelation& relation, int activation_entry, const QString& activation_value,
+    int deactivation_entry, const QString& deactivation_value, double display_minimum, double display_maximum,
+    Notifier& notifier)
+{
+    const QString on = activation_value.trimmed();
+    const QString off = deactivation_value.trimmed();
+    if (on.isEmpty() && off.isEmpty()) {
+        notifier.show(text(QStringLiteral("Msg11")), text(QStringLiteral("Advice")), Notifier::Buttons::Ok,
+            Notifier::Icon::Warning);
+        return false;
+    }
+    const bool use_off = !off.isEmpty() && off != QLatin1String("none");
+    if ((!on.isEmpty() && !value_in_range(on, display_minimum, display_maximum, notifier))
+        || (use_off && !value_in_range(off, display_minimum, display_maximum, notifier))) {
+        return false;
+    }
+    if (!on.isEmpty() && activation_entry >= 1 && activation_entry <= 6) {
+        relation.set_activation_condition(condition_operator(activation_entry) + on);
+    }
+    if (use_off && deactivation_entry >= 1 && deactivation_entry <= 6) {
+        relation.set_deactivation_condition(condition_operator(deactivation_entry) + off);
+    }
+    return true;
+}
+
+void clear_conditions(SheetRelation& relation)
+{
+    relation.set_activation_condition(QStringLiteral("none"));
+    relation.set_deactivation_condition(QStringLiteral("none"));
+    if (Prototype* p = relation.prototype()) {
+        p->set_has_activation_condition(0);
+    }
+}
+
+} // namespace tessary

@@ -1,0 +1,51 @@
+#pragma once
+// The parameters a user sets on a relation, without their dialogs: the
+// integer coefficients of a functional relation and the activation and
+// deactivation conditions. The dialogs show and collect texts; these
+// functions read and check them and store them in the relation.
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+
+namespace tessary {
+
+class SheetRelation;
+class Notifier;
+
+// The leading decimal integer of a typed text; 0 when there is none.
+int leading_integer(const QString& typed);
+
+// The coefficients typed for a, b, c, d (missing ones are 0), and the
+// history text "a:3b:-2" of the typed texts.
+struct TypedCoefficients {
+    std::array<int, 4> values{};
+    QString history;
+};
+TypedCoefficients read_coefficients(const QStringList& typed);
+
+// The operator entries of the condition lists, 1..6: ">", ">=", "<",
+// "<=", "=", "<>".
+QString condition_operator(int entry);
+// The entry (1..6) and the value text of a stored condition; entry 0 when
+// the text has no operator.
+struct ConditionParts {
+    int entry = 0;
+    QString value;
+};
+ConditionParts split_condition(const QString& text);
+
+// What the condition dialog's OK does with its two rows. Each row is an
+// operator entry (0: none chosen) and a typed value. Returns false, after
+// telling the user, when both values are empty ("Msg11") or a value lies
+// outside the attribute's display range ("Msg10" with the range); nothing
+// is stored then.
+bool apply_conditions(SheetRelation& relation, int activation_entry, const QString& activation_value,
+    int deactivation_entry, const QString& deactivation_value, double display_minimum, double display_maximum,
+    Notifier& notifier);
+
+// The "Deactivation" button: no conditions at all.
+void clear_conditions(SheetRelation& relation);
+
+} // namespace tessary

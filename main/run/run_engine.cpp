@@ -1,0 +1,952 @@
+#include "run/run_engine.h"
+
+#include "model/history_sink.h"
+#include "model/modelling_globals.h"
+#include "model/slider_mapping.h"
+#include "platform/language.h"
+#include "platform/log.h"
+#include "platform/notifier.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tessary {
+
+namespace {
+
+// Deeper chains of relations that compute each other's inputs take the
+// input's last value instead of recursing further: the stack stays bounded.
+constexpr int max_evaluation_depth = 2000;
+
+double whole(double v)
+{
+    return std::isfinite(v) ? std::trunc(v) : 0.0;
+}
+
+long long to_steps(double v)
+{
+    if (!std::isfinite(v)) {
+        return 0;
+    }
+    return static_cast<long long>(std::clamp(std::trunc(v), -1e15, 1e15));
+}
+
+bool further_input(int role)
+{
+    return role >= 8 && role <= 17;
+}
+
+QString no_blanks(QString s)
+{
+    s.remove(QLatin1Char(' '));
+    return s;
+}
+
+// Moves a numeric slider to a position given in engine steps. A slider that
+// would stay where it is is left alone: its value side and its watchers
+// depend on the position only, and a step then costs no slider work.
+void move_slider(Slider& s, long long steps, int resolution)
+{
+    if (s.kind() == Slider::Kind::Numeric && engine_steps_to_position(steps, resolution) == s.position()) {
+        return;
+    }
+    s.set_slider_pos(steps, false);
+}
+
+} // namespace
+
+namespace engine_math {
+
+long long value_to_engine_steps(double v, double minimum, double maximum, int resolution)
+{
+    if (minimum >= 0) {
+        if (maximum == 0) {
+            return 0;
+        }
+        return to_steps(whole(v * resolution) / maximum);
+    }
+    const double span = std::fabs(whole(minimum)) + std::fabs(whole(maximum));
+    if (span == 0) {
+        return 0;
+    }
+    const double g = v >= 0 ? v + std::fabs(whole(minimum)) : std::fabs(whole(minimum)) - std::fabs(whole(v));
+    return to_steps(whole(resolution * g) / span);
+}
+
+double position_to_value(int p, double minimum, double maximum)
+{
+    if (p <= slider_first_position) {
+        return minimum;
+    }
+    if (p >= slider_last_position) {
+        return maximum;
+    }
+    double v = 0;
+    if (minimum >= 0) {
+        v = minimum + maximum * p / 69.0;
+    } else {
+        v = minimum + (std::fabs(whole(minimum)) + std::fabs(whole(maximum))) * p / 69.0;
+    }
+    return std::clamp(v, minimum, std::max(minimum, maximum));
+}
+
+double sweep_value(int k, double minimum, double maximum, double start, int resolution)
+{
+    const double steps = resolution > 1 ? resolution - 1 : 1;
+    double v = 0;
+    if (minimum >= 0) {
+        v = minimum + maximum * k / steps;
+        if (start != minimum) {
+            v += start;
+        }
+    } else if (start != maximum) {
+        v = start + k * (std::fabs(whole(maximum)) + std::fabs(whole(start))) / steps;
+    } else {
+        v = maximum;
+    }
+    return std::clamp(v, minimum, std::max(minimum, maximum));
+}
+
+double drag_value(int p, double minimum, double maximum, int resolution)
+{
+    if (p <= slider_first_position) {
+        return minimum;
+    }
+    if (p >= slider_last_position) {
+        return maximum;
+    }
+    const double steps = resolution > 1 ? resolution - 1 : 1;
+    const double k = whole(static_cast<double>(p) * resolution / 70.0);
+    double v = 0;
+    if (minimum >= 0) {
+        v = minimum + maximum * k / steps;
+    } else {
+        v = minimum + k * (std::fabs(whole(minimum)) + std::fabs(whole(maximum))) / steps;
+    }
+    return std::clamp(v, minimum, std::max(minimum, maximum));
+}
+
+} // namespace engine_math
+
+RunEngine::RunEngine(
+    SheetObjectList& objects, SheetRelationList& relations, Notifier& notifier, HistorySink* history, RunTimer* timer)
+    : objects_(objects)
+    , relations_(relations)
+    , notifier_(notifier)
+    , history_(history)
+    , timer_(timer)
+    , resolution_(default_engine_resolution)
+{
+}
+
+RunEngine::~RunEngine() = default;
+
+bool RunEngine::set_resolution(int r)
+{
+    if (r < min_engine_resolution || r > max_engine_resolution) {
+        return false;
+    }
+    resolution_ = r;
+    return true;
+}
+
+void RunEngine::record(const char* key)
+{
+    record_history(history_, text(QStringLiteral("History"), QString::fromUtf8(key)));
+}
+
+// --- Binding ------------------------------------------------------------------
+
+void RunEngine::bind_if_stale()
+{
+    if (bound_generation_ != relations_.generation()) {
+        bind();
+    }
+}
+
+void RunEngine::bind()
+{
+    bound_.clear();
+    index_.clear();
+    writers_.clear();
+    readers_.clear();
+    constant_users_.clear();
+    bound_.resize(static_cast<size_t>(relations_.count()));
+    for (int i = 0; i < relations_.count(); ++i) {
+        SheetRelation* r = relations_.get(i);
+        Bound& b = bound_[static_cast<size_t>(i)];
+        b.relation = r;
+        index_[r] = i;
+        for (int m = 0; m < r->member_count; ++m) {
+            const RelationMember* member = r->member(m);
+            const int role = r->member_role(m);
+            if (role == 0 && member->relation != nullptr) {
+                b.target = member->relation;
+            }
+            if (member->slider == nullptr) {
+                continue;
+            }
+            if (role == 0) {
+                if (b.output == nullptr) {
+                    b.output = member->slider;
+                }
+                writers_[member->slider].push_back(i);
+            } else if (role == 1) {
+                if (b.input == nullptr) {
+                    b.input = member->slider;
+                }
+                readers_[member->slider].push_back(i);
+            } else if (role == 2 || further_input(role)) {
+                constant_users_[member->slider].push_back(i);
+            }
+        }
+        if (!r->is_computing() || r->prototype() == nullptr) {
+            continue;
+        }
+        const QString formula = r->prototype()->get_formula();
+        if (formula.isEmpty()) {
+            continue;
+        }
+        trace(0, 0, "EXPRESSION =%s", qUtf8Printable(formula));
+        b.formula = std::make_unique<CompiledExpression>(formula.toStdString());
+        const auto& names = b.formula->variables();
+        for (int slot = 0; slot < static_cast<int>(names.size()); ++slot) {
+            const QString name = QString::fromStdString(names[static_cast<size_t>(slot)]);
+            for (int m = 0; m < r->members_needed(); ++m) {
+                const Attribute* a = r->prototype()->get_attributes().get(m);
+                if (a != nullptr && a->member_role != 0 && no_blanks(a->name) == name) {
+                    const RelationMember* member = r->member(m);
+                    b.bindings.push_back({slot, m, a->member_role, member != nullptr ? member->slider : nullptr});
+                    break;
+                }
+            }
+        }
+    }
+    // The map's nodes stay where they are, so pointers to them hold.
+    static const std::vector<int> none;
+    const auto entry = [](auto& map, const Slider* s) -> const std::vector<int>* {
+        if (s == nullptr) {
+            return &none;
+        }
+        const auto it = map.find(s);
+        return it == map.end() ? &none : &it->second;
+    };
+    for (Bound& b : bound_) {
+        if (Prototype* p = b.relation->prototype()) {
+            b.has_activation = p->has_activation_condition() != 0;
+            const QString off = p->get_deactivation_condition();
+            b.has_deactivation = !off.isEmpty() && off != QLatin1String("none");
+            b.inverted = p->is_inverted() != 0;
+        }
+        b.input_index = -2;
+        b.output_index = -2;
+        b.input_writers = entry(writers_, b.input);
+        b.output_writers = entry(writers_, b.output);
+        b.output_readers = entry(readers_, b.output);
+    }
+    visit_marks_.assign(bound_.size(), 0);
+    walk_epoch_ = 0;
+    bound_generation_ = relations_.generation();
+}
+
+unsigned RunEngine::begin_walk() const
+{
+    if (++walk_epoch_ == 0) {
+        std::fill(visit_marks_.begin(), visit_marks_.end(), 0);
+        walk_epoch_ = 1;
+    }
+    return walk_epoch_;
+}
+
+bool RunEngine::visit(int i) const
+{
+    unsigned& mark = visit_marks_[static_cast<size_t>(i)];
+    if (mark == walk_epoch_) {
+        return false;
+    }
+    mark = walk_epoch_;
+    return true;
+}
+
+Attribute* RunEngine::input_attribute(const Bound& b)
+{
+    if (b.input == nullptr) {
+        return nullptr;
+    }
+    if (b.input->attribute_index() != b.input_index) {
+        b.input_index = b.input->attribute_index();
+        b.input_attribute = b.input->attribute();
+    }
+    return b.input_attribute;
+}
+
+Attribute* RunEngine::output_attribute(const Bound& b)
+{
+    if (b.output == nullptr) {
+        return nullptr;
+    }
+    if (b.output->attribute_index() != b.output_index) {
+        b.output_index = b.output->attribute_index();
+        b.output_attribute = b.output->attribute();
+    }
+    return b.output_attribute;
+}
+
+bool RunEngine::active(const Bound& b) const
+{
+    if (!b.has_activation && !b.has_deactivation) {
+        return true;
+    }
+    const Attribute* a = input_attribute(b);
+    if (a == nullptr) {
+        return true;
+    }
+    if (b.has_activation && !b.relation->condition_holds(a->value, 1)) {
+        return false;
+    }
+    return !b.has_deactivation || b.relation->condition_holds(a->value, 2);
+}
+
+int RunEngine::index_of(const SheetRelation* r) const
+{
+    const auto it = index_.find(r);
+    return it == index_.end() ? -1 : it->second;
+}
+
+const std::vector<int>& RunEngine::writers_of(const Slider* s) const
+{
+    static const std::vector<int> none;
+    const auto it = writers_.find(s);
+    return it == writers_.end() ? none : it->second;
+}
+
+const std::vector<int>& RunEngine::readers_of(const Slider* s) const
+{
+    static const std::vector<int> none;
+    const auto it = readers_.find(s);
+    return it == readers_.end() ? none : it->second;
+}
+
+// --- Commands -----------------------------------------------------------------
+
+bool RunEngine::play()
+{
+    record("Run Model");
+    if (logic_mode_) {
+        if (logic_test_) {
+            logic_test_();
+        }
+        return false;
+    }
+    bool computing = false;
+    for (int i = 0; i < relations_.count() && !computing; ++i) {
+        const Prototype* p = relations_.get(i)->prototype();
+        const Attribute* a0 = p != nullptr ? p->get_attributes().get(0) : nullptr;
+        computing = a0 != nullptr && (a0->type == attribute_numeric || a0->type == attribute_function_member);
+    }
+    if (!computing) {
+        notifier_.show(text(QStringLiteral("A semi-quantitative relation is required")),
+            text(QStringLiteral("Warning")), Notifier::Buttons::Ok, Notifier::Icon::Warning);
+        return false;
+    }
+    if (!paused_) {
+        reset_to_start_values();
+    }
+    // Formulas are compiled and bound once per run.
+    bind();
+    if (run_start_) {
+        run_start_();
+    }
+    if (timer_ != nullptr && !timer_->start(timer_period_ms)) {
+        notifier_.show(text(QStringLiteral("Failed to create animation timer")), text(QStringLiteral("System Error")),
+            Notifier::Buttons::Ok, Notifier::Icon::Error);
+        timer_running_ = false;
+    } else {
+        timer_running_ = true;
+    }
+    if (!paused_) {
+        current_step_ = -1;
+    }
+    paused_ = false;
+    return timer_running_;
+}
+
+void RunEngine::stop()
+{
+    record("Stop Model");
+    current_step_ = 0;
+    reset_to_start_values();
+    stop_run();
+}
+
+void RunEngine::Step()
+{
+    if (equation_view_) {
+        return;
+    }
+    record("Run Ste by Step");
+    advance(true);
+}
+
+void RunEngine::pause()
+{
+    if (equation_view_) {
+        return;
+    }
+    record("Pause");
+    paused_ = true;
+}
+
+void RunEngine::loop_on()
+{
+    record("Reset");
+    repeat_ = true;
+}
+
+void RunEngine::tick()
+{
+    trace(0, 0, "TIMER! %d m_CurrentRunValue==69:%d", 2, current_step_);
+    if (paused_) {
+        return;
+    }
+    advance(false);
+}
+
+void RunEngine::advance(bool from_step_command)
+{
+    current_step_ += 1;
+    if (current_step_ >= resolution_) {
+        if (repeat_ && !from_step_command) {
+            current_step_ = 0;
+            return;
+        }
+        stop_run();
+        return;
+    }
+    run_step();
+}
+
+void RunEngine::stop_run()
+{
+    if (timer_ != nullptr && timer_running_) {
+        timer_->stop();
+    }
+    timer_running_ = false;
+    current_step_ = -1;
+    for (int i = 0; i < relations_.count(); ++i) {
+        relations_.get(i)->computed = 0;
+        relations_.get(i)->computed_value = 0;
+    }
+}
+
+void RunEngine::reset_to_start_values()
+{
+    for (int i = 0; i < objects_.count(); ++i) {
+        SheetObject* o = objects_.get(i);
+        const Attribute* a0 = o->prototype() != nullptr ? o->prototype()->get_attributes().get(0) : nullptr;
+        if (!o->is_library_entity() || a0 == nullptr || a0->type != attribute_numeric) {
+            continue;
+        }
+        for (int k = 0; k < o->sliders().count(); ++k) {
+            Slider* s = o->sliders().get(k);
+            Attribute* a = s->attribute();
+            if (a == nullptr || s->is_locked() || s->member_role == 2 || further_input(s->member_role) || a->id < 0) {
+                continue;
+            }
+            s->update_position_from_value();
+            a->set_value(a->start);
+        }
+    }
+}
+
+void RunEngine::clear_computed()
+{
+    for (Bound& b : bound_) {
+        b.relation->computed = 0;
+        b.relation->computed_value = 0;
+        b.queued = false;
+    }
+}
+
+// --- A step of a timed run ----------------------------------------------------
+
+void RunEngine::run_step()
+{
+    trace(0, 0, "MACHINE OVERALL =%d", resolution_);
+    bind_if_stale();
+    clear_computed();
+    for (int i = 0; i < objects_.count(); ++i) {
+        SheetObject* o = objects_.get(i);
+        const Attribute* a0 = o->prototype() != nullptr ? o->prototype()->get_attributes().get(0) : nullptr;
+        if (!o->is_library_entity() || a0 == nullptr || a0->type == attribute_object) {
+            continue;
+        }
+        const AttributeList& list = o->prototype()->get_attributes();
+        for (int k = 1; k < list.count(); ++k) {
+            if (list.get(k)->run_reset != 0) {
+                list.get(k)->run_value = 0;
+            }
+        }
+    }
+    stop_after_step_ = false;
+    loop_reported_ = false;
+    for (int i = 0; i < static_cast<int>(bound_.size()); ++i) {
+        SheetRelation* r = bound_[static_cast<size_t>(i)].relation;
+        if (!r->is_computing() || r->computed != 0) {
+            continue;
+        }
+        const double v = evaluate_relation(i, false);
+        r->computed = 1;
+        r->computed_value = v;
+        write_output(i, v);
+    }
+    if (graph_update_) {
+        graph_update_();
+    }
+    if (stop_after_step_) {
+        stop_run();
+    }
+}
+
+bool RunEngine::relation_is_active(const SheetRelation& r) const
+{
+    const Slider* input = r.slider_in_role(1);
+    const Attribute* a = input != nullptr ? input->attribute() : nullptr;
+    if (a == nullptr || r.prototype() == nullptr) {
+        return true;
+    }
+    Prototype* p = r.prototype();
+    if (p->has_activation_condition() != 0 && !r.condition_holds(a->value, 1)) {
+        return false;
+    }
+    const QString off = p->get_deactivation_condition();
+    if (!off.isEmpty() && off != QLatin1String("none") && !r.condition_holds(a->value, 2)) {
+        return false;
+    }
+    return true;
+}
+
+double RunEngine::give(const Attribute* a, double v) const
+{
+    return a != nullptr && a->real_valued == 0 ? whole(v) : v;
+}
+
+double RunEngine::evaluate_relation(int i, bool drag)
+{
+    Bound& b = bound_[static_cast<size_t>(i)];
+    SheetRelation* r = b.relation;
+    if (!b.formula) {
+        return 1.0;
+    }
+    if (b.evaluating || depth_ >= max_evaluation_depth) {
+        // Reached again while it is being evaluated: its last value stands.
+        trace(0, 0, "RELATION %s REACHED AGAIN", qUtf8Printable(r->serial_text));
+        return r->computed_value;
+    }
+    b.evaluating = true;
+    ++depth_;
+    CompiledExpression& f = *b.formula;
+    for (int slot = 0; slot < f.variable_count(); ++slot) {
+        f.set_slot(slot, 0.0);
+    }
+    for (const Binding& binding : b.bindings) {
+        Slider* s = binding.slider;
+        const Attribute* a = s != nullptr ? s->attribute() : nullptr;
+        switch (binding.role) {
+        case 1:
+            if (a != nullptr) {
+                bool stop_setting = false;
+                const double v = input_value(i, *s, drag, stop_setting);
+                if (stop_setting) {
+                    goto evaluate;
+                }
+                f.set_slot(binding.slot, give(a, v));
+            }
+            break;
+        case 2:
+            f.set_slot(binding.slot, constant_value(i, binding));
+            break;
+        case 3:
+            if (b.output != nullptr && b.output->attribute() != nullptr) {
+                f.set_slot(binding.slot, b.output->attribute()->maximum);
+            }
+            break;
+        case 5:
+            if (!drag && b.output != nullptr && b.output->attribute() != nullptr) {
+                f.set_slot(binding.slot, give(b.output->attribute(), b.output->attribute()->start));
+            }
+            break;
+        default:
+            if (further_input(binding.role) && a != nullptr) {
+                if (!drag) {
+                    f.set_slot(binding.slot, give(a, a->value));
+                } else {
+                    double v = a->value;
+                    if (!s->value_from_file) {
+                        v = s->moved ? engine_math::position_to_value(s->position(), a->minimum, a->maximum) : a->start;
+                        s->attribute()->set_value(v);
+                    }
+                    f.set_slot(binding.slot, give(a, v));
+                }
+            }
+            break;
+        }
+    }
+evaluate:
+    double result = 0;
+    try {
+        result = f.evaluate();
+    } catch (const ExpressionError&) {
+        trace(0, 0, "GET REULT EXEPTION IN EVALUATE");
+        result = 0;
+    }
+    if (b.inverted) {
+        result = -result;
+    }
+    for (SheetRelation* m : r->outer_relations.empty() ? std::vector<SheetRelation*>() : r->outer_relations) {
+        const int mi = index_of(m);
+        if (mi < 0 || m->kind != relation_semi_quantitative) {
+            continue;
+        }
+        const bool active = relation_is_active(*m);
+        if (!drag && !active) {
+            continue;
+        }
+        const double w = evaluate_relation(mi, drag);
+        m->computed = 1;
+        m->computed_value = w;
+        if (active) {
+            result *= w;
+        }
+    }
+    --depth_;
+    b.evaluating = false;
+    return result;
+}
+
+int RunEngine::first_uncomputed_writer(const Slider* s, int except) const
+{
+    return first_uncomputed_writer(writers_of(s), except);
+}
+
+int RunEngine::first_uncomputed_writer(const std::vector<int>& writers, int except) const
+{
+    for (int w : writers) {
+        if (w != except && bound_[static_cast<size_t>(w)].relation->computed == 0) {
+            return w;
+        }
+    }
+    return -1;
+}
+
+double RunEngine::input_value(int i, Slider& s, bool drag, bool& stop_setting)
+{
+    Attribute* a = s.attribute();
+    const Bound& b = bound_[static_cast<size_t>(i)];
+    const bool multiplier = b.relation->result_linked != 0;
+    const std::vector<int>& writers = &s == b.input ? *b.input_writers : writers_of(&s);
+    if (!drag) {
+        if (!writers.empty()) {
+            double v = a->value;
+            const int c = first_uncomputed_writer(writers, -1);
+            if (c >= 0) {
+                const bool chain_loop = !multiplier && loop_found(i, c);
+                if (chain_loop || multiplier_loop(i, c)) {
+                    report_loop();
+                    return a->value;
+                }
+                trace(0, 0, "WE HAVE ANOTHER RELATION WITH SAME Y %s", qUtf8Printable(a->name));
+                SheetRelation* cr = bound_[static_cast<size_t>(c)].relation;
+                if (active(bound_[static_cast<size_t>(c)])) {
+                    v = evaluate_relation(c, false);
+                    cr->computed = 1;
+                    cr->computed_value = v;
+                    v = write_output(c, v);
+                }
+            }
+            return v;
+        }
+        if (s.is_locked()) {
+            return a->value;
+        }
+        if (a->run_reset != 0 && a->run_value != 1.0) {
+            return a->value;
+        }
+        const int k = std::max(current_step_, 0);
+        const double v = engine_math::sweep_value(k, a->minimum, a->maximum, a->start, resolution_);
+        a->set_value(v);
+        long long steps = 0;
+        if (a->minimum >= 0) {
+            steps = engine_math::value_to_engine_steps(v, a->minimum, a->maximum, resolution_);
+        } else if (a->start == a->maximum) {
+            steps = resolution_;
+        } else {
+            const double span = std::fabs(whole(a->maximum)) + std::fabs(whole(a->start));
+            const double t = k * span / std::max(resolution_ - 1, 1);
+            steps = span == 0 ? 0 : to_steps(resolution_ * t / span);
+        }
+        if (engine_steps_to_position(steps, resolution_) != s.position()) {
+            trace(0, 0, "slpos%d of X curentvalue=%d", static_cast<int>(steps), k);
+            s.set_slider_pos(steps, false);
+        }
+        return a->value;
+    }
+
+    // Propagation after a slider moved by hand.
+    if (loop_found(i, i) || multiplier_loop(i, i)) {
+        trace(0, 0, "AND WE HAVE INFINITIVE LOOP");
+        stop_setting = true;
+        return 0;
+    }
+    if (s.value_from_file) {
+        return a->value;
+    }
+    if (!s.dragging() && !writers.empty()) {
+        const int c = first_uncomputed_writer(writers, -1);
+        if (c >= 0 && active(bound_[static_cast<size_t>(c)])) {
+            SheetRelation* cr = bound_[static_cast<size_t>(c)].relation;
+            double v = evaluate_relation(c, true);
+            cr->computed = 1;
+            cr->computed_value = v;
+            v = write_output_for_drag(c, v);
+            return v;
+        }
+        return a->value;
+    }
+    const double v = engine_math::drag_value(s.position(), a->minimum, a->maximum, resolution_);
+    a->set_value(v);
+    return a->value;
+}
+
+double RunEngine::constant_value(int i, const Binding& binding)
+{
+    SheetRelation* r = bound_[static_cast<size_t>(i)].relation;
+    ConstantControl* control = r->constant_control();
+    Slider* s = control != nullptr ? control->bound_slider() : nullptr;
+    if (s == nullptr && control == nullptr) {
+        const RelationMember* m = r->member(binding.member);
+        s = m != nullptr ? m->slider : nullptr;
+    }
+    if (s == nullptr || s->attribute() == nullptr) {
+        return control != nullptr ? control->value() : 0.0;
+    }
+    Attribute* a = s->attribute();
+    double v = a->value;
+    if (!s->value_from_file) {
+        v = s->moved ? engine_math::position_to_value(s->position(), a->minimum, a->maximum) : a->start;
+    }
+    a->set_value(v);
+    return give(a, v);
+}
+
+bool RunEngine::loop_found(int r, int c) const
+{
+    const Slider* out = bound_[static_cast<size_t>(r)].output;
+    if (out == nullptr) {
+        return false;
+    }
+    begin_walk();
+    while (c >= 0 && visit(c)) {
+        const Bound& cb = bound_[static_cast<size_t>(c)];
+        if (cb.input == nullptr) {
+            return false;
+        }
+        if (cb.input == out) {
+            return true;
+        }
+        c = first_uncomputed_writer(*cb.input_writers, r);
+    }
+    return false;
+}
+
+bool RunEngine::multiplier_loop(int r, int c) const
+{
+    const SheetRelation* target = bound_[static_cast<size_t>(r)].relation;
+    const SheetRelation* at = bound_[static_cast<size_t>(c)].relation;
+    if (at->outer_relations.empty()) {
+        return false;
+    }
+    std::vector<const SheetRelation*> seen;
+    while (at != nullptr && std::find(seen.begin(), seen.end(), at) == seen.end()) {
+        seen.push_back(at);
+        const SheetRelation* next = nullptr;
+        for (const SheetRelation* m : at->outer_relations) {
+            if (m == target) {
+                trace(0, 0, "INFINITITVE LOOP CASE 3 TRUE");
+                return true;
+            }
+            if (next == nullptr && !m->outer_relations.empty()) {
+                next = m;
+            }
+        }
+        at = next;
+    }
+    return false;
+}
+
+void RunEngine::report_loop()
+{
+    stop_after_step_ = true;
+    if (!loop_reported_) {
+        loop_reported_ = true;
+        notifier_.show(text(QStringLiteral("Msg97")), text(QStringLiteral("Advice")), Notifier::Buttons::Ok,
+            Notifier::Icon::Warning);
+    }
+}
+
+double RunEngine::write_output(int i, double v)
+{
+    Bound& b = bound_[static_cast<size_t>(i)];
+    if (!active(b)) {
+        return v;
+    }
+    Slider* s = b.output;
+    Attribute* a = output_attribute(b);
+    if (a == nullptr) {
+        return v;
+    }
+    if (s->is_locked()) {
+        a->set_value(a->value);
+        return a->value;
+    }
+    for (int q : *b.output_writers) {
+        SheetRelation* qr = bound_[static_cast<size_t>(q)].relation;
+        if (q == i || qr->computed != 0 || !active(bound_[static_cast<size_t>(q)])) {
+            continue;
+        }
+        const double w = evaluate_relation(q, false);
+        qr->computed = 1;
+        qr->computed_value = w;
+        v += w;
+    }
+    if (a->run_reset != 0) {
+        v += a->value;
+    }
+    if (!std::isfinite(v)) {
+        trace(0, 0, "RESULT OF %s IS NOT A NUMBER: KEPT %s", qUtf8Printable(b.relation->serial_text),
+            qUtf8Printable(QString::number(a->value)));
+        return a->value;
+    }
+    const double c = std::clamp(v, a->minimum, std::max(a->minimum, a->maximum));
+    a->set_value(v);
+    move_slider(*s, engine_math::value_to_engine_steps(c, a->minimum, a->maximum, resolution_), resolution_);
+    return v;
+}
+
+// --- Immediate propagation ------------------------------------------------------
+
+bool RunEngine::update_sliders(Slider& moved)
+{
+    bind_if_stale();
+    clear_computed();
+    moved.moved = true;
+    moved.value_from_file = false;
+    std::vector<int> candidates = readers_of(&moved);
+    if (const auto it = constant_users_.find(&moved); it != constant_users_.end()) {
+        for (int i : it->second) {
+            const SheetRelation* r = bound_[static_cast<size_t>(i)].relation;
+            if (r->has_slider_in_role(&moved, 2) || r->kind == relation_user_function) {
+                candidates.push_back(i);
+            }
+        }
+    }
+    std::sort(candidates.begin(), candidates.end());
+    candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+    for (int i : candidates) {
+        SheetRelation* r = bound_[static_cast<size_t>(i)].relation;
+        if (!r->is_computing() || r->computed != 0) {
+            continue;
+        }
+        propagate_from(i);
+        drain_propagation();
+    }
+    if (graph_update_) {
+        graph_update_();
+    }
+    return true;
+}
+
+void RunEngine::propagate_from(int i)
+{
+    // A multiplier changes the relation it points at (and so on).
+    if (bound_[static_cast<size_t>(i)].relation->result_linked != 0) {
+        begin_walk();
+    }
+    while (bound_[static_cast<size_t>(i)].relation->result_linked != 0 && visit(i)) {
+        const int t = index_of(bound_[static_cast<size_t>(i)].target);
+        if (t < 0) {
+            return;
+        }
+        i = t;
+    }
+    SheetRelation* r = bound_[static_cast<size_t>(i)].relation;
+    if (r->computed != 0) {
+        return;
+    }
+    const double v = evaluate_relation(i, true);
+    r->computed = 1;
+    r->computed_value = v;
+    write_output_for_drag(i, v);
+}
+
+void RunEngine::drain_propagation()
+{
+    // Downstream relations wait in a queue rather than in nested calls, so
+    // that a long chain cannot exhaust the stack.
+    while (!pending_.empty()) {
+        const int i = pending_.front();
+        pending_.pop_front();
+        propagate_from(i);
+    }
+}
+
+double RunEngine::write_output_for_drag(int i, double v)
+{
+    Bound& b = bound_[static_cast<size_t>(i)];
+    SheetRelation* r = b.relation;
+    const Attribute* in = b.has_activation || b.has_deactivation ? input_attribute(b) : nullptr;
+    if (in != nullptr) {
+        if (b.has_activation && !r->condition_holds(in->value, 1)) {
+            trace(0, 0, "1 CONDIITON FALSE");
+            return v;
+        }
+        if (b.has_deactivation && !r->condition_holds(in->value, 2)) {
+            return v;
+        }
+    }
+    Slider* s = b.output;
+    Attribute* a = output_attribute(b);
+    if (a == nullptr) {
+        return v;
+    }
+    for (int q : *b.output_writers) {
+        SheetRelation* qr = bound_[static_cast<size_t>(q)].relation;
+        if (q == i || qr->computed != 0 || !active(bound_[static_cast<size_t>(q)])) {
+            continue;
+        }
+        const double w = evaluate_relation(q, true);
+        qr->computed = 1;
+        qr->computed_value = w;
+        v += w;
+    }
+    if (!std::isfinite(v)) {
+        trace(0, 0, "RESULT OF %s IS NOT A NUMBER: KEPT %s", qUtf8Printable(r->serial_text),
+            qUtf8Printable(QString::number(a->value)));
+        return a->value;
+    }
+    const double c = std::clamp(v, a->minimum, std::max(a->minimum, a->maximum));
+    if (!s->is_locked()) {
+        a->set_value(v);
+        move_slider(*s, engine_math::value_to_engine_steps(c, a->minimum, a->maximum, resolution_), resolution_);
+    }
+    for (int reader : *b.output_readers) {
+        Bound& rb = bound_[static_cast<size_t>(reader)];
+        if (rb.relation->computed == 0 && !rb.queued && rb.relation->is_computing()) {
+            rb.queued = true;
+            pending_.push_back(reader);
+        }
+    }
+    return v;
+}
+
+} // namespace tessary

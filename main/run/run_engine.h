@@ -1,0 +1,203 @@
+#pragma once
+// RunEngine: gives a model its behaviour, without any window. A host (the
+// sheet window, or a test) owns the 100 ms timer and calls tick(); the
+// engine works on the sheet's object and relation lists.
+//
+// A timed run sweeps every free input of a computing relation along its
+// range, one step per tick, evaluates every computing relation and moves
+// the output sliders. update_sliders propagates a slider moved by hand at
+// once, relation after relation downstream.
+//
+// The formulas are compiled and bound to their members once (when a run
+// starts, or when the relations changed since), and the engine indexes
+// which relations write, read or take as constant each slider, so that a
+// step costs time in proportion to the number of relations.
+
+#include "formula/compiled_expression.h"
+#include "model/sheet_object.h"
+#include "model/sheet_relation.h"
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace tessary {
+
+class HistorySink;
+class Notifier;
+
+// The run timer of the host: a QTimer in the program.
+class RunTimer {
+public:
+    virtual ~RunTimer() = default;
+    // Starts (or restarts) the periodic timer; false when it cannot.
+    virtual bool start(int period_ms) = 0;
+    virtual void stop() = 0;
+};
+
+// Value conversions of the engine, exposed for tests. R is the engine
+// resolution; every division by a zero range or resolution is avoided.
+namespace engine_math {
+// Position in engine steps (0..R) for the value v.
+long long value_to_engine_steps(double v, double minimum, double maximum, int resolution);
+// The value at slider position p (1..70) for constants and further inputs.
+double position_to_value(int p, double minimum, double maximum);
+// The value of the input sweep at step k.
+double sweep_value(int k, double minimum, double maximum, double start, int resolution);
+// The value of a dragged input at slider position p.
+double drag_value(int p, double minimum, double maximum, int resolution);
+} // namespace engine_math
+
+class RunEngine {
+public:
+    static constexpr int timer_period_ms = 100;
+
+    RunEngine(SheetObjectList& objects, SheetRelationList& relations, Notifier& notifier,
+        HistorySink* history = nullptr, RunTimer* timer = nullptr);
+    ~RunEngine();
+    RunEngine(const RunEngine&) = delete;
+    RunEngine& operator=(const RunEngine&) = delete;
+
+    // --- Commands ---------------------------------------------------------
+    // Returns whether a run was started.
+    bool play();
+    void stop();
+    void Step();
+    void pause();
+    void loop_on();
+    void loop_off() { repeat_ = false; }
+    // One tick of the run timer.
+    void tick();
+
+    // Immediate propagation after `moved` changed by the user. Always
+    // accepts the change.
+    bool update_sliders(Slider& moved);
+
+    // --- State --------------------------------------------------------------
+    int current_step() const { return current_step_; }
+    bool paused() const { return paused_; }
+    bool repeat() const { return repeat_; }
+    bool timer_running() const { return timer_running_; }
+    int resolution() const { return resolution_; }
+    // Accepts 2..10000 only; returns whether it was taken.
+    bool set_resolution(int r);
+    void set_equation_view(bool on) { equation_view_ = on; }
+    void set_logic_mode(bool on) { logic_mode_ = on; }
+    void set_history(HistorySink* history) { history_ = history; }
+    void set_timer(RunTimer* timer) { timer_ = timer; }
+    // Called after each step and each propagation (graph windows).
+    void set_graph_update(std::function<void()> update) { graph_update_ = std::move(update); }
+    const std::function<void()>& graph_update() const { return graph_update_; }
+    // Called when a run starts (the graph program's run-start message).
+    void set_run_start(std::function<void()> start) { run_start_ = std::move(start); }
+    // play in logical modelling mode runs this instead of a timed run.
+    void set_logic_test(std::function<void()> test) { logic_test_ = std::move(test); }
+    // Forget the compiled formulas and what was read from the prototypes
+    // (a formula or a condition was changed on a prototype directly).
+    void invalidate() { bound_generation_ = ~0u; }
+
+    // --- Engine operations (public for the sheet and tests) ----------------
+    void run_step();
+    void reset_to_start_values();
+    void stop_run();
+    bool relation_is_active(const SheetRelation& r) const;
+
+private:
+    struct Binding {
+        int slot;
+        int member;
+        int role;
+        Slider* slider; // the member's slider when bound; null when none
+    };
+    struct Bound {
+        SheetRelation* relation = nullptr;
+        std::unique_ptr<CompiledExpression> formula; // null: no formula (1.0)
+        std::vector<Binding> bindings;
+        Slider* input = nullptr;
+        Slider* output = nullptr;
+        SheetRelation* target = nullptr; // the relation a multiplier points at
+        // Index entries of the input and output sliders (never null once bound).
+        const std::vector<int>* input_writers = nullptr;
+        const std::vector<int>* output_writers = nullptr;
+        const std::vector<int>* output_readers = nullptr;
+        // Read from the prototype when binding: relations change these
+        // through SheetRelation, which marks the relations changed.
+        bool has_activation = false;
+        bool has_deactivation = false;
+        bool inverted = false;
+        // The attributes of the input and output sliders, and the index
+        // they had, so that a slider switched to another attribute is seen.
+        mutable Attribute* input_attribute = nullptr;
+        mutable Attribute* output_attribute = nullptr;
+        mutable int input_index = -1;
+        mutable int output_index = -1;
+        bool evaluating = false;
+        bool queued = false;
+    };
+
+    void bind();
+    void bind_if_stale();
+    int index_of(const SheetRelation* r) const;
+    const std::vector<int>& writers_of(const Slider* s) const;
+    const std::vector<int>& readers_of(const Slider* s) const;
+
+    void advance(bool from_step_command);
+    void record(const char* key);
+    void clear_computed();
+
+    double evaluate_relation(int i, bool drag);
+    double input_value(int i, Slider& s, bool drag, bool& stop_setting);
+    double constant_value(int i, const Binding& b);
+    double write_output(int i, double v);
+    double write_output_for_drag(int i, double v);
+    void propagate_from(int i);
+    void drain_propagation();
+    bool loop_found(int r, int c) const;
+    bool multiplier_loop(int r, int c) const;
+    int first_uncomputed_writer(const Slider* s, int except) const;
+    int first_uncomputed_writer(const std::vector<int>& writers, int except) const;
+    bool active(const Bound& b) const;
+    static Attribute* input_attribute(const Bound& b);
+    static Attribute* output_attribute(const Bound& b);
+    // Marks for walks along relations: a relation is visited in the current
+    // walk when its mark equals the walk's epoch.
+    unsigned begin_walk() const;
+    bool visit(int i) const;
+    void report_loop();
+    double give(const Attribute* a, double v) const;
+
+    SheetObjectList& objects_;
+    SheetRelationList& relations_;
+    Notifier& notifier_;
+    HistorySink* history_;
+    RunTimer* timer_;
+
+    int resolution_;
+    int current_step_ = -1;
+    bool paused_ = false;
+    bool repeat_ = false;
+    bool timer_running_ = false;
+    bool equation_view_ = false;
+    bool logic_mode_ = false;
+    bool stop_after_step_ = false;
+    bool loop_reported_ = false;
+    int depth_ = 0;
+
+    unsigned bound_generation_ = ~0u;
+    std::vector<Bound> bound_;
+    std::unordered_map<const SheetRelation*, int> index_;
+    std::unordered_map<const Slider*, std::vector<int>> writers_;
+    std::unordered_map<const Slider*, std::vector<int>> readers_;
+    std::unordered_map<const Slider*, std::vector<int>> constant_users_;
+    std::deque<int> pending_;
+    mutable std::vector<unsigned> visit_marks_;
+    mutable unsigned walk_epoch_ = 0;
+
+    std::function<void()> graph_update_;
+    std::function<void()> run_start_;
+    std::function<void()> logic_test_;
+};
+
+} // namespace tessary

@@ -1,0 +1,99 @@
+#include "platform/atomic_file.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <cassert>
+
+namespace tessary {
+
+Expected<QByteArray> read_whole_file(const QString& path, qint64 max_bytes)
+{
+    const auto too_large = [max_bytes] {
+        return Status::error(ErrorCode::TooLarge, QStringLiteral("larger than %1 bytes").arg(max_bytes));
+    };
+    const QFileInfo info(path);
+    if (!info.exists())
+        return Status::error(ErrorCode::NotFound, QStringLiteral("no such file"));
+    if (!info.isFile())
+        return Status::error(ErrorCode::ReadFailed, QStringLiteral("not a file"));
+    if (info.size() > max_bytes)
+        return too_large();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return Status::error(ErrorCode::ReadFailed, file.errorString());
+    // Read one byte past the cap in case the file grew since it was measured.
+    QByteArray bytes = file.read(max_bytes + 1);
+    if (file.error() != QFileDevice::NoError)
+        return Status::error(ErrorCode::ReadFailed, file.errorString());
+    if (bytes.size() > max_bytes)
+        return too_large();
+    return bytes;
+}
+
+Status write_file_atomically(const QString& path, QByteArrayView bytes)
+{
+    AtomicFileWriter file;
+    Status status = file.open(path);
+    if (status)
+        status = file.write(bytes);
+    if (status)
+        status = file.commit();
+    return status;
+}
+
+// QSaveFile's destructor drops a temporary file that was not committed.
+AtomicFileWriter::AtomicFileWriter() = default;
+AtomicFileWriter::~AtomicFileWriter() = default;
+
+Status AtomicFileWriter::fail(const QString& reason)
+{
+    status_ = Status::error(ErrorCode::WriteFailed, reason);
+    file_.reset(); // drops the temporary file now rather than with the writer
+    return status_;
+}
+
+Status AtomicFileWriter::open(const QString& path)
+{
+    assert(!file_);
+    file_ = std::make_unique<QSaveFile>(path);
+    if (!file_->open(QIODevice::WriteOnly))
+        return fail(file_->errorString());
+    return {};
+}
+
+Status AtomicFileWriter::write(QByteArrayView bytes)
+{
+    if (!status_)
+        return status_;
+    if (!file_)
+        return fail(QStringLiteral("not open"));
+    // Through a plain pointer: the device must not keep a shared copy of the
+    // caller's buffer, which would make the caller's next piece allocate afresh.
+    if (file_->write(bytes.data(), bytes.size()) != bytes.size())
+        return fail(write_error());
+    return {};
+}
+
+Status AtomicFileWriter::commit()
+{
+    if (!status_)
+        return status_;
+    if (!file_)
+        return fail(QStringLiteral("not open"));
+    // A write cut short (disk full, file size limit) may surface only when
+    // the buffer is flushed, so the size on disk is checked as well.
+    if (!file_->flush() || file_->size() != file_->pos())
+        return fail(write_error());
+    if (!file_->commit())
+        return fail(file_->errorString());
+    return {};
+}
+
+QString AtomicFileWriter::write_error() const
+{
+    return file_->error() != QFileDevice::NoError ? file_->errorString() : QStringLiteral("short write");
+}
+
+} // namespace tessary

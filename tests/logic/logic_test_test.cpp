@@ -1,0 +1,179 @@
+#include "logic/logic_test.h"
+
+#include "logic/prolog_engine.h"
+#include "platform/language.h"
+#include "platform/notifier.h"
+#include "rule_sheets.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace tessary {
+namespace {
+
+using namespace testing;
+
+// Remembers the rule files it was asked about and what they held.
+class FakeJudge final : public RuleJudge {
+public:
+    PrologAnswer judge(const QString& rule_file) override
+    {
+        QFile file(rule_file);
+        contents.push_back(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>"));
+        files.push_back(rule_file);
+        return answer;
+    }
+    std::vector<QString> files;
+    std::vector<QByteArray> contents;
+    PrologAnswer answer{QStringLiteral("the verdict"), false};
+};
+
+class LogicTestFixture : public ::testing::Test {
+protected:
+    LogicTestFixture()
+        : test(notifier, judge, dir.filePath("prolog.txt"))
+    {
+        QFile reference(dir.filePath("MA.txt"));
+        if (reference.open(QIODevice::WriteOnly))
+            reference.write("\r\nteacher(1,x).\r\n");
+        test.on_history = [this](const QString& line) { history.push_back(line); };
+    }
+    QTemporaryDir dir;
+    RecordingNotifier notifier;
+    FakeJudge judge;
+    LogicTest test;
+    std::vector<QString> history;
+    RuleSheet sheet = simple_rule(lamp(), room());
+};
+
+TEST_F(LogicTestFixture, WithoutReferenceAsksToChooseOne)
+{
+    for (const auto answer : {Notifier::Answer::Yes, Notifier::Answer::No}) {
+        notifier.messages.clear();
+        notifier.answers = {answer};
+        int chosen = 0;
+        EXPECT_FALSE(test.run(sheet, [&] { ++chosen; }));
+        ASSERT_EQ(notifier.messages.size(), 1U);
+        EXPECT_EQ(notifier.messages[0].text, text("Msg93"));
+        EXPECT_EQ(notifier.messages[0].caption, text("Advice"));
+        EXPECT_EQ(notifier.messages[0].buttons, Notifier::Buttons::YesNo);
+        EXPECT_EQ(chosen, answer == Notifier::Answer::Yes ? 1 : 0);
+    }
+    EXPECT_TRUE(judge.files.empty());
+    EXPECT_FALSE(QFile::exists(test.rule_file()));
+    EXPECT_EQ(history, (std::vector<QString>{"Run Model", "Run Model"}));
+}
+
+TEST_F(LogicTestFixture, EachTestWritesTheRuleFileAndShowsTheAnswer)
+{
+    test.set_reference(dir.filePath("MA.txt"), "teacher::Light");
+    EXPECT_EQ(test.logic_mode(), 1);
+    EXPECT_EQ(test.reference_title(), "teacher::Light");
+    ASSERT_TRUE(test.run(sheet, {}));
+    ASSERT_TRUE(test.run(sheet, {}));
+    ASSERT_EQ(judge.contents.size(), 2U);
+    EXPECT_TRUE(judge.contents[0].startsWith("continue.\r\n\r\nteacher(1,x).\r\n")) << judge.contents[0].toStdString();
+    EXPECT_TRUE(judge.contents[1].startsWith("start.\r\n"));
+    EXPECT_EQ(judge.files[0], test.rule_file());
+    ASSERT_EQ(notifier.messages.size(), 2U);
+    EXPECT_EQ(notifier.messages[0].text, "the verdict");
+    EXPECT_EQ(notifier.messages[0].caption, QString::fromUtf8("Συμβουλή"));
+
+    // Choosing again starts the counter again.
+    test.set_reference(dir.filePath("MA.txt"), "teacher::Light");
+    ASSERT_TRUE(test.run(sheet, {}));
+    EXPECT_TRUE(judge.contents[2].startsWith("continue.\r\n"));
+    EXPECT_EQ(test.test_counter(), 2);
+}
+
+TEST_F(LogicTestFixture, ErrorAnswerIsShownAsItCame)
+{
+    judge.answer = {QStringLiteral("PlException Domain error"), true};
+    test.set_reference(dir.filePath("MA.txt"), "Light");
+    ASSERT_TRUE(test.run(sheet, {}));
+    ASSERT_EQ(notifier.messages.size(), 1U);
+    EXPECT_EQ(notifier.messages[0].text, "PlException Domain error");
+    EXPECT_EQ(notifier.messages[0].icon, Notifier::Icon::Warning);
+}
+
+TEST_F(LogicTestFixture, RefusedRuleIsNeverJudged)
+{
+    test.set_reference(dir.filePath("MA.txt"), "Light");
+    ASSERT_TRUE(test.run(sheet, {}));
+    RuleSheet broken = sheet;
+    broken.relations.push_back(relation("THEN", {RuleMember::slider(1)}));
+    EXPECT_FALSE(test.run(broken, {}));
+    EXPECT_EQ(judge.files.size(), 1U);
+    EXPECT_EQ(notifier.messages.back().text, text("Msg45"));
+}
+
+TEST_F(LogicTestFixture, ClearingTheReferenceLeavesLogicalModelling)
+{
+    int repaints = 0;
+    test.on_reference_changed = [&] { ++repaints; };
+    test.set_reference(dir.filePath("MA.txt"), "Light");
+    test.clear_reference();
+    EXPECT_EQ(repaints, 2);
+    EXPECT_EQ(test.logic_mode(), 0);
+    EXPECT_TRUE(test.reference_file().isEmpty());
+    EXPECT_TRUE(test.reference_title().isEmpty());
+    notifier.answers = {Notifier::Answer::No};
+    EXPECT_FALSE(test.run(sheet, {}));
+    EXPECT_EQ(notifier.messages.back().text, text("Msg93"));
+}
+
+TEST_F(LogicTestFixture, ReferenceDialogAcceptsOnlyASubjectWithAReferenceFile)
+{
+    // <user folder>/Light/MA.txt exists; Sound has no reference; a file
+    // outside the user's folder must not be reachable by a crafted name.
+    QDir root(dir.path());
+    ASSERT_TRUE(root.mkpath("anna/Light") && root.mkpath("anna/Sound") && root.mkpath("other"));
+    for (const char* file : {"anna/Light/MA.txt", "other/MA.txt"}) {
+        QFile reference(root.filePath(file));
+        ASSERT_TRUE(reference.open(QIODevice::WriteOnly));
+    }
+    const QString folder = root.filePath("anna");
+    EXPECT_EQ(subjects_with_reference(folder, {"Sound", "Light", "../other", ""}), QStringList{"Light"});
+
+    struct Case {
+        const char* what;
+        ReferenceChoice choice;
+        const char* message; // nullptr: accepted
+        const char* title;
+    };
+    const Case cases[] = {
+        {"no subject", {folder, "anna", ""}, "Msg41", nullptr},
+        {"subject without reference", {folder, "anna", "Sound"}, "Msg40", nullptr},
+        {"name leaving the folder", {folder, "anna", "../other"}, "Msg40", nullptr},
+        {"chosen user", {folder, "anna", "Light"}, nullptr, "anna::Light"},
+        {"class only", {folder, "", "Light"}, nullptr, "Light"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test.clear_reference();
+        notifier.messages.clear();
+        const bool closed = test.accept_reference(c.choice);
+        EXPECT_EQ(closed, c.message == nullptr);
+        if (c.message) {
+            ASSERT_EQ(notifier.messages.size(), 1U);
+            EXPECT_EQ(notifier.messages[0].text, text(c.message));
+            EXPECT_EQ(notifier.messages[0].caption, text("Advice"));
+            EXPECT_TRUE(test.reference_file().isEmpty());
+            EXPECT_EQ(test.logic_mode(), 0);
+        } else {
+            EXPECT_TRUE(notifier.messages.empty());
+            EXPECT_EQ(test.reference_title(), c.title);
+            EXPECT_EQ(QFileInfo(test.reference_file()).canonicalFilePath(),
+                QFileInfo(root.filePath("anna/Light/MA.txt")).canonicalFilePath());
+            EXPECT_EQ(test.logic_mode(), 1);
+            EXPECT_EQ(test.test_counter(), 1);
+        }
+    }
+}
+
+} // namespace
+} // namespace tessary

@@ -1,0 +1,366 @@
+// Scripted models run by the engine: timed runs, single steps and the
+// propagation of a slider moved by hand.
+
+#include "model_fixture.h"
+
+#include "run/run_engine.h"
+#include "model/modelling_globals.h"
+#include "platform/language.h"
+
+#include <cmath>
+
+namespace tessary::testing {
+namespace {
+
+class RunTest : public ModelTest {
+protected:
+    // Two relations that feed each other. The attach rules refuse the second
+    // (the same two objects twice), but a model file can hold it.
+    void ring(Slider& a, Slider& b)
+    {
+        relate(QStringLiteral("y=a*x"), a, b);
+        SheetRelation& back = relation(semi_quantitative(QStringLiteral("y=a*x")));
+        back.add_member({&b}, true);
+        back.add_member({&a}, true);
+    }
+};
+
+TEST_F(RunTest, FreeInputsSweepTheirRangeStepByStep)
+{
+    struct Case {
+        double minimum, maximum, start;
+        bool real;
+    };
+    const std::vector<Case> cases{
+        {0, 100, 0, true}, {0, 100, 10, true}, // offset by the start, clamped at the maximum
+        {0, 100, 0, false}, // an integer input takes truncated values
+        {-50, 50, -50, true}, {-50, 50, 50, true}, // starting at the maximum stays there
+    };
+    std::vector<SheetObject*> inputs;
+    for (const Case& c : cases) {
+        SheetObject& o = entity({{c.minimum, c.maximum, c.start}, {-1000, 1000, 0}}, c.real);
+        relate(QStringLiteral("y=a*x"), slider(o, 1), slider(o, 2));
+        inputs.push_back(&o);
+    }
+    const auto expected = [](const Case& c, int k) {
+        double v = 0;
+        if (c.minimum >= 0) {
+            v = c.minimum + c.maximum * k / 119.0 + (c.start != c.minimum ? c.start : 0);
+        } else if (c.start != c.maximum) {
+            v = c.start + k * (std::fabs(c.maximum) + std::fabs(c.start)) / 119.0;
+        } else {
+            v = c.maximum;
+        }
+        v = std::clamp(v, c.minimum, c.maximum);
+        return c.real ? v : std::trunc(v);
+    };
+    for (int k = 0; k < 120; ++k) {
+        sheet.engine().Step();
+        ASSERT_EQ(sheet.engine().current_step(), k);
+        for (size_t i = 0; i < cases.size(); ++i) {
+            SCOPED_TRACE(::testing::Message() << "case " << i << " step " << k);
+            EXPECT_DOUBLE_EQ(attr(*inputs[i], 1).value, expected(cases[i], k));
+            EXPECT_DOUBLE_EQ(attr(*inputs[i], 2).value, expected(cases[i], k)); // y = 1 * x
+        }
+    }
+    // Start 10 first reaches the maximum at step 108.
+    EXPECT_DOUBLE_EQ(expected(cases[1], 107) < 100 ? 1 : 0, 1);
+    EXPECT_DOUBLE_EQ(expected(cases[1], 108), 100);
+    EXPECT_EQ(slider(*inputs[0], 1).position(), 70);
+    sheet.engine().Step(); // the step after the last one ends the run
+    EXPECT_EQ(sheet.engine().current_step(), -1);
+}
+
+TEST_F(RunTest, OutputsSumLockedSlidersHoldAndOverflowIsStoredUnclamped)
+{
+    SheetObject& o = entity({{0, 10, 0}, {0, 10, 0}, {0, 10, 0}, {0, 100, 0}, {0, 100, 0}, {0, 3, 0}});
+    attr(o, 1).value = 2;
+    attr(o, 2).value = 3;
+    attr(o, 4).value = 4;
+    for (int i : {1, 2, 4}) {
+        slider(o, i).lock(true);
+    }
+    relate(QStringLiteral("y=a*x"), slider(o, 1), slider(o, 3));
+    relate(QStringLiteral("y=10*a*x"), slider(o, 2), slider(o, 3));
+    // A locked output keeps its value.
+    attr(o, 5).value = 7;
+    slider(o, 5).lock(true);
+    relate(QStringLiteral("y=a*x"), slider(o, 1), slider(o, 5));
+    // A locked input keeps its value and its slider stays where it is.
+    const int input_position = slider(o, 4).position();
+    relate(QStringLiteral("y=a*x"), slider(o, 4), slider(o, 6));
+
+    sheet.engine().Step();
+    EXPECT_DOUBLE_EQ(attr(o, 3).value, 2 + 30); // both relations add up, above the maximum 10
+    EXPECT_EQ(slider(o, 3).position(), 70);
+    EXPECT_DOUBLE_EQ(attr(o, 5).value, 7);
+    EXPECT_DOUBLE_EQ(attr(o, 4).value, 4);
+    EXPECT_EQ(slider(o, 4).position(), input_position);
+    EXPECT_DOUBLE_EQ(attr(o, 6).value, 4); // stored although the maximum is 3
+}
+
+TEST_F(RunTest, FormulaResultsAndTheirFailures)
+{
+    struct Case {
+        const char* formula;
+        double x;
+        bool invert;
+        double expected;
+    };
+    const std::vector<Case> cases{
+        {"y=a*x", 4, false, 4}, {"y=a*x", 4, true, -4}, // inverted relation
+        {"", 4, false, 1}, // no formula gives 1
+        {"y=a/x", 0, false, 0}, // division by zero gives 0
+        {"y=x+a*2", 4, false, 6}, // constant a = 1 at the control's first position
+    };
+    std::vector<SheetObject*> objects;
+    for (const Case& c : cases) {
+        SheetObject& o = entity({{-10, 10, 0}, {-100, 100, 0}});
+        attr(o, 1).value = c.x;
+        attr(o, 2).value = 9;
+        slider(o, 1).lock(true);
+        SheetRelation& r = relate(QString::fromUtf8(c.formula), slider(o, 1), slider(o, 2));
+        if (c.invert) {
+            r.toggle_inverted();
+        }
+        objects.push_back(&o);
+    }
+    sheet.engine().Step();
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].formula);
+        EXPECT_DOUBLE_EQ(attr(*objects[i], 2).value, cases[i].expected);
+    }
+    EXPECT_TRUE(traced("GET REULT EXEPTION IN EVALUATE"));
+}
+
+TEST_F(RunTest, NotANumberKeepsThePreviousValue)
+{
+    SheetObject& o = entity({{-10, 10, 0}, {-100, 100, 0}});
+    attr(o, 1).value = -4;
+    attr(o, 2).value = 5;
+    slider(o, 1).lock(true);
+    relate(QStringLiteral("y=a*sqrt(x)"), slider(o, 1), slider(o, 2));
+    sheet.engine().Step();
+    EXPECT_DOUBLE_EQ(attr(o, 2).value, 5);
+    EXPECT_TRUE(traced("IS NOT A NUMBER"));
+}
+
+TEST_F(RunTest, ActivationConditionGatesTheOutput)
+{
+    SheetObject& o = entity({{0, 10, 0}, {0, 100, 0}});
+    slider(o, 1).lock(true);
+    attr(o, 1).value = 5;
+    attr(o, 2).value = 0;
+    SheetRelation& r = relate(QStringLiteral("y=a*x"), slider(o, 1), slider(o, 2));
+    r.set_activation_condition(QStringLiteral(">5"));
+    sheet.engine().Step();
+    EXPECT_DOUBLE_EQ(attr(o, 2).value, 0);
+    attr(o, 1).value = 6;
+    sheet.engine().Step();
+    EXPECT_DOUBLE_EQ(attr(o, 2).value, 6);
+}
+
+TEST_F(RunTest, MultiplierScalesTheRelationItPointsAt)
+{
+    SheetObject& o = entity({{0, 10, 0}, {0, 10, 0}, {0, 1000, 0}});
+    attr(o, 1).value = 3;
+    attr(o, 2).value = 4;
+    slider(o, 1).lock(true);
+    slider(o, 2).lock(true);
+    SheetRelation& target = relate(QStringLiteral("y=a*x"), slider(o, 1), slider(o, 3));
+    SheetRelation& multiplier = relation(semi_quantitative(QStringLiteral("y=a*x")));
+    ASSERT_EQ(sheet.attach(multiplier, {&slider(o, 2)}), AttachOutcome::Attached);
+    ASSERT_EQ(sheet.attach(multiplier, {nullptr, nullptr, &target}), AttachOutcome::Attached);
+    EXPECT_EQ(multiplier.result_linked, 1);
+    ASSERT_EQ(target.outer_relations.size(), 1u);
+
+    sheet.engine().Step();
+    EXPECT_DOUBLE_EQ(attr(o, 3).value, 12);
+
+    // Deleting the multiplier leaves no pointer to it behind.
+    sheet.relations().remove(&multiplier);
+    EXPECT_TRUE(target.outer_relations.empty());
+    sheet.engine().Step();
+    EXPECT_DOUBLE_EQ(attr(o, 3).value, 3);
+}
+
+class TimedRunTest : public ModelTest {
+protected:
+    TimedRunTest()
+        : input(entity({{0, 100, 10}, {0, 1000, 0}}))
+    {
+        relate(QStringLiteral("y=a*x"), slider(input, 1), slider(input, 2));
+        EXPECT_TRUE(sheet.engine().set_resolution(5));
+    }
+    double x() { return attr(input, 1).value; }
+    SheetObject& input;
+};
+
+TEST_F(TimedRunTest, PlayPauseStopAndTheirHistory)
+{
+    attr(input, 1).value = 77;
+    ASSERT_TRUE(sheet.engine().play());
+    EXPECT_DOUBLE_EQ(x(), 10); // back to the start value
+    EXPECT_TRUE(timer.running);
+    EXPECT_EQ(timer.period, 100);
+    sheet.engine().tick();
+    sheet.engine().tick();
+    EXPECT_EQ(sheet.engine().current_step(), 1);
+    const double at_step_1 = x();
+
+    sheet.engine().pause();
+    sheet.engine().tick();
+    EXPECT_EQ(sheet.engine().current_step(), 1);
+    sheet.engine().play(); // continues without resetting
+    EXPECT_DOUBLE_EQ(x(), at_step_1);
+    sheet.engine().tick();
+    EXPECT_EQ(sheet.engine().current_step(), 2);
+    EXPECT_DOUBLE_EQ(x(), 10 + 100 * 2 / 4.0);
+
+    sheet.engine().stop();
+    EXPECT_DOUBLE_EQ(x(), 10);
+    EXPECT_EQ(sheet.engine().current_step(), -1);
+    EXPECT_FALSE(timer.running);
+
+    std::vector<QString> keys;
+    for (const char* key : {"Run Model", "Pause", "Run Model", "Stop Model"}) {
+        keys.push_back(text(QStringLiteral("History"), QString::fromUtf8(key)));
+    }
+    std::vector<QString> run_lines;
+    for (const QString& line : history.lines) {
+        if (std::find(keys.begin(), keys.end(), line) != keys.end()) {
+            run_lines.push_back(line);
+        }
+    }
+    EXPECT_EQ(run_lines, keys);
+}
+
+TEST_F(TimedRunTest, RunEndsAfterTheLastStepUnlessRepeating)
+{
+    sheet.engine().play();
+    for (int k = 0; k < 5; ++k) {
+        sheet.engine().tick();
+    }
+    EXPECT_EQ(sheet.engine().current_step(), 4);
+    sheet.engine().tick();
+    EXPECT_EQ(sheet.engine().current_step(), -1);
+    EXPECT_FALSE(timer.running);
+
+    sheet.engine().loop_on();
+    sheet.engine().play();
+    for (int k = 0; k < 5; ++k) {
+        sheet.engine().tick();
+    }
+    const double last = x();
+    sheet.engine().tick(); // wraps to 0 and computes nothing
+    EXPECT_EQ(sheet.engine().current_step(), 0);
+    EXPECT_DOUBLE_EQ(x(), last);
+    sheet.engine().tick();
+    EXPECT_EQ(sheet.engine().current_step(), 1);
+    EXPECT_TRUE(timer.running);
+
+    // Step does not repeat: at the end it stops.
+    for (int k = 0; k < 3; ++k) {
+        sheet.engine().Step();
+    }
+    EXPECT_EQ(sheet.engine().current_step(), 4);
+    sheet.engine().Step();
+    EXPECT_EQ(sheet.engine().current_step(), -1);
+}
+
+TEST_F(TimedRunTest, StepWhileIdleComputesStepZero)
+{
+    attr(input, 1).value = 55;
+    sheet.engine().Step();
+    EXPECT_EQ(sheet.engine().current_step(), 0);
+    EXPECT_DOUBLE_EQ(x(), 10);
+    EXPECT_DOUBLE_EQ(attr(input, 2).value, 10);
+    EXPECT_FALSE(timer.running);
+}
+
+TEST_F(TimedRunTest, MissingTimerIsReported)
+{
+    timer.can_start = false;
+    EXPECT_FALSE(sheet.engine().play());
+    ASSERT_EQ(notifier.messages.size(), 1u);
+    EXPECT_EQ(notifier.messages[0].text, text(QStringLiteral("Failed to create animation timer")));
+}
+
+TEST_F(RunTest, PlayNeedsAComputingRelation)
+{
+    SheetObject& o = entity({{0, 10, 0}});
+    (void)o;
+    relation(std::make_unique<TestRelation>(QStringLiteral("link"), QString(),
+        std::vector<TestRelation::MemberRole>{{attribute_object, "Generic-ContLine", -1}}));
+    EXPECT_FALSE(sheet.engine().play());
+    ASSERT_EQ(notifier.messages.size(), 1u);
+    EXPECT_EQ(notifier.messages[0].text, text(QStringLiteral("A semi-quantitative relation is required")));
+    EXPECT_EQ(notifier.messages[0].caption, text(QStringLiteral("Warning")));
+    EXPECT_FALSE(timer.running);
+}
+
+TEST_F(RunTest, RingOfTwoRelationsStopsTheRun)
+{
+    SheetObject& o = entity({{0, 10, 0}, {0, 10, 0}});
+    ring(slider(o, 1), slider(o, 2));
+    ASSERT_TRUE(sheet.engine().play());
+    sheet.engine().tick();
+    ASSERT_EQ(notifier.messages.size(), 1u);
+    EXPECT_EQ(notifier.messages[0].text, text(QStringLiteral("Msg97")));
+    EXPECT_EQ(notifier.messages[0].caption, text(QStringLiteral("Advice")));
+    EXPECT_FALSE(timer.running);
+    EXPECT_EQ(sheet.engine().current_step(), -1);
+}
+
+TEST_F(RunTest, DraggedSliderPropagatesThroughAChain)
+{
+    SheetObject& o = entity({{0, 100, 0}, {0, 100, 0}, {0, 100, 0}, {0, 100, 0}});
+    relate(QStringLiteral("y=a*x"), slider(o, 1), slider(o, 2));
+    relate(QStringLiteral("y=2*a*x"), slider(o, 2), slider(o, 3));
+    relate(QStringLiteral("y=a*x+1"), slider(o, 3), slider(o, 4));
+
+    Slider& dragged = slider(o, 1);
+    dragged.begin_drag(0);
+    dragged.move_to_position(20, true);
+    dragged.end_drag();
+    const double x = engine_math::drag_value(20, 0, 100, default_engine_resolution);
+    EXPECT_DOUBLE_EQ(x, 100.0 * std::trunc(20 * 120 / 70.0) / 119);
+    EXPECT_DOUBLE_EQ(attr(o, 2).value, x);
+    EXPECT_DOUBLE_EQ(attr(o, 3).value, 2 * x);
+    EXPECT_DOUBLE_EQ(attr(o, 4).value, 2 * x + 1);
+    EXPECT_GT(slider(o, 4).position(), slider(o, 2).position());
+    EXPECT_TRUE(notifier.messages.empty());
+}
+
+TEST_F(RunTest, PropagationInARingIsOnlyTraced)
+{
+    SheetObject& o = entity({{0, 100, 0}, {0, 100, 0}});
+    ring(slider(o, 1), slider(o, 2));
+    Slider& dragged = slider(o, 1);
+    dragged.begin_drag(0);
+    dragged.move_to_position(30, true);
+    EXPECT_TRUE(traced("AND WE HAVE INFINITIVE LOOP"));
+    EXPECT_TRUE(notifier.messages.empty());
+}
+
+TEST(EngineMath, ResolutionAndConversionsGuardZero)
+{
+    RecordingNotifier notifier;
+    SheetModel sheet(notifier);
+    for (const auto& [r, accepted] :
+        std::vector<std::pair<int, bool>>{{1, false}, {2, true}, {10000, true}, {10001, false}, {-5, false}}) {
+        EXPECT_EQ(sheet.engine().set_resolution(r), accepted) << r;
+    }
+    EXPECT_EQ(engine_math::value_to_engine_steps(5, 0, 0, 120), 0);
+    EXPECT_EQ(engine_math::value_to_engine_steps(5, 0, 10, 120), 60);
+    EXPECT_EQ(engine_math::value_to_engine_steps(0, -10, 10, 120), 60);
+    EXPECT_EQ(engine_math::value_to_engine_steps(-0.5, -0.4, 0.4, 120), 0); // |min| + |max| truncated is 0
+    EXPECT_DOUBLE_EQ(engine_math::position_to_value(1, 3, 9), 3);
+    EXPECT_DOUBLE_EQ(engine_math::position_to_value(70, 3, 9), 9);
+    EXPECT_DOUBLE_EQ(engine_math::position_to_value(69, 3, 9), 9); // clamped
+    EXPECT_DOUBLE_EQ(engine_math::sweep_value(3, 0, 10, 0, 2), 10); // clamped beyond the run
+    EXPECT_TRUE(std::isfinite(engine_math::drag_value(35, 0, 10, 1)));
+}
+
+} // namespace
+} // namespace tessary::testing

@@ -1,0 +1,3 @@
+#include "editor/app/window.h"
+#include "editor/core/entity.h"
+#include "platform/log.h"

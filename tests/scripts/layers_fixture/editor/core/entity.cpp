@@ -1,0 +1,2 @@
+#include "editor/core/entity.h"
+#include "wire/wire.h"

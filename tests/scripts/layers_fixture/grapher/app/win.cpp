@@ -1,0 +1,2 @@
+#include "grapher/app/win.h"
+#include "grapher/core/doc.h"

@@ -1,0 +1,2 @@
+#include "grapher/core/doc.h"
+#include "wire/wire.h"

@@ -1,0 +1,3 @@
+#include "app/app.h"
+#include "model/model.h"
+#include "wire/wire.h"

@@ -1,0 +1,2 @@
+#include "plugin.h"
+#include "prototype/prototype.h"

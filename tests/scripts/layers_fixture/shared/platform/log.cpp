@@ -1,0 +1,2 @@
+#include "log.h"
+#include "platform/log.h"
