@@ -3,9 +3,9 @@
 // 1,000 and 10,000 relations. The step must stay well inside the 100 ms
 // tick and grow linearly with the number of relations.
 
-#include "run/sheet_model.h"
 #include "model/modelling_globals.h"
 #include "platform/notifier.h"
+#include "run/sheet_model.h"
 
 #include <benchmark/benchmark.h>
 

@@ -10,13 +10,13 @@
 #include "documents/model_codec.h"
 #include "documents/model_file.h"
 #include "documents/model_xml_twin.h"
-#include "run/sheet_model.h"
 #include "library/plugin_loader.h"
 #include "library/prototype_lookup.h"
 #include "model/library_object.h"
 #include "model/object_list.h"
 #include "platform/compound_file.h"
 #include "platform/notifier.h"
+#include "run/sheet_model.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -4,10 +4,11 @@
 
 namespace formwright {
 
-EditorWindow::EditorWindow(QWidget* parent) : QMainWindow(parent)
+EditorWindow::EditorWindow(QWidget* parent)
+    : QMainWindow(parent)
 {
     setWindowTitle(QString::fromLatin1(program_title));
     resize(900, 640);
 }
 
-}  // namespace formwright
+} // namespace formwright

@@ -11,4 +11,4 @@ public:
     explicit EditorWindow(QWidget* parent = nullptr);
 };
 
-}  // namespace formwright
+} // namespace formwright

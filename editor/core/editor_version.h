@@ -5,4 +5,4 @@ namespace formwright {
 // Title of the editor's main window.
 inline constexpr const char* program_title = "Formwright";
 
-}  // namespace formwright
+} // namespace formwright

@@ -61,8 +61,8 @@ void GraphSession::open(const wire::OpenMessage& message)
         documents_.emplace(message.id, std::move(created));
     }
     for (const auto& series : message.series)
-        document->add_series(
-            tessary::decode_stored_text(series.name), static_cast<float>(series.minimum), static_cast<float>(series.maximum));
+        document->add_series(tessary::decode_stored_text(series.name), static_cast<float>(series.minimum),
+            static_cast<float>(series.maximum));
     if (document->x_index() < 0 || !is_new)
         document->fill_axes();
     if (is_new)

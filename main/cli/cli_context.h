@@ -7,8 +7,8 @@
 #include "cli/cli_output.h"
 #include "documents/model_file.h"
 #include "documents/model_notepad.h"
-#include "run/sheet_model.h"
 #include "platform/notifier.h"
+#include "run/sheet_model.h"
 
 #include <QString>
 #include <QTextStream>

@@ -1,7 +1,7 @@
 #include "companions/companion_server.h"
 
-#include "wire/wire.h"
 #include "platform/log.h"
+#include "wire/wire.h"
 
 #include <QHostAddress>
 #include <QRandomGenerator>

@@ -1,10 +1,10 @@
 #include "documents/model_binding.h"
 
-#include "run/sheet_model.h"
 #include "library/prototype_lookup.h"
 #include "platform/language.h"
 #include "platform/log.h"
 #include "platform/notifier.h"
+#include "run/sheet_model.h"
 
 #include <QSet>
 
@@ -737,7 +737,7 @@ RestoreResult restore_objects(
     for (size_t n = 0; n < records.size(); ++n) {
         const ObjectRecord& record = records[n];
         Prototype* prototype = record.library ? prototypes.find_library_entity(record.source)
-                                               : prototypes.find_builtin_entity(record.source);
+                                              : prototypes.find_builtin_entity(record.source);
         if (prototype == nullptr) {
             show_missing_prototype(notifier);
             RestoreResult r = failed("Failed to Load Objects",

@@ -55,7 +55,6 @@ bool decode_objects(const QByteArray& bytes, ModelFormat format, const RecordKin
     std::vector<ObjectRecord>& out, DecodeFailure& failure);
 bool decode_relations(
     const QByteArray& bytes, const RecordKinds& kinds, std::vector<RelationRecord>& out, DecodeFailure& failure);
-bool decode_notepad(
-    const QByteArray& bytes, std::array<QString, notepad_text_count>& out, DecodeFailure& failure);
+bool decode_notepad(const QByteArray& bytes, std::array<QString, notepad_text_count>& out, DecodeFailure& failure);
 
 } // namespace tessary

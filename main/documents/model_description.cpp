@@ -1,7 +1,7 @@
 #include "documents/model_description.h"
 
-#include "run/sheet_model.h"
 #include "platform/number_format.h"
+#include "run/sheet_model.h"
 
 namespace tessary {
 

@@ -5,10 +5,10 @@
 #include "documents/model_codec.h"
 #include "documents/model_notepad.h"
 #include "documents/model_xml_twin.h"
-#include "run/sheet_model.h"
 #include "platform/clock.h"
 #include "platform/compound_file.h"
 #include "platform/log.h"
+#include "run/sheet_model.h"
 
 #include <QDir>
 #include <QFile>

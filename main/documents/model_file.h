@@ -59,8 +59,8 @@ struct ModelSaveResult {
 };
 
 // Writes the model to paths.model() (and its twin and companions).
-ModelSaveResult save_model(SheetModel& model, const ModelDocument& document, const ModelPaths& paths,
-    const ModelSaveOptions& options = {});
+ModelSaveResult save_model(
+    SheetModel& model, const ModelDocument& document, const ModelPaths& paths, const ModelSaveOptions& options = {});
 
 struct ModelOpenOptions {
     // The modelling mode, switched when the user answers the mode question

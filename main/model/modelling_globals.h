@@ -17,4 +17,4 @@ constexpr int clamp_engine_resolution(int r)
     return r < min_engine_resolution ? min_engine_resolution : (r > max_engine_resolution ? max_engine_resolution : r);
 }
 
-}  // namespace tessary
+} // namespace tessary

@@ -702,7 +702,7 @@ void SheetRelationList::delete_walk(SheetRelation* relation, std::vector<SheetRe
         outer.erase(std::remove(outer.begin(), outer.end(), relation), outer.end());
     }
     const QString caption = relation->prototype() == nullptr ? QString()
-        : relation->prototype()->get_caption().isEmpty()      ? relation->prototype()->get_name()
+        : relation->prototype()->get_caption().isEmpty()     ? relation->prototype()->get_name()
                                                              : relation->prototype()->get_caption();
     record_history(history_,
         text(QStringLiteral("History"), QStringLiteral("Delete Relation")) + QLatin1Char('\t') + caption

@@ -147,7 +147,8 @@ void Slider::update_bitmap()
         return;
     }
     if (const Attribute* a = attribute(); a != nullptr) {
-        owner_->record_slider_action(text("History", "Choose Attribute"), a->name + " : " + owner_->slider_owner_name());
+        owner_->record_slider_action(
+            text("History", "Choose Attribute"), a->name + " : " + owner_->slider_owner_name());
     }
     switch (kind()) {
     case Kind::Numeric:

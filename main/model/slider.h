@@ -164,16 +164,16 @@ private:
 // dragged and shows no relation member other than a constant); built-in
 // entities keep their value. Discrete attributes take the value index.
 template <typename EngineGate>
-bool apply_standard_slider_value(Attribute* attribute, const Slider& slider, int position, bool from_user, bool library_entity,
-    EngineGate&& engine_accepts);
+bool apply_standard_slider_value(Attribute* attribute, const Slider& slider, int position, bool from_user,
+    bool library_entity, EngineGate&& engine_accepts);
 
 // Non-template part of apply_standard_slider_value.
 void apply_position_to_attribute(Attribute& attribute, const Slider& slider, int position, bool library_entity);
 void trace_engine_refusal();
 
 template <typename EngineGate>
-bool apply_standard_slider_value(Attribute* attribute, const Slider& slider, int position, bool from_user, bool library_entity,
-    EngineGate&& engine_accepts)
+bool apply_standard_slider_value(Attribute* attribute, const Slider& slider, int position, bool from_user,
+    bool library_entity, EngineGate&& engine_accepts)
 {
     if (from_user && !engine_accepts()) {
         trace_engine_refusal();

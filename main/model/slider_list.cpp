@@ -152,7 +152,8 @@ SliderList::ChoiceRequest SliderList::dispatch_l_button_up()
         }
         if (s.dragging()) {
             if (const Attribute* a = s.attribute(); a != nullptr) {
-                owner_->record_slider_action(text("History", "Stop Drag"), a->name + " : " + owner_->slider_owner_name());
+                owner_->record_slider_action(
+                    text("History", "Stop Drag"), a->name + " : " + owner_->slider_owner_name());
             }
             s.end_drag();
         }

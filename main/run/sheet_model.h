@@ -3,9 +3,9 @@
 // relations and the run engine that drives them. The sheet window hosts it
 // (and its timer); tests build models with it directly.
 
-#include "run/run_engine.h"
 #include "model/sheet_object.h"
 #include "model/sheet_relation.h"
+#include "run/run_engine.h"
 
 #include <memory>
 

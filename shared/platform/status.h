@@ -14,12 +14,12 @@ namespace tessary {
 
 enum class ErrorCode {
     None,
-    NotFound,    // a file, folder, entry or name that is not there
-    ReadFailed,  // the system refused or broke off a read
+    NotFound, // a file, folder, entry or name that is not there
+    ReadFailed, // the system refused or broke off a read
     WriteFailed, // the system refused or broke off a write (disk full, rights)
-    BadFormat,   // bytes or text that do not follow their format
-    TooLarge,    // a size or count beyond what is accepted
-    Refused,     // a rule of the program says no (a duplicate name, a limit)
+    BadFormat, // bytes or text that do not follow their format
+    TooLarge, // a size or count beyond what is accepted
+    Refused, // a rule of the program says no (a duplicate name, a limit)
 };
 
 class [[nodiscard]] Status {
@@ -46,8 +46,7 @@ private:
     QString message_;
 };
 
-template <typename T>
-class [[nodiscard]] Expected {
+template <typename T> class [[nodiscard]] Expected {
 public:
     Expected(T value)
         : value_(std::move(value))

@@ -11,8 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include "test_paths.h"
+#include <functional>
 
 namespace tessary {
 namespace {

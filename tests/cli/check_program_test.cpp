@@ -4,11 +4,11 @@
 
 #include "documents/model_file.h"
 #include "documents/model_notepad.h"
-#include "run/sheet_model.h"
 #include "library/entity_library_reader.h"
 #include "library/palettes.h"
 #include "platform/language.h"
 #include "platform/notifier.h"
+#include "run/sheet_model.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -2,17 +2,17 @@
 // QProcess, its output, files and exit status checked.
 
 #include "companions/companion_server.h"
-#include "documents/model_file.h"
-#include "documents/model_notepad.h"
 #include "companions/graph_link.h"
 #include "companions/graph_messages.h"
-#include "run/run_csv.h"
-#include "run/run_rows.h"
-#include "run/sheet_model.h"
+#include "documents/model_file.h"
+#include "documents/model_notepad.h"
 #include "library/entity_library_reader.h"
 #include "library/palettes.h"
 #include "platform/notifier.h"
 #include "platform/number_format.h"
+#include "run/run_csv.h"
+#include "run/run_rows.h"
+#include "run/sheet_model.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -11,8 +11,8 @@
 
 #include <QFileInfo>
 
-#include <gtest/gtest.h>
 #include "test_paths.h"
+#include <gtest/gtest.h>
 
 namespace tessary {
 namespace {

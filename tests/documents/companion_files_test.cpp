@@ -11,8 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 #include "test_paths.h"
+#include <unistd.h>
 
 namespace tessary {
 namespace {

@@ -11,8 +11,8 @@
 #include <tuple>
 
 #include <map>
-#include <ostream>
 #include <optional>
+#include <ostream>
 #include <utility>
 
 // QStrings in test messages and failure output, as UTF-8.

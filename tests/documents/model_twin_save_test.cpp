@@ -1,10 +1,10 @@
 // The twin written by a model save: it says what the model file says, and
 // it exists only beside a model file that was saved.
 
-#include "model_file_fixture.h"
 #include "documents/model_codec.h"
 #include "documents/model_file.h"
 #include "documents/model_xml_twin.h"
+#include "model_file_fixture.h"
 #include "platform/clock.h"
 #include "platform/compound_file.h"
 

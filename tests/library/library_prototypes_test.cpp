@@ -2,10 +2,10 @@
 // the picture a sheet object of each shows for its attribute values.
 
 #include "entities/mof_document.h"
-#include "run/sheet_model.h"
 #include "model/library_object.h"
 #include "model/slider.h"
 #include "palettes_fixture.h"
+#include "run/sheet_model.h"
 
 #include <QFileInfo>
 
@@ -43,8 +43,8 @@ TEST_F(LibraryPrototypeTest, SampleEntitiesCarryTheirFileFields)
     EXPECT_TRUE(QFileInfo::exists(library("Physics") + "/Car/car.png"));
     EXPECT_FALSE(car->get_icon().isNull());
     ASSERT_EQ(car->get_state_pictures()->size(), 4u);
-    EXPECT_EQ(
-        car->get_state_pictures()->at(1).attribute_states, (std::vector<std::pair<std::int32_t, std::int32_t>>{{1, 2}}));
+    EXPECT_EQ(car->get_state_pictures()->at(1).attribute_states,
+        (std::vector<std::pair<std::int32_t, std::int32_t>>{{1, 2}}));
     EXPECT_EQ(car->get_state_pictures()->at(1).picture_path, library("Physics") + "/Car/car_1.png");
 }
 

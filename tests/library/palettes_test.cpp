@@ -3,10 +3,10 @@
 // and the test library.
 
 #include "entities/mof_document.h"
-#include "run/sheet_model.h"
 #include "palettes_fixture.h"
 #include "platform/compound_file.h"
 #include "platform/language.h"
+#include "run/sheet_model.h"
 
 #include <QDirIterator>
 #include <QFile>

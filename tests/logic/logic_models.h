@@ -2,11 +2,11 @@
 // Logical models built in code: primset's logical relations (loaded from the
 // build's objects folder) and discrete entities like those of the sample
 // libraries, placed on a SheetModel.
-#include "run/sheet_model.h"
 #include "library/plugin_loader.h"
 #include "model/library_object.h"
 #include "model/object_list.h"
 #include "platform/notifier.h"
+#include "run/sheet_model.h"
 #include "test_paths.h"
 
 #include <gtest/gtest.h>

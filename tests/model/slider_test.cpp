@@ -225,10 +225,7 @@ protected:
     }
 
     // A point on the thumb of a slider at its current position.
-    int thumb_x(const Slider& s) const
-    {
-        return static_cast<int>(s.scale() * (Slider::track_left + s.position() + 4));
-    }
+    int thumb_x(const Slider& s) const { return static_cast<int>(s.scale() * (Slider::track_left + s.position() + 4)); }
 
     SliderList list;
     Slider* numeric = nullptr;

@@ -11,9 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include "test_paths.h"
 #include <map>
 #include <set>
-#include "test_paths.h"
 
 namespace tessary {
 namespace {
@@ -52,7 +52,8 @@ QString unescape(const QString& literal)
 // Lookups of one source text, with the file they came from.
 std::map<Lookup, QString> lookups_in(const QString& source, const QString& file_name)
 {
-    static const QString literal = QStringLiteral(R"re((?:QStringLiteral\(\s*"((?:[^"\\]|\\.)*)"\s*\)|u"((?:[^"\\]|\\.)*)"_s))re");
+    static const QString literal
+        = QStringLiteral(R"re((?:QStringLiteral\(\s*"((?:[^"\\]|\\.)*)"\s*\)|u"((?:[^"\\]|\\.)*)"_s))re");
     static const QString call = QStringLiteral(R"re((?:\btessary::|(?<![\w.>:]))text\(\s*)re");
     static const QRegularExpression two(
         call + literal + QStringLiteral(R"re(\s*,\s*)re") + literal + QStringLiteral(R"re(\s*\))re"));

@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include <thread>
 #include "test_paths.h"
+#include <thread>
 
 namespace tessary {
 namespace {

@@ -149,7 +149,8 @@ TEST(Primset, PalettePrototypesHaveIconsAndAbstractOnesPictureKindZero)
         {PluginExport::VisualObjects, PluginExport::AbstractObjects, PluginExport::FuncRelations}) {
         for (Prototype* p : testing::primset_prototypes(kind)) {
             EXPECT_FALSE(p->get_icon().isNull()) << qPrintable(p->get_name());
-            EXPECT_EQ(p->get_picture_kind(), kind == PluginExport::AbstractObjects ? 0 : -1) << qPrintable(p->get_name());
+            EXPECT_EQ(p->get_picture_kind(), kind == PluginExport::AbstractObjects ? 0 : -1)
+                << qPrintable(p->get_name());
         }
     }
 }

@@ -3,8 +3,8 @@
 
 #include "plugin_fixture.h"
 
-#include "run/sheet_model.h"
 #include "platform/notifier.h"
+#include "run/sheet_model.h"
 
 namespace tessary::testing {
 namespace {

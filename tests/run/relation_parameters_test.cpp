@@ -2,8 +2,8 @@
 
 #include "model_fixture.h"
 
-#include "run/relation_parameters.h"
 #include "platform/language.h"
+#include "run/relation_parameters.h"
 
 namespace tessary::testing {
 namespace {

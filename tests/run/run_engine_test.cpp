@@ -3,9 +3,9 @@
 
 #include "model_fixture.h"
 
-#include "run/run_engine.h"
 #include "model/modelling_globals.h"
 #include "platform/language.h"
+#include "run/run_engine.h"
 
 #include <cmath>
 

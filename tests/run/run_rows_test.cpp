@@ -3,9 +3,9 @@
 
 #include "model_fixture.h"
 
+#include "platform/language.h"
 #include "run/run_csv.h"
 #include "run/run_rows.h"
-#include "platform/language.h"
 
 #include <cmath>
 

@@ -2,11 +2,11 @@
 
 #include "entities/combinations.h"
 
+#include "test_paths.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include "test_paths.h"
 
 namespace formwright::test {
 

@@ -5,12 +5,12 @@
 
 #include "documents/model_binding.h"
 #include "documents/model_records.h"
-#include "run/sheet_model.h"
 #include "library/plugin_loader.h"
 #include "library/prototype_lookup.h"
 #include "model/library_object.h"
 #include "model/object_list.h"
 #include "platform/notifier.h"
+#include "run/sheet_model.h"
 #include "test_paths.h"
 
 #include <QGuiApplication>
@@ -322,7 +322,8 @@ protected:
 
         SheetRelation& function
             = join(model, user_function_name(), {{&slider(d, 1)}, {&slider(d, 3)}, {&slider(c, 3)}}, 300, 150);
-        function.prototype()->set_formula(QStringLiteral("y=2*x+") + function.prototype()->get_attributes().get(2)->name);
+        function.prototype()->set_formula(
+            QStringLiteral("y=2*x+") + function.prototype()->get_attributes().get(2)->name);
 
         SheetRelation& linear
             = join(model, QStringLiteral("Α βαθμού Γραμμική"), {{&slider(a, 2)}, {&slider(c, 2)}}, 150, 200);

@@ -4,9 +4,9 @@
 // history.
 
 #include "model/history_sink.h"
-#include "run/sheet_model.h"
 #include "platform/log.h"
 #include "platform/notifier.h"
+#include "run/sheet_model.h"
 
 #include <gtest/gtest.h>
 

@@ -13,12 +13,12 @@
 // primset's logical relations, from PROGRAM_DIR (objects/ and libraries/).
 #include "documents/model_file.h"
 #include "documents/model_notepad.h"
-#include "logic/rule_file.h"
-#include "logic/rule_sheet_builder.h"
-#include "run/sheet_model.h"
 #include "library/entity_library_reader.h"
 #include "library/palettes.h"
+#include "logic/rule_file.h"
+#include "logic/rule_sheet_builder.h"
 #include "platform/notifier.h"
+#include "run/sheet_model.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -107,7 +107,7 @@ void build(ExampleBuilder& b, Variant variant)
     Slider& second_lamp = b.place(QStringLiteral("Physics"), QStringLiteral("Lamp.mof"), QStringLiteral("Switch"),
         variant == Variant::Wrong ? QStringLiteral("off") : QStringLiteral("on"));
     SheetRelation& both = variant == Variant::Right ? b.relate("and", {{&first_lamp}, {&season}})
-                                                     : b.relate("and", {{&season}, {&first_lamp}});
+                                                    : b.relate("and", {{&season}, {&first_lamp}});
     b.relate("IF", {{nullptr, nullptr, &both}});
     b.relate("THEN", {{&second_lamp}});
 }

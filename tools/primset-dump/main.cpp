@@ -15,8 +15,8 @@
 
 namespace {
 
-using tessary::ObjectList;
 using tessary::ModellingMode;
+using tessary::ObjectList;
 using tessary::PluginExport;
 
 ObjectList::CaptionKeys caption_keys(PluginExport kind)
