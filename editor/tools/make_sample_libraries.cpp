@@ -306,6 +306,7 @@ bool physics(const QString& out, const Painter& draw, QTextStream& err)
         .description
         = QStringLiteral("Height of the water in the barrel");
     std::vector<std::pair<int, QString>> barrel_pictures;
+    barrel_pictures.reserve(4);
     for (int level = 0; level < 4; ++level)
         barrel_pictures.emplace_back(level, draw.draw(QStringLiteral("barrel_%1").arg(level), [level](QPainter& p) {
             draw_barrel(p, 0.05 + level * 0.3);

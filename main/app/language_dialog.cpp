@@ -25,7 +25,7 @@ bool is_first_start(const QString& current)
 
 } // namespace
 
-LanguageDialog::LanguageDialog(Language& language, QString current, QWidget* parent)
+LanguageDialog::LanguageDialog(Language& language, const QString& current, QWidget* parent)
     : QDialog(parent)
     , language_(language)
     , can_cancel_(!is_first_start(current))

@@ -16,7 +16,7 @@ class LanguageDialog : public QDialog {
     Q_OBJECT
 public:
     // `current` is the display name of the current language, or "None".
-    LanguageDialog(Language& language, QString current, QWidget* parent = nullptr);
+    LanguageDialog(Language& language, const QString& current, QWidget* parent = nullptr);
 
     bool can_cancel() const { return can_cancel_; }
     QPushButton* language_button(int index) const; // 1..4

@@ -86,8 +86,8 @@ int check_command(const QStringList& arguments, QTextStream& out, QTextStream& e
 // of its start-up arguments after PL_cleanup: they are the library's own and
 // not ours to free. Read only by LeakSanitizer, in sanitizer builds, so that
 // a check's exit status stays the check's own there too.
-extern "C" const char* __lsan_default_suppressions();
-extern "C" const char* __lsan_default_suppressions()
+extern "C" const char* __lsan_default_suppressions(); // NOLINT(bugprone-reserved-identifier): LeakSanitizer's name
+extern "C" const char* __lsan_default_suppressions() // NOLINT(bugprone-reserved-identifier)
 {
     return "leak:libswipl.so\n";
 }

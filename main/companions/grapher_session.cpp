@@ -15,8 +15,8 @@ std::unique_ptr<CompanionLink> make_link(const GrapherSession::Options& options,
 
 } // namespace
 
-GrapherSession::GrapherSession(Options options, CompanionServer& server, const QByteArray& token, Notifier& notifier,
-    GraphRegistry::HistoryFn history)
+GrapherSession::GrapherSession(const Options& options, CompanionServer& server, const QByteArray& token,
+    Notifier& notifier, GraphRegistry::HistoryFn history)
     : server_(server)
     , link_(make_link(options, token))
     , writer_(*link_)

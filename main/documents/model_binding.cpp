@@ -456,6 +456,7 @@ QString plan_relation(const RelationRecord& record, int index, Prototype& protot
         return QStringLiteral("%1 members for a relation of %2").arg(count).arg(places);
     }
     std::vector<int> kinds;
+    kinds.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
         kinds.push_back(prototype.get_attributes().get(i)->type);
     }

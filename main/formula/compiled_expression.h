@@ -120,7 +120,8 @@ public:
         //   4 (r[a] ∘ acc) ∘ r[c]    5 r[c] ∘ (r[a] ∘ acc)
         fused_first = 32,
     };
-    struct Instruction {
+    // Only one member of the union below can carry an initialiser.
+    struct Instruction { // NOLINT(cppcoreguidelines-pro-type-member-init)
         Op op = Op::load;
         std::uint16_t a = 0;
         std::uint16_t b = 0;

@@ -60,7 +60,7 @@ int precedence(char op)
 // keeps runs of continuation bytes from slipping through.
 bool name_too_long(std::string_view name)
 {
-    if (name.size() > static_cast<size_t>(4 * max_token_characters))
+    if (name.size() > 4 * static_cast<size_t>(max_token_characters))
         return true;
     int characters = 0;
     for (const char c : name) {

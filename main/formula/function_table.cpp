@@ -102,7 +102,7 @@ double test3(const double* a)
 // 1·2·…·n for n = 0..170, multiplied in that order.
 struct Factorials {
     static constexpr int count = 171;
-    double values[count];
+    double values[count] = {};
     Factorials()
     {
         double product = 1.0;
