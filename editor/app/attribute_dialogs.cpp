@@ -165,7 +165,8 @@ AttributeDialog::AttributeDialog(
 void AttributeDialog::show_type()
 {
     numeric_panel_->setVisible(!entity_.is_logical());
-    values_panel_->setVisible(entity_.is_logical() && type_->currentData().toInt() == static_cast<int>(DataType::Eventual));
+    values_panel_->setVisible(
+        entity_.is_logical() && type_->currentData().toInt() == static_cast<int>(DataType::Eventual));
 }
 
 void AttributeDialog::fill_values()

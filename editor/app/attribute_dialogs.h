@@ -67,7 +67,8 @@ private:
 class StateBoundsDialog : public QDialog {
     Q_OBJECT
 public:
-    StateBoundsDialog(const EditorTexts& texts, const Attribute& attribute, int state, Questions& questions, QWidget* parent);
+    StateBoundsDialog(
+        const EditorTexts& texts, const Attribute& attribute, int state, Questions& questions, QWidget* parent);
     double start() const { return result_.start; }
     double end() const { return result_.end; }
     QLineEdit* start_edit() const { return start_; }

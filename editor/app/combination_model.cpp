@@ -139,11 +139,13 @@ QVariant CombinationModel::data(const QModelIndex& index, int role) const
 
 QVariant CombinationModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
+    if (orientation == Qt::Vertical)
+        return role == Qt::DisplayRole ? QVariant(section + 1) : QVariant();
+    if (role == Qt::ToolTipRole && section > 0)
+        return texts_.text(91);
     if (role != Qt::DisplayRole)
         return {};
-    if (orientation == Qt::Vertical)
-        return section + 1;
-    return section == 0 ? texts_.text(90) : (section == 1 ? texts_.text(91) : QString::number(section));
+    return section == 0 ? texts_.text(90) : QString::number(section);
 }
 
 Qt::ItemFlags CombinationModel::flags(const QModelIndex& index) const
@@ -166,13 +168,13 @@ Qt::DropActions CombinationModel::supportedDropActions() const
     return Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
 }
 
-bool CombinationModel::canDropMimeData(
-    const QMimeData* data, Qt::DropAction, int, int, const QModelIndex& parent) const
+bool CombinationModel::canDropMimeData(const QMimeData* data, Qt::DropAction, int, int, const QModelIndex& parent) const
 {
     return data && data->hasUrls() && parent.isValid() && running_index(parent.row(), parent.column()) >= 0;
 }
 
-bool CombinationModel::dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column, const QModelIndex& parent)
+bool CombinationModel::dropMimeData(
+    const QMimeData* data, Qt::DropAction action, int row, int column, const QModelIndex& parent)
 {
     if (!canDropMimeData(data, action, row, column, parent))
         return false;

@@ -102,10 +102,22 @@ EditorWindow::EditorWindow(EditorPaths paths, std::unique_ptr<Questions> questio
     });
 
     connect(entity_page_, &EntityPage::name_edited, this, [this](const QString& name) {
-        edit_entity(texts_.text(22), [name](Entity& e) { e.name = name; return 0; }, true, merge_name);
+        edit_entity(
+            texts_.text(22),
+            [name](Entity& e) {
+                e.name = name;
+                return 0;
+            },
+            true, merge_name);
     });
     connect(entity_page_, &EntityPage::description_edited, this, [this](const QString& text) {
-        edit_entity(texts_.text(103), [text](Entity& e) { e.description = text; return 0; }, false, merge_description);
+        edit_entity(
+            texts_.text(103),
+            [text](Entity& e) {
+                e.description = text;
+                return 0;
+            },
+            false, merge_description);
     });
     connect(entity_page_, &EntityPage::picture_clicked, this, &EditorWindow::choose_entity_picture);
     connect(entity_page_, &EntityPage::edit_attribute_requested, this, &EditorWindow::edit_attribute);
@@ -161,7 +173,8 @@ void EditorWindow::make_actions()
     add(QStringLiteral("new_simple"), texts_.text(53), texts_.text(87), [this] { new_entity(EntityKind::Simple); });
     add(QStringLiteral("new_logical"), texts_.text(54), texts_.text(88), [this] { new_entity(EntityKind::Logical); });
     add(QStringLiteral("new_plain"), texts_.text(55), texts_.text(89), [this] { new_entity(EntityKind::Plain); });
-    add(QStringLiteral("load"), texts_.text(56), texts_.text(1),
+    add(
+        QStringLiteral("load"), texts_.text(56), texts_.text(1),
         [this] {
             if (!ask_to_save())
                 return;
@@ -173,40 +186,51 @@ void EditorWindow::make_actions()
         },
         QStyle::SP_DialogOpenButton)
         ->setShortcut(QKeySequence::Open);
-    add(QStringLiteral("save"), texts_.text(57), texts_.text(57), [this] { save(); }, QStyle::SP_DialogSaveButton)
+    add(
+        QStringLiteral("save"), texts_.text(57), texts_.text(57), [this] { save(); }, QStyle::SP_DialogSaveButton)
         ->setShortcut(QKeySequence::Save);
-    add(QStringLiteral("save_as"), texts_.text(58), texts_.text(58), [this] { save_as(); })->setShortcut(QKeySequence::SaveAs);
+    add(QStringLiteral("save_as"), texts_.text(58), texts_.text(58), [this] {
+        save_as();
+    })->setShortcut(QKeySequence::SaveAs);
     add(QStringLiteral("close"), texts_.text(59), texts_.text(59), [this] {
         if (ask_to_save())
             close_entity();
     })->setShortcut(QKeySequence::Close);
-    add(QStringLiteral("library_manager"), texts_.text(158), texts_.text(158), [this] { open_library_manager(); },
+    add(
+        QStringLiteral("library_manager"), texts_.text(158), texts_.text(158), [this] { open_library_manager(); },
         QStyle::SP_DirIcon);
     add(QStringLiteral("exit"), texts_.text(61), texts_.text(61), [this] { close(); })->setShortcut(QKeySequence::Quit);
-    add(QStringLiteral("new_attribute"), texts_.text(63), texts_.text(3), [this] { new_attribute(); },
+    add(
+        QStringLiteral("new_attribute"), texts_.text(63), texts_.text(3), [this] { new_attribute(); },
         QStyle::SP_FileDialogNewFolder)
         ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
-    add(QStringLiteral("edit_attribute"), texts_.text(64), texts_.text(4), [this] { edit_attribute(); },
+    add(
+        QStringLiteral("edit_attribute"), texts_.text(64), texts_.text(4), [this] { edit_attribute(); },
         QStyle::SP_FileDialogDetailedView)
         ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
-    add(QStringLiteral("delete_attribute"), texts_.text(65), texts_.text(5), [this] { delete_attribute(); },
+    add(
+        QStringLiteral("delete_attribute"), texts_.text(65), texts_.text(5), [this] { delete_attribute(); },
         QStyle::SP_TrashIcon);
-    add(QStringLiteral("entity_page"), texts_.text(9), texts_.text(9), [this] { show_entity_page(); },
+    add(
+        QStringLiteral("entity_page"), texts_.text(9), texts_.text(9), [this] { show_entity_page(); },
         QStyle::SP_FileIcon)
         ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_1));
-    add(QStringLiteral("states_page"), texts_.text(8), texts_.text(8), [this] { show_states_page(); },
+    add(
+        QStringLiteral("states_page"), texts_.text(8), texts_.text(8), [this] { show_states_page(); },
         QStyle::SP_FileDialogListView)
         ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_2));
-    add(QStringLiteral("add_state"), texts_.text(10), texts_.text(10), [this] { add_state(); }, QStyle::SP_ArrowRight)
+    add(
+        QStringLiteral("add_state"), texts_.text(10), texts_.text(10), [this] { add_state(); }, QStyle::SP_ArrowRight)
         ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Plus));
-    add(QStringLiteral("delete_state"), texts_.text(11), texts_.text(11), [this] { delete_state(); },
+    add(
+        QStringLiteral("delete_state"), texts_.text(11), texts_.text(11), [this] { delete_state(); },
         QStyle::SP_DialogDiscardButton)
         ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Minus));
-    add(QStringLiteral("edit_state"), texts_.text(12), texts_.text(12), [this] { edit_state(); },
+    add(
+        QStringLiteral("edit_state"), texts_.text(12), texts_.text(12), [this] { edit_state(); },
         QStyle::SP_FileDialogInfoView);
-    add(QStringLiteral("about"), texts_.text(67), texts_.text(67), [this] {
-        questions_->inform(texts_.text(106) + QStringLiteral("1.0"));
-    });
+    add(QStringLiteral("about"), texts_.text(67), texts_.text(67),
+        [this] { questions_->inform(texts_.text(106) + QStringLiteral("1.0")); });
     QAction* undo = document_.undo_stack().createUndoAction(this, texts_.text(190));
     undo->setObjectName(QStringLiteral("undo"));
     undo->setShortcut(QKeySequence::Undo);
@@ -259,7 +283,8 @@ void EditorWindow::make_menus()
     tools->addWidget(new_button);
     for (const char* name : {"load", "save", "undo", "redo", "entity_page", "new_attribute", "edit_attribute",
              "delete_attribute", "states_page", "add_state", "delete_state", "edit_state"}) {
-        if (QString::fromLatin1(name) == QLatin1String("undo") || QString::fromLatin1(name) == QLatin1String("entity_page"))
+        if (QString::fromLatin1(name) == QLatin1String("undo")
+            || QString::fromLatin1(name) == QLatin1String("entity_page"))
             tools->addSeparator();
         tools->addAction(action(QString::fromLatin1(name)));
     }
@@ -447,7 +472,13 @@ bool EditorWindow::save_as()
         const QString old_guid = document_.entity()->guid;
         document_.set_guid(new_guid());
         if (document_.entity()->name != name)
-            edit_entity(texts_.text(22), [name](Entity& e) { e.name = name; return 0; }, true, -1);
+            edit_entity(
+                texts_.text(22),
+                [name](Entity& e) {
+                    e.name = name;
+                    return 0;
+                },
+                true, -1);
         const QString library
             = QFileInfo(dialog.folder()).canonicalFilePath().startsWith(QFileInfo(store_.root()).canonicalFilePath())
             ? dialog.library()
@@ -469,8 +500,8 @@ bool EditorWindow::ask_to_save()
     const Entity* entity = document_.entity();
     if (!entity || (document_.file_path().isEmpty() && entity->name.isEmpty()))
         return true;
-    const Answer answer = questions_->ask_yes_no_cancel(texts_.text(92), texts_.text(101) + entity->name + texts_.text(148),
-        texts_.text(180), texts_.text(181), texts_.text(182));
+    const Answer answer = questions_->ask_yes_no_cancel(texts_.text(92),
+        texts_.text(101) + entity->name + texts_.text(148), texts_.text(180), texts_.text(181), texts_.text(182));
     if (answer == Answer::Cancel)
         return false;
     if (answer == Answer::No)
@@ -552,7 +583,13 @@ void EditorWindow::choose_entity_picture()
         return;
     }
     const QString path = *stored;
-    edit_entity(texts_.text(201), [path](Entity& e) { e.picture_path = path; return 0; }, false);
+    edit_entity(
+        texts_.text(201),
+        [path](Entity& e) {
+            e.picture_path = path;
+            return 0;
+        },
+        false);
 }
 
 void EditorWindow::new_attribute()
@@ -561,12 +598,15 @@ void EditorWindow::new_attribute()
     if (!entity || !entity->has_attributes())
         return;
     const QString label = texts_.text(62);
-    edit_entity(texts_.text(3), [label](Entity& e) {
-        if (static_cast<int>(e.attributes.size()) >= max_attributes)
-            return keys::too_many_combinations;
-        e.add_property(label);
-        return count_combinations(e) > max_combinations ? keys::too_many_combinations : 0;
-    }, true);
+    edit_entity(
+        texts_.text(3),
+        [label](Entity& e) {
+            if (static_cast<int>(e.attributes.size()) >= max_attributes)
+                return keys::too_many_combinations;
+            e.add_property(label);
+            return count_combinations(e) > max_combinations ? keys::too_many_combinations : 0;
+        },
+        true);
     entity_page_->attribute_list()->setCurrentRow(entity_page_->attribute_list()->count() - 1);
 }
 
@@ -581,7 +621,9 @@ void EditorWindow::edit_attribute()
         return;
     const AttributeInput input = dialog.input();
     const bool redivide = dialog.redivide();
-    edit_entity(texts_.text(4), [index, input, redivide](Entity& e) { return apply_attribute(e, index, input, redivide); }, true);
+    edit_entity(
+        texts_.text(4), [index, input, redivide](Entity& e) { return apply_attribute(e, index, input, redivide); },
+        true);
 }
 
 void EditorWindow::delete_attribute()
@@ -596,7 +638,8 @@ void EditorWindow::delete_attribute()
         inform(95);
         return;
     }
-    edit_entity(texts_.text(5), [index](Entity& e) { return e.delete_attribute(index) ? 0 : 95; }, true);
+    edit_entity(
+        texts_.text(5), [index](Entity& e) { return e.delete_attribute(index) ? 0 : 95; }, true);
 }
 
 void EditorWindow::add_state()
@@ -610,9 +653,10 @@ void EditorWindow::add_state()
         inform(refusal);
         return;
     }
-    edit_entity(texts_.text(10), [attribute, state](Entity& e) {
-        return key_of(e.attributes[std::size_t(attribute)].split_state(state));
-    }, true);
+    edit_entity(
+        texts_.text(10),
+        [attribute, state](Entity& e) { return key_of(e.attributes[std::size_t(attribute)].split_state(state)); },
+        true);
     states_page_->set_current(attribute, state);
 }
 
@@ -627,7 +671,8 @@ void EditorWindow::delete_state()
         inform(refusal);
         return;
     }
-    edit_entity(texts_.text(11), [attribute, state](Entity& e) { return key_of(e.delete_state(attribute, state)); }, true);
+    edit_entity(
+        texts_.text(11), [attribute, state](Entity& e) { return key_of(e.delete_state(attribute, state)); }, true);
 }
 
 void EditorWindow::edit_state()
@@ -645,10 +690,13 @@ void EditorWindow::edit_state()
         if (dialog.exec() != QDialog::Accepted)
             return;
         const QString name = dialog.name();
-        edit_entity(texts_.text(176), [attribute, state, name](Entity& e) {
-            e.attributes[std::size_t(attribute)].states[std::size_t(state)].name = name;
-            return 0;
-        }, false);
+        edit_entity(
+            texts_.text(176),
+            [attribute, state, name](Entity& e) {
+                e.attributes[std::size_t(attribute)].states[std::size_t(state)].name = name;
+                return 0;
+            },
+            false);
         return;
     }
     StateBoundsDialog dialog(texts_, owner, state, *questions_, this);
@@ -656,10 +704,13 @@ void EditorWindow::edit_state()
         return;
     const double start = dialog.start();
     const double end = dialog.end();
-    edit_entity(texts_.text(118), [attribute, state, start, end](Entity& e) {
-        apply_state_bounds(e.attributes[std::size_t(attribute)], state, start, end);
-        return 0;
-    }, false);
+    edit_entity(
+        texts_.text(118),
+        [attribute, state, start, end](Entity& e) {
+            apply_state_bounds(e.attributes[std::size_t(attribute)], state, start, end);
+            return 0;
+        },
+        false);
 }
 
 void EditorWindow::choose_picture(const QString& path)
@@ -691,11 +742,14 @@ void EditorWindow::assign_selected()
     }
     const QString path = *stored;
     const std::uint32_t colour = next_colour();
-    edit_entity(texts_.text(203), [states, path, colour](Entity& e) {
-        EntityState& added = e.add_entity_state(path, colour);
-        added.states = states;
-        return 0;
-    }, false);
+    edit_entity(
+        texts_.text(203),
+        [states, path, colour](Entity& e) {
+            EntityState& added = e.add_entity_state(path, colour);
+            added.states = states;
+            return 0;
+        },
+        false);
     states_page_->leave_assign_mode();
     status_->setText(texts_.text(104));
     rebuild_combinations();
@@ -721,14 +775,17 @@ void EditorWindow::assign_dropped(int row, int column, const QStringList& paths)
     std::vector<std::uint32_t> colours;
     for (std::size_t i = 0; i < assignments.size(); ++i)
         colours.push_back(next_colour());
-    edit_entity(texts_.text(203), [assignments, colours](Entity& e) {
-        auto combinations = build_combinations(e);
-        if (!combinations)
-            return keys::too_many_combinations;
-        for (std::size_t i = 0; i < assignments.size(); ++i)
-            assign_picture(e, *combinations, assignments[i].first, assignments[i].second, colours[i]);
-        return 0;
-    }, false);
+    edit_entity(
+        texts_.text(203),
+        [assignments, colours](Entity& e) {
+            auto combinations = build_combinations(e);
+            if (!combinations)
+                return keys::too_many_combinations;
+            for (std::size_t i = 0; i < assignments.size(); ++i)
+                assign_picture(e, *combinations, assignments[i].first, assignments[i].second, colours[i]);
+            return 0;
+        },
+        false);
     states_page_->leave_assign_mode();
     rebuild_combinations();
 }

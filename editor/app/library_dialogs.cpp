@@ -47,7 +47,8 @@ void fill_library_box(QComboBox* box, const LibraryStore& store, const QString& 
 
 } // namespace
 
-CreateLibraryDialog::CreateLibraryDialog(const EditorTexts& texts, LibraryStore& store, Questions& questions, QWidget* parent)
+CreateLibraryDialog::CreateLibraryDialog(
+    const EditorTexts& texts, LibraryStore& store, Questions& questions, QWidget* parent)
     : QDialog(parent)
     , texts_(texts)
     , store_(store)
@@ -79,8 +80,8 @@ void CreateLibraryDialog::accept()
     QDialog::accept();
 }
 
-OpenEntityDialog::OpenEntityDialog(const EditorTexts& texts, LibraryStore& store, Questions& questions,
-    const QString& last_library, QWidget* parent)
+OpenEntityDialog::OpenEntityDialog(
+    const EditorTexts& texts, LibraryStore& store, Questions& questions, const QString& last_library, QWidget* parent)
     : QDialog(parent)
     , texts_(texts)
     , store_(store)
@@ -232,7 +233,8 @@ void SaveEntityDialog::accept()
     QDialog::accept();
 }
 
-LibraryManagerDialog::LibraryManagerDialog(const EditorTexts& texts, LibraryStore& store, Questions& questions, QWidget* parent)
+LibraryManagerDialog::LibraryManagerDialog(
+    const EditorTexts& texts, LibraryStore& store, Questions& questions, QWidget* parent)
     : QDialog(parent)
     , texts_(texts)
     , store_(store)
@@ -289,7 +291,8 @@ LibraryManagerDialog::LibraryManagerDialog(const EditorTexts& texts, LibraryStor
 
     fill_libraries();
     connect(source_, &QComboBox::currentIndexChanged, this, [this] { fill_list(source_, source_list_); });
-    connect(destination_, &QComboBox::currentIndexChanged, this, [this] { fill_list(destination_, destination_list_); });
+    connect(
+        destination_, &QComboBox::currentIndexChanged, this, [this] { fill_list(destination_, destination_list_); });
     connect(source_list_, &QListWidget::itemSelectionChanged, this, &LibraryManagerDialog::set_buttons);
     connect(copy_, &QPushButton::clicked, this, &LibraryManagerDialog::copy_selected);
     connect(move_, &QPushButton::clicked, this, &LibraryManagerDialog::move_selected);
@@ -342,8 +345,9 @@ void LibraryManagerDialog::transfer(bool move)
         const QString name = items[i]->text();
         const QString file = items[i]->data(Qt::UserRole).toString();
         if (store_.has_entity(to, file)) {
-            const QString question = move ? texts_.text(196) + name + texts_.text(197)
-                                          : texts_.text(145) + QLatin1Char(' ') + name + QLatin1Char(' ') + texts_.text(146);
+            const QString question = move
+                ? texts_.text(196) + name + texts_.text(197)
+                : texts_.text(145) + QLatin1Char(' ') + name + QLatin1Char(' ') + texts_.text(146);
             if (!questions_.ask_yes_no(question))
                 continue;
         }

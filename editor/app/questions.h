@@ -16,8 +16,8 @@ public:
     virtual void inform(const QString& text) = 0;
     virtual bool ask_yes_no(const QString& text) = 0;
     // Yes / No / Cancel with the given button texts.
-    virtual Answer ask_yes_no_cancel(const QString& title, const QString& text, const QString& yes, const QString& no,
-        const QString& cancel)
+    virtual Answer ask_yes_no_cancel(
+        const QString& title, const QString& text, const QString& yes, const QString& no, const QString& cancel)
         = 0;
     // A picture file or a folder; empty when the teacher cancelled.
     virtual QString choose_file(const QString& title, const QString& filter) = 0;

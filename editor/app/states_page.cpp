@@ -49,6 +49,7 @@ public:
     {
         if (index.column() == 0) {
             painter->fillRect(option.rect, QColor(0xdd, 0xdd, 0xdd));
+            painter->setPen(Qt::black);
             painter->drawText(option.rect.adjusted(3, 3, -3, -3), Qt::AlignCenter | Qt::TextWordWrap,
                 index.data(Qt::DisplayRole).toString());
             return;
@@ -250,9 +251,8 @@ StatesPage::StatesPage(const EditorTexts& texts, QWidget* parent)
     connect(assign_, &QPushButton::clicked, this, &StatesPage::assign_requested);
     connect(folder, &QPushButton::clicked, this, &StatesPage::folder_requested);
     connect(preview, &QPushButton::clicked, this, &StatesPage::preview_requested);
-    connect(pictures_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-        emit picture_chosen(item->data(Qt::UserRole).toString());
-    });
+    connect(pictures_, &QListWidget::itemClicked, this,
+        [this](QListWidgetItem* item) { emit picture_chosen(item->data(Qt::UserRole).toString()); });
     connect(pictures_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         QMenu menu(this);
         QAction* list = menu.addAction(texts_.text(74));
@@ -425,7 +425,7 @@ void StatesPage::set_folder(const QString& folder)
         shown = shown.left(60) + QStringLiteral("...");
     folder_label_->setText(texts_.text(96) + QLatin1Char('(') + shown + QLatin1Char(')'));
     pictures_->clear();
-    pictures_->setViewMode(QListView::ListMode);
+    set_thumbnail_view(false);
     QStringList patterns{QStringLiteral("*.bmp"), QStringLiteral("*.jpg"), QStringLiteral("*.gif"),
         QStringLiteral("*.jpeg"), QStringLiteral("*.ico"), QStringLiteral("*.png"), QStringLiteral("*.svg")};
     const QStringList files = QDir(folder).entryList(patterns, QDir::Files, QDir::Name | QDir::IgnoreCase);
@@ -440,6 +440,10 @@ void StatesPage::set_thumbnail_view(bool thumbnails)
 {
     pictures_->setViewMode(thumbnails ? QListView::IconMode : QListView::ListMode);
     pictures_->setResizeMode(QListView::Adjust);
+    pictures_->setMovement(QListView::Static);
+    pictures_->setWordWrap(thumbnails);
+    pictures_->setTextElideMode(Qt::ElideMiddle);
+    pictures_->setGridSize(thumbnails ? QSize(80, 72) : QSize());
     if (thumbnails)
         make_thumbnails();
 }

@@ -12,9 +12,8 @@ bool is_valid_entity_name(const QString& name)
 {
     if (name.trimmed().isEmpty() || name.toUtf8().size() > 127)
         return false;
-    return std::none_of(name.begin(), name.end(), [](QChar c) {
-        return forbidden_name_characters.contains(c) || c.unicode() < 0x20 || c.unicode() == 0x7f;
-    });
+    return std::none_of(name.begin(), name.end(),
+        [](QChar c) { return forbidden_name_characters.contains(c) || c.unicode() < 0x20 || c.unicode() == 0x7f; });
 }
 
 std::optional<double> parse_typed_number(const QString& text)
@@ -113,7 +112,8 @@ AttributeCheck check_attribute(const Entity& entity, int index, const AttributeI
         return check;
     }
     const int current = static_cast<int>(attribute.states.size());
-    check.needs_confirmation = (current > 1 && (input.minimum != attribute.minimum || input.maximum != attribute.maximum))
+    check.needs_confirmation
+        = (current > 1 && (input.minimum != attribute.minimum || input.maximum != attribute.maximum))
         || input.state_count != current;
     return check;
 }

@@ -96,7 +96,8 @@ Status EditorDocument::open(const QString& path, const QString& temp_root, QRand
 {
     EntityRead read = read_entity_file(path, temp_root, random);
     if (!read.entity)
-        return Status::error(ErrorCode::BadFormat, read.message.isEmpty() ? entity_file_messages::not_accepted : read.message);
+        return Status::error(
+            ErrorCode::BadFormat, read.message.isEmpty() ? entity_file_messages::not_accepted : read.message);
     undo_stack_.clear();
     entity_ = std::move(*read.entity);
     file_path_ = QFileInfo(path).absoluteFilePath();
@@ -114,7 +115,8 @@ int EditorDocument::edit(const QString& text, const Change& change, bool marks_m
     Entity after = *entity_;
     if (const int refusal = change(after); refusal != 0)
         return refusal;
-    undo_stack_.push(new SnapshotCommand(*this, text, *entity_, modified_, std::move(after), modified_ || marks_modified, merge_id));
+    undo_stack_.push(
+        new SnapshotCommand(*this, text, *entity_, modified_, std::move(after), modified_ || marks_modified, merge_id));
     return 0;
 }
 

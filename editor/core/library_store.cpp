@@ -22,8 +22,7 @@ constexpr qint64 max_entity_file_size = 256LL * 1024 * 1024;
 
 bool is_entity_file_name(const QString& name)
 {
-    return is_safe_file_name(name) && name.endsWith(QLatin1String(".mof"), Qt::CaseInsensitive)
-        && name.size() > 4;
+    return is_safe_file_name(name) && name.endsWith(QLatin1String(".mof"), Qt::CaseInsensitive) && name.size() > 4;
 }
 
 Status refused(const QString& what)

@@ -41,7 +41,8 @@ QImage load_picture_bounded(const QString& path, QString* error)
         return fail(QStringLiteral("%1 is not a picture.").arg(path));
     const QSize size = reader.size();
     if (size.isValid() && (size.width() > max_picture_side || size.height() > max_picture_side))
-        return fail(QStringLiteral("The picture %1 is too large (%2 x %3).").arg(path).arg(size.width()).arg(size.height()));
+        return fail(
+            QStringLiteral("The picture %1 is too large (%2 x %3).").arg(path).arg(size.width()).arg(size.height()));
     // Scalable pictures (SVG) have no size of their own: draw them at icon size.
     if (!size.isValid())
         reader.setScaledSize(QSize(256, 256));
@@ -73,8 +74,8 @@ namespace {
 Expected<QString> free_path(const QString& folder, const QString& base, const QString& suffix, const QByteArray& bytes)
 {
     for (int n = 1; n < 1000; ++n) {
-        const QString name = n == 1 ? base + QLatin1Char('.') + suffix
-                                    : QStringLiteral("%1_%2.%3").arg(base).arg(n).arg(suffix);
+        const QString name
+            = n == 1 ? base + QLatin1Char('.') + suffix : QStringLiteral("%1_%2.%3").arg(base).arg(n).arg(suffix);
         const auto path = confined_path(folder, name);
         if (!path)
             return Status::error(ErrorCode::Refused, QStringLiteral("The picture name %1 is not accepted.").arg(name));

@@ -12,6 +12,7 @@
 #include "editor/core/editor_texts.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QListWidget>
 #include <QScreen>
@@ -85,6 +86,8 @@ int main(int argc, char* argv[])
         manager.show();
         if (!QTest::qWaitForWindowExposed(&manager))
             return 1;
+        if (manager.destination_box()->count() > 1)
+            manager.destination_box()->setCurrentIndex(1);
         if (manager.source_list()->count() > 0)
             manager.source_list()->item(0)->setSelected(true);
         ok = save(&manager, out, QStringLiteral("formwright-library-manager.png")) && ok;

@@ -108,13 +108,8 @@ TEST(AttributeChecks, StateBoundsMoveTheNeighbours)
         const char* end;
         int key;
     } refusals[] = {
-        {"0", "60", 121},
-        {"101", "60", 122},
-        {"20", "100", 123},
-        {"20", "-1", 124},
-        {"40", "30", 125},
-        {"x", "30", 126},
-        {"0.4", "30", 121}, // rounded to 0 before the check
+        {"0", "60", 121}, {"101", "60", 122}, {"20", "100", 123}, {"20", "-1", 124}, {"40", "30", 125},
+        {"x", "30", 126}, {"0.4", "30", 121}, // rounded to 0 before the check
     };
     for (const auto& r : refusals)
         EXPECT_EQ(check_state_bounds(attribute, 1, QString::fromUtf8(r.start), QString::fromUtf8(r.end)).refusal, r.key)

@@ -40,7 +40,8 @@ TEST(EditorConfig, CommandLineChoosesLanguageLinkAndLibraryManager)
     } cases[] = {
         {{}, QStringLiteral("greek2.txt"), false, false, {}},
         {{QStringLiteral("tessary"), QStringLiteral("2")}, QStringLiteral("english2.txt"), true, false, {}},
-        {{QStringLiteral("tessary"), QStringLiteral("4"), QStringLiteral("LIB")}, QStringLiteral("Portuguese2.txt"), true, true, {}},
+        {{QStringLiteral("tessary"), QStringLiteral("4"), QStringLiteral("LIB")}, QStringLiteral("Portuguese2.txt"),
+            true, true, {}},
         {{QStringLiteral("tessary"), QString(), QStringLiteral("lib")}, QStringLiteral("english2.txt"), true, true, {}},
         {{QStringLiteral("tessary"), QStringLiteral("9")}, QString(), true, false, {}},
         {{QStringLiteral("/x/truck.mof")}, QStringLiteral("greek2.txt"), false, false, QStringLiteral("/x/truck.mof")},

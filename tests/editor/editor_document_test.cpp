@@ -24,13 +24,30 @@ TEST(EditorDocument, EditsUndoAndRedoExactly)
     int changes = 0;
     QObject::connect(&document, &EditorDocument::changed, [&] { ++changes; });
 
-    EXPECT_EQ(document.edit(QStringLiteral("split"), [](Entity& e) { return e.attributes[0].split_state(0) == EditResult::Done ? 0 : 144; }, true), 0);
+    EXPECT_EQ(document.edit(
+                  QStringLiteral("split"),
+                  [](Entity& e) { return e.attributes[0].split_state(0) == EditResult::Done ? 0 : 144; }, true),
+        0);
     EXPECT_EQ(document.entity()->attributes[0].states.size(), 2u);
     EXPECT_TRUE(document.is_modified());
-    EXPECT_EQ(document.edit(QStringLiteral("name"), [](Entity& e) { e.description = QStringLiteral("d"); return 0; }, false), 0);
+    EXPECT_EQ(document.edit(
+                  QStringLiteral("name"),
+                  [](Entity& e) {
+                      e.description = QStringLiteral("d");
+                      return 0;
+                  },
+                  false),
+        0);
 
     // A refused edit leaves no command and no change.
-    EXPECT_EQ(document.edit(QStringLiteral("bad"), [](Entity& e) { e.name = QStringLiteral("x"); return 142; }, true), 142);
+    EXPECT_EQ(document.edit(
+                  QStringLiteral("bad"),
+                  [](Entity& e) {
+                      e.name = QStringLiteral("x");
+                      return 142;
+                  },
+                  true),
+        142);
     EXPECT_EQ(document.undo_stack().count(), 2);
     EXPECT_TRUE(document.entity()->name.isEmpty());
 
@@ -55,13 +72,16 @@ TEST(EditorDocument, SavesBothFormsAndReadsThemBack)
 
     EditorDocument document;
     document.new_entity(EntityKind::Logical, QStringLiteral("Attr"));
-    document.edit(QStringLiteral("name"), [&](Entity& e) {
-        e.name = QStringLiteral("Sky");
-        e.picture_path = picture;
-        e.attributes[0].name = QStringLiteral("cover");
-        e.attributes[0].states[0].name = QStringLiteral("clear");
-        return 0;
-    }, true);
+    document.edit(
+        QStringLiteral("name"),
+        [&](Entity& e) {
+            e.name = QStringLiteral("Sky");
+            e.picture_path = picture;
+            e.attributes[0].name = QStringLiteral("cover");
+            e.attributes[0].states[0].name = QStringLiteral("clear");
+            return 0;
+        },
+        true);
     const QString base = dir.filePath(QStringLiteral("Sky"));
     ASSERT_TRUE(document.save(base, QStringLiteral("Weather")).ok());
     EXPECT_EQ(document.file_path(), base + QStringLiteral(".mof"));
@@ -97,7 +117,13 @@ TEST(EditorDocument, AFailedSaveKeepsTheModifiedFlag)
 {
     EditorDocument document;
     document.new_entity(EntityKind::Plain, QStringLiteral("Attr"));
-    document.edit(QStringLiteral("name"), [](Entity& e) { e.name = QStringLiteral("x"); return 0; }, true);
+    document.edit(
+        QStringLiteral("name"),
+        [](Entity& e) {
+            e.name = QStringLiteral("x");
+            return 0;
+        },
+        true);
     EXPECT_FALSE(document.save(QStringLiteral("/nonexistent-folder/x"), QStringLiteral("lib")).ok());
     EXPECT_TRUE(document.is_modified());
     EXPECT_TRUE(document.file_path().isEmpty());

@@ -20,10 +20,12 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -31,6 +33,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -309,6 +312,42 @@ TEST_F(EditorWindowTest, AttributeDialogRefusesAndKeepsTheEntity)
     });
     EXPECT_EQ(entity().attributes[0].states.size(), before.attributes[0].states.size());
     EXPECT_EQ(entity().attributes[0].maximum, before.attributes[0].maximum);
+}
+
+TEST_F(EditorWindowTest, PicturesDroppedOnTheCombinationGridFillTheRestOfTheRow)
+{
+    window->action(QStringLiteral("new_simple"))->trigger();
+    edit_attribute([](AttributeDialog* dialog) { dialog->states_box()->setValue(3); });
+    ASSERT_EQ(entity().attributes[0].states.size(), 3u);
+    window->rebuild_combinations();
+    QList<QUrl> urls;
+    for (const char* name : {"a.png", "b.png", "c.png"})
+        urls << QUrl::fromLocalFile(make_picture(pictures(), QString::fromLatin1(name), Qt::green));
+    // From the desktop: three pictures on the last-but-one cell; the row ends after two.
+    QMimeData data;
+    data.setUrls(urls);
+    CombinationModel* model = window->states_page()->combination_model();
+    ASSERT_TRUE(model->canDropMimeData(&data, Qt::CopyAction, -1, -1, model->index(0, 2)));
+    model->dropMimeData(&data, Qt::CopyAction, -1, -1, model->index(0, 2));
+    ASSERT_EQ(entity().entity_states.size(), 2u);
+    EXPECT_TRUE(entity().entity_states[0].picture_path.endsWith(QLatin1String("a.bmp")));
+    const Combinations* combinations = model->combinations();
+    ASSERT_TRUE(combinations);
+    EXPECT_FALSE(combinations->at(0)->assigned);
+    EXPECT_TRUE(combinations->at(1)->picture_path.endsWith(QLatin1String("a.bmp")));
+    EXPECT_TRUE(combinations->at(2)->picture_path.endsWith(QLatin1String("b.bmp")));
+
+    // A file that is no picture is refused with its message and assigns nothing.
+    QFile text(dir.filePath(QStringLiteral("notes.png")));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("not a picture");
+    text.close();
+    QMimeData bad;
+    bad.setUrls({QUrl::fromLocalFile(text.fileName())});
+    model->dropMimeData(&bad, Qt::CopyAction, -1, -1, model->index(0, 1));
+    EXPECT_EQ(entity().entity_states.size(), 2u);
+    ASSERT_FALSE(questions->informed.isEmpty());
+    EXPECT_TRUE(questions->informed.last().startsWith(window->texts().text(194)));
 }
 
 TEST_F(EditorWindowTest, LibraryManagerCopiesAndMovesWithQuestions)

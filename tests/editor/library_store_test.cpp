@@ -126,7 +126,8 @@ TEST_F(LibraryStoreTest, RefusesNamesThatLeaveActiveLibraries)
     EXPECT_EQ(read(outside), "outside");
     EXPECT_TRUE(store.has_entity(QStringLiteral("cars"), QStringLiteral("truck.mof")));
     EXPECT_FALSE(store.entity_path(QStringLiteral("cars"), QStringLiteral("../x")).has_value());
-    EXPECT_EQ(*store.entity_path(QStringLiteral("cars"), QStringLiteral("van")), root + QStringLiteral("/cars/van.mof"));
+    EXPECT_EQ(
+        *store.entity_path(QStringLiteral("cars"), QStringLiteral("van")), root + QStringLiteral("/cars/van.mof"));
 }
 
 TEST_F(LibraryStoreTest, AFailedCopyKeepsTheSourceOfAMove)
@@ -136,7 +137,8 @@ TEST_F(LibraryStoreTest, AFailedCopyKeepsTheSourceOfAMove)
         GTEST_SKIP() << "running with rights that ignore read-only folders";
     EXPECT_FALSE(store.move_entity(QStringLiteral("cars"), QStringLiteral("truck.mof"), QStringLiteral("boats")).ok());
     EXPECT_EQ(read(root + QStringLiteral("/cars/truck.mof")), "truck");
-    QFile::setPermissions(root + QStringLiteral("/boats"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(
+        root + QStringLiteral("/boats"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 TEST_F(LibraryStoreTest, AVanishedLibraryIsReported)

@@ -21,7 +21,8 @@ public:
         yes_no.pop_front();
         return answer;
     }
-    Answer ask_yes_no_cancel(const QString&, const QString& text, const QString&, const QString&, const QString&) override
+    Answer ask_yes_no_cancel(
+        const QString&, const QString& text, const QString&, const QString&, const QString&) override
     {
         asked.append(text);
         if (three_way.empty())
