@@ -147,8 +147,15 @@ EditorWindow::EditorWindow(EditorPaths paths, std::unique_ptr<Questions> questio
 
 EditorWindow::~EditorWindow()
 {
-    // The grid's model points into the document's entity.
+    // The pages go first, while the document and texts they use still live,
+    // and without their signals reaching a half-destroyed window.
+    rebuild_timer_.stop();
+    disconnect(pages_, nullptr, this, nullptr);
+    disconnect(entity_page_, nullptr, this, nullptr);
+    disconnect(states_page_, nullptr, this, nullptr);
+    disconnect(&document_, nullptr, this, nullptr);
     states_page_->combination_model()->set_combinations(nullptr, std::nullopt);
+    delete takeCentralWidget();
 }
 
 QAction* EditorWindow::action(const QString& name) const
@@ -293,7 +300,9 @@ void EditorWindow::make_menus()
 void EditorWindow::rebuild_recent_menu()
 {
     for (QAction* old : recent_actions_) {
+        // Later: the action may be the one whose trigger got us here.
         entity_menu_->removeAction(old);
+        old->setObjectName(QString());
         old->deleteLater();
     }
     recent_actions_.clear();

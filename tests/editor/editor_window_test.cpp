@@ -298,6 +298,41 @@ TEST_F(EditorWindowTest, SaveChecksRefuseWithoutPictureOrWithABadName)
     EXPECT_TRUE(window->document().has_entity());
 }
 
+TEST_F(EditorWindowTest, OpenedFilesComeBackThroughTheRecentFilesMenu)
+{
+    LibraryStore& store = window->library_store();
+    ASSERT_EQ(store.create_library(QStringLiteral("cars")), 0);
+    const QString folder = data() + QStringLiteral("/ActiveLibraries/cars/");
+    for (const QString& name : {QStringLiteral("Truck"), QStringLiteral("Bus")}) {
+        window->action(QStringLiteral("new_plain"))->trigger();
+        QTest::keyClicks(window->entity_page()->name_edit(), name);
+        questions->files.push_back(make_picture(pictures(), name + QStringLiteral(".png"), Qt::red));
+        click(window->entity_page()->picture_label());
+        save_into(QStringLiteral("cars"), false);
+        questions->three_way.push_back(Answer::No);
+    }
+    ASSERT_TRUE(window->open_file(folder + QStringLiteral("Truck.mof")));
+    QAction* first = window->findChild<QAction*>(QStringLiteral("recent_1"));
+    QAction* second = window->findChild<QAction*>(QStringLiteral("recent_2"));
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->text(), QStringLiteral("1: Truck.mof"));
+    EXPECT_EQ(second->text(), QStringLiteral("2: Bus.mof"));
+
+    questions->three_way.push_back(Answer::No);
+    second->trigger();
+    EXPECT_EQ(entity().name, QStringLiteral("Bus"));
+    EXPECT_EQ(window->document().library_name(), QStringLiteral("cars"));
+    EXPECT_TRUE(window->windowTitle().contains(folder + QStringLiteral("Bus.mof")));
+
+    // A damaged file is refused and the open entity stays.
+    QFile damaged(folder + QStringLiteral("Broken.mof"));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("broken");
+    damaged.close();
+    EXPECT_FALSE(window->open_file(damaged.fileName()));
+    EXPECT_EQ(entity().name, QStringLiteral("Bus"));
+}
+
 TEST_F(EditorWindowTest, AttributeDialogRefusesAndKeepsTheEntity)
 {
     window->action(QStringLiteral("new_simple"))->trigger();
