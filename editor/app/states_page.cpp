@@ -5,7 +5,6 @@
 #include "editor/core/editor_texts.h"
 #include "editor/core/picture_import.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QDragMoveEvent>
 #include <QHBoxLayout>
@@ -15,7 +14,6 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
-#include <QPointer>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStyledItemDelegate>
@@ -168,7 +166,9 @@ StatesPage::StatesPage(const EditorTexts& texts, QWidget* parent)
     : QWidget(parent)
     , texts_(texts)
     , combination_model_(std::make_unique<CombinationModel>(texts))
+    , thumbnail_pool_(std::make_unique<QThreadPool>())
 {
+    thumbnail_pool_->setMaxThreadCount(2);
     auto* states_title = new QLabel(texts.text(34));
     states_title->setObjectName(QStringLiteral("states_title"));
     state_grid_ = new QTableWidget;
@@ -275,7 +275,11 @@ StatesPage::StatesPage(const EditorTexts& texts, QWidget* parent)
     preview_ = new PreviewWindow(texts, this);
 }
 
-StatesPage::~StatesPage() = default;
+StatesPage::~StatesPage()
+{
+    thumbnail_pool_->clear();
+    thumbnail_pool_->waitForDone();
+}
 
 void StatesPage::show_states(const Entity* entity)
 {
@@ -451,20 +455,20 @@ void StatesPage::set_thumbnail_view(bool thumbnails)
 void StatesPage::make_thumbnails()
 {
     const int generation = thumbnail_generation_;
-    QPointer<StatesPage> self(this);
+    StatesPage* page = this;
     for (int i = 0; i < pictures_->count(); ++i) {
         QListWidgetItem* item = pictures_->item(i);
         if (!item->icon().isNull())
             continue;
         const QString path = item->data(Qt::UserRole).toString();
-        QThreadPool::globalInstance()->start([self, path, generation] {
+        // The page waits for its pool before it goes, so it outlives every task;
+        // a queued call that arrives after the page is gone is dropped by Qt.
+        thumbnail_pool_->start([page, path, generation] {
             const QImage thumbnail = make_thumbnail(path, thumbnail_side);
-            // Back on the UI thread through the application object, which outlives the page.
             QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [self, path, generation, thumbnail] {
-                    StatesPage* page = self.data();
-                    if (page == nullptr || page->thumbnail_generation_ != generation)
+                page,
+                [page, path, generation, thumbnail] {
+                    if (page->thumbnail_generation_ != generation)
                         return;
                     for (int k = 0; k < page->pictures_->count(); ++k) {
                         QListWidgetItem* target = page->pictures_->item(k);

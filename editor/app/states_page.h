@@ -16,6 +16,7 @@
 #include <set>
 
 class QPushButton;
+class QThreadPool;
 
 namespace formwright {
 
@@ -121,6 +122,7 @@ private:
     std::set<std::pair<int, int>> selected_; // (row, column) of state cells
     std::set<std::pair<int, int>> marked_;
     int thumbnail_generation_ = 0;
+    std::unique_ptr<QThreadPool> thumbnail_pool_; // thumbnails are made off the UI thread
 };
 
 } // namespace formwright

@@ -385,6 +385,30 @@ TEST_F(EditorWindowTest, PicturesDroppedOnTheCombinationGridFillTheRestOfTheRow)
     EXPECT_TRUE(questions->informed.last().startsWith(window->texts().text(194)));
 }
 
+TEST_F(EditorWindowTest, ThumbnailsArriveFromTheWorkerThreads)
+{
+    for (const char* name : {"one.png", "two.png", "three.png"})
+        make_picture(pictures(), QString::fromLatin1(name), Qt::magenta);
+    QFile broken(QDir(pictures()).filePath(QStringLiteral("broken.bmp")));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("BM not really");
+    broken.close();
+    StatesPage* page = window->states_page();
+    page->set_folder(pictures());
+    QListWidget* list = page->picture_list();
+    ASSERT_EQ(list->count(), 4);
+    page->set_thumbnail_view(true);
+    EXPECT_EQ(list->viewMode(), QListView::IconMode);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [list] {
+            for (int i = 0; i < list->count(); ++i)
+                if (list->item(i)->icon().isNull())
+                    return false;
+            return true;
+        },
+        5000));
+}
+
 TEST_F(EditorWindowTest, LibraryManagerCopiesAndMovesWithQuestions)
 {
     LibraryStore& store = window->library_store();
