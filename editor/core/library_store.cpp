@@ -25,6 +25,17 @@ bool is_entity_file_name(const QString& name)
     return is_safe_file_name(name) && name.endsWith(QLatin1String(".mof"), Qt::CaseInsensitive) && name.size() > 4;
 }
 
+// The XML form and its picture folder follow their entity file.
+QString xml_name(const QString& file_name)
+{
+    return file_name.left(file_name.size() - 4) + QStringLiteral(".xml");
+}
+
+QString images_name(const QString& file_name)
+{
+    return QStringLiteral("images_") + file_name.left(file_name.size() - 4);
+}
+
 Status refused(const QString& what)
 {
     return Status::error(ErrorCode::Refused, QStringLiteral("The name is not accepted: %1").arg(what));
@@ -126,7 +137,43 @@ Status LibraryStore::copy_entity(const QString& from, const QString& file_name, 
     const auto bytes = tessary::read_whole_file(*source, max_entity_file_size);
     if (!bytes)
         return bytes.status();
-    return tessary::write_file_atomically(*target, *bytes);
+    if (Status written = tessary::write_file_atomically(*target, *bytes); !written)
+        return written;
+    return copy_companions(*source, *target, file_name);
+}
+
+Status LibraryStore::copy_companions(const QString& source, const QString& target, const QString& file_name) const
+{
+    const QString from_folder = QFileInfo(source).absolutePath();
+    const QString to_folder = QFileInfo(target).absolutePath();
+    const auto xml_from = confined_path(from_folder, xml_name(file_name));
+    const auto xml_to = confined_path(to_folder, xml_name(file_name));
+    if (xml_from && xml_to && QFileInfo(*xml_from).isFile()) {
+        const auto bytes = tessary::read_whole_file(*xml_from, max_entity_file_size);
+        if (!bytes)
+            return bytes.status();
+        if (Status written = tessary::write_file_atomically(*xml_to, *bytes); !written)
+            return written;
+    }
+    const auto images_from = confined_path(from_folder, images_name(file_name));
+    const auto images_to = confined_path(to_folder, images_name(file_name));
+    if (!images_from || !images_to || !QFileInfo(*images_from).isDir())
+        return {};
+    if (!QDir().mkpath(*images_to))
+        return Status::error(ErrorCode::WriteFailed, QStringLiteral("Could not create %1").arg(*images_to));
+    const QStringList pictures = QDir(*images_from).entryList(QDir::Files | QDir::NoSymLinks);
+    for (const QString& picture : pictures) {
+        const auto from = confined_path(*images_from, picture);
+        const auto to = confined_path(*images_to, picture);
+        if (!from || !to)
+            continue;
+        const auto bytes = tessary::read_whole_file(*from, max_entity_file_size);
+        if (!bytes)
+            return bytes.status();
+        if (Status written = tessary::write_file_atomically(*to, *bytes); !written)
+            return written;
+    }
+    return {};
 }
 
 Status LibraryStore::move_entity(const QString& from, const QString& file_name, const QString& to) const
@@ -143,6 +190,12 @@ Status LibraryStore::remove_entity(const QString& library, const QString& file_n
         return path.status();
     if (!QFile::remove(*path))
         return Status::error(ErrorCode::WriteFailed, QStringLiteral("Could not delete %1").arg(*path));
+    const QString folder = QFileInfo(*path).absolutePath();
+    if (const auto xml = confined_path(folder, xml_name(file_name)); xml && QFileInfo(*xml).isFile())
+        QFile::remove(*xml);
+    // removeRecursively does not follow symbolic links out of the folder.
+    if (const auto images = confined_path(folder, images_name(file_name)); images && QFileInfo(*images).isDir())
+        QDir(*images).removeRecursively();
     return {};
 }
 

@@ -36,7 +36,8 @@ public:
 
     // Text key of the refusal (130 bad name, 184 exists, 188 not created), 0 when made.
     int create_library(const QString& name);
-    // Copies the entity file, replacing one of the same name.
+    // Copies the entity file, replacing one of the same name; its XML form
+    // and picture folder, when present, go along.
     tessary::Status copy_entity(const QString& from, const QString& file_name, const QString& to) const;
     // Copies, then deletes the source only when the copy was written.
     tessary::Status move_entity(const QString& from, const QString& file_name, const QString& to) const;
@@ -45,6 +46,7 @@ public:
 
 private:
     tessary::Expected<QString> entity_file(const QString& library, const QString& file_name) const;
+    tessary::Status copy_companions(const QString& source, const QString& target, const QString& file_name) const;
 
     QString root_;
 };

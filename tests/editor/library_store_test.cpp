@@ -96,6 +96,22 @@ TEST_F(LibraryStoreTest, CopiesMovesAndDeletesInsideTheLibraries)
     EXPECT_TRUE(QFileInfo::exists(dir.path() + QStringLiteral("/outside.mof")));
 }
 
+TEST_F(LibraryStoreTest, TheXmlFormAndItsPicturesFollowTheEntityFile)
+{
+    ASSERT_TRUE(write(root + QStringLiteral("/cars/truck.xml"), "<xml/>"));
+    ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/cars/images_truck")));
+    ASSERT_TRUE(write(root + QStringLiteral("/cars/images_truck/truck.bmp"), "BM"));
+    ASSERT_TRUE(
+        QFile::link(dir.path() + QStringLiteral("/outside.mof"), root + QStringLiteral("/cars/images_truck/link.bmp")));
+    ASSERT_TRUE(store.move_entity(QStringLiteral("cars"), QStringLiteral("truck.mof"), QStringLiteral("boats")).ok());
+    EXPECT_EQ(read(root + QStringLiteral("/boats/truck.xml")), "<xml/>");
+    EXPECT_EQ(read(root + QStringLiteral("/boats/images_truck/truck.bmp")), "BM");
+    EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("/boats/images_truck/link.bmp")));
+    EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("/cars/truck.xml")));
+    EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("/cars/images_truck")));
+    EXPECT_EQ(read(dir.path() + QStringLiteral("/outside.mof")), "outside");
+}
+
 TEST_F(LibraryStoreTest, RefusesNamesThatLeaveActiveLibraries)
 {
     const QString outside = dir.path() + QStringLiteral("/outside.mof");
