@@ -333,6 +333,22 @@ TEST_F(EditorWindowTest, OpenedFilesComeBackThroughTheRecentFilesMenu)
     EXPECT_EQ(entity().name, QStringLiteral("Bus"));
 }
 
+TEST_F(EditorWindowTest, ClosingTheWindowAsksAboutTheOpenEntity)
+{
+    window->action(QStringLiteral("new_simple"))->trigger();
+    QTest::keyClicks(window->entity_page()->name_edit(), QStringLiteral("Kettle"));
+    questions->three_way.push_back(Answer::Cancel);
+    EXPECT_FALSE(window->close());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(questions->asked.last().contains(QStringLiteral("Kettle")));
+    // Undo takes the typed name back in one step.
+    window->action(QStringLiteral("undo"))->trigger();
+    EXPECT_TRUE(entity().name.isEmpty());
+    questions->three_way.push_back(Answer::No);
+    EXPECT_TRUE(window->close());
+    EXPECT_FALSE(window->document().has_entity());
+}
+
 TEST_F(EditorWindowTest, AttributeDialogRefusesAndKeepsTheEntity)
 {
     window->action(QStringLiteral("new_simple"))->trigger();
