@@ -1,13 +1,49 @@
 #include "editor/app/editor_window.h"
+#include "editor/core/command_line.h"
+#include "editor/core/editor_config.h"
+#include "editor/core/editor_texts.h"
+#include "platform/places.h"
+#include "platform/settings.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("formwright"));
+    // The same names as the main program, so both find one data folder.
+    QApplication::setApplicationName(QStringLiteral("tessary"));
     QApplication::setOrganizationName(QStringLiteral("Tessary"));
-    formwright::EditorWindow window;
+    QApplication::setApplicationDisplayName(QStringLiteral("Formwright"));
+
+    const tessary::Places places = tessary::Places::of_application();
+    const tessary::Settings settings(places.settings_file());
+    const QString data_folder = settings.data_folder(places.default_data_dir());
+    const QString config_dir = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    QDir().mkpath(config_dir);
+
+    formwright::EditorConfig config(QDir(config_dir).filePath(QStringLiteral("formwright.cfg")));
+    QStringList arguments = QApplication::arguments();
+    arguments.removeFirst();
+    const formwright::CommandLine line = formwright::parse_command_line(arguments, config);
+
+    const QString language_dir = QDir(places.lang_dir()).filePath(QStringLiteral("formwright"));
+    QTemporaryDir work(QDir::temp().filePath(QStringLiteral("formwright-XXXXXX")));
+    formwright::EditorPaths paths;
+    paths.language_file = line.language_file.isEmpty() ? QString() : QDir(language_dir).filePath(line.language_file);
+    paths.fallback_language_file = QDir(language_dir).filePath(formwright::language_file_name(1));
+    paths.config_file = config.path();
+    paths.libraries_root = QDir(data_folder).filePath(QStringLiteral("ActiveLibraries"));
+    paths.work_dir = work.path();
+
+    formwright::EditorWindow window(paths);
     window.show();
+    if (!line.file_to_open.isEmpty())
+        QTimer::singleShot(0, &window, [&window, &line] { window.open_file(line.file_to_open); });
+    if (line.open_library_manager)
+        QTimer::singleShot(100, &window, [&window] { window.open_library_manager(); });
     return QApplication::exec();
 }

@@ -49,7 +49,8 @@ public:
     {
     }
 
-    // Draws one picture and returns the path of its PNG file.
+    // Draws one picture and returns the path of its BMP file: entity files
+    // name their pictures by extension, and BMP is what every reader takes.
     QString draw(const QString& name, const std::function<void(QPainter&)>& paint) const
     {
         QImage image(side, side, QImage::Format_ARGB32);
@@ -59,8 +60,8 @@ public:
             painter.setRenderHint(QPainter::Antialiasing);
             paint(painter);
         }
-        const QString path = QDir(folder_).filePath(name + QStringLiteral(".png"));
-        image.save(path, "PNG");
+        const QString path = QDir(folder_).filePath(name + QStringLiteral(".bmp"));
+        image.convertToFormat(QImage::Format_RGB888).save(path, "BMP");
         return path;
     }
 

@@ -38,14 +38,14 @@ TEST_F(LibraryPrototypeTest, SampleEntitiesCarryTheirFileFields)
     EXPECT_EQ(car->get_guid(), file.document.guid);
     EXPECT_FALSE(car->get_guid().isEmpty());
     EXPECT_EQ(car->get_description(), "A car; its picture shows how fast it goes.");
-    EXPECT_EQ(car->get_picture_path(), "ActiveLibraries/Physics/Car/car.png");
+    EXPECT_EQ(car->get_picture_path(), "ActiveLibraries/Physics/Car/car.bmp");
     // The icon comes from the picture written into the entity's folder.
-    EXPECT_TRUE(QFileInfo::exists(library("Physics") + "/Car/car.png"));
+    EXPECT_TRUE(QFileInfo::exists(library("Physics") + "/Car/car.bmp"));
     EXPECT_FALSE(car->get_icon().isNull());
     ASSERT_EQ(car->get_state_pictures()->size(), 4u);
     EXPECT_EQ(car->get_state_pictures()->at(1).attribute_states,
         (std::vector<std::pair<std::int32_t, std::int32_t>>{{1, 2}}));
-    EXPECT_EQ(car->get_state_pictures()->at(1).picture_path, library("Physics") + "/Car/car_1.png");
+    EXPECT_EQ(car->get_state_pictures()->at(1).picture_path, library("Physics") + "/Car/car_1.bmp");
 }
 
 TEST_F(LibraryPrototypeTest, AttributesKeepRangesUnitsAndValues)
@@ -131,24 +131,24 @@ TEST_F(LibraryPrototypeTest, SheetObjectsShowThePictureOfTheirStates)
         bool out_of_range;
     };
     const std::vector<Case> cases = {
-        {"Physics", "Car", {{0, 0}}, "car.png", false},
-        {"Physics", "Car", {{0, 30.9}}, "car.png", false}, // integers truncate
-        {"Physics", "Car", {{0, 45}}, "car_1.png", false},
-        {"Physics", "Car", {{0, 120}}, "car_3.png", false},
-        {"Physics", "Car", {{0, 500}}, "car_3.png", true},
-        {"Physics", "Barrel", {{0, 0.5}}, "barrel_1.png", false},
-        {"Physics", "Barrel", {{0, 1.1}}, "barrel_3.png", false},
+        {"Physics", "Car", {{0, 0}}, "car.bmp", false},
+        {"Physics", "Car", {{0, 30.9}}, "car.bmp", false}, // integers truncate
+        {"Physics", "Car", {{0, 45}}, "car_1.bmp", false},
+        {"Physics", "Car", {{0, 120}}, "car_3.bmp", false},
+        {"Physics", "Car", {{0, 500}}, "car_3.bmp", true},
+        {"Physics", "Barrel", {{0, 0.5}}, "barrel_1.bmp", false},
+        {"Physics", "Barrel", {{0, 1.1}}, "barrel_3.bmp", false},
         {"Physics", "Barrel", {{0, 0.35}}, "", false}, // between two states
-        {"Physics", "Thermometer", {{0, -20}}, "thermometer_cold.png", false},
-        {"Ecology", "Water", {{0, 1}, {1, 12}}, "water_clear.png", false},
-        {"Ecology", "Water", {{0, 7.5}, {1, 3}}, "water_dead.png", false},
-        {"Physics", "Lamp", {{0, 0}}, "lamp_off.png", false},
-        {"Physics", "Lamp", {{0, 1}}, "lamp_on.png", false},
-        {"Ecology", "Weather", {{1, 0}}, "weather.png", false},
-        {"Ecology", "Weather", {{1, 1}}, "weather_winter.png", false},
-        {"Ecology", "Weather", {{0, 0}}, "weather.png", false},
-        {"Ecology", "Weather", {{0, 0}, {1, 0}}, "weather_rain.png", false},
-        {"Ecology", "Weather", {{0, 0}, {1, 1}}, "weather_snow.png", false},
+        {"Physics", "Thermometer", {{0, -20}}, "thermometer_cold.bmp", false},
+        {"Ecology", "Water", {{0, 1}, {1, 12}}, "water_clear.bmp", false},
+        {"Ecology", "Water", {{0, 7.5}, {1, 3}}, "water_dead.bmp", false},
+        {"Physics", "Lamp", {{0, 0}}, "lamp_off.bmp", false},
+        {"Physics", "Lamp", {{0, 1}}, "lamp_on.bmp", false},
+        {"Ecology", "Weather", {{1, 0}}, "weather.bmp", false},
+        {"Ecology", "Weather", {{1, 1}}, "weather_winter.bmp", false},
+        {"Ecology", "Weather", {{0, 0}}, "weather.bmp", false},
+        {"Ecology", "Weather", {{0, 0}, {1, 0}}, "weather_rain.bmp", false},
+        {"Ecology", "Weather", {{0, 0}, {1, 1}}, "weather_snow.bmp", false},
     };
     for (const Case& c : cases) {
         std::string label = std::string(c.entity);

@@ -223,7 +223,7 @@ TEST_F(PalettesTest, TestLibraryComesAndGoes)
     Prototype* trial = palettes.find_library_entity(library("_test__") + "/Lamp.mof");
     ASSERT_TRUE(trial);
     EXPECT_EQ(trial, palettes.library_group("_test__")->get(0));
-    EXPECT_EQ(trial->get_picture_path(), "ActiveLibraries/_test__/Lamp/lamp_off.png");
+    EXPECT_EQ(trial->get_picture_path(), "ActiveLibraries/_test__/Lamp/lamp_off.bmp");
     EXPECT_FALSE(trial->get_icon().isNull());
 
     palettes.remove_test_library();
