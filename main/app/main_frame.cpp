@@ -20,6 +20,8 @@
 #include <QShortcut>
 #include <QToolBar>
 
+#include <algorithm>
+
 namespace tessary {
 
 namespace {
@@ -90,6 +92,8 @@ MainFrame::MainFrame(QWidget* parent)
     setWindowTitle(text(QStringLiteral("Quorra")));
     setWindowIcon(school_picture(SchoolPicture::Model));
     resize(1024, 700);
+    // The frame stands behind every other window of the program.
+    setWindowState(windowState() | Qt::WindowMaximized);
     setCentralWidget(new Background(this));
 
     log_window_ = new LogWindow(log_ring(), this);
@@ -150,6 +154,8 @@ void MainFrame::build_launcher()
         auto* action = new QAction(school_picture(b.picture), b.name, this);
         action->setCheckable(b.checkable);
         action->setShortcut(b.keys);
+        // The keys work from every window of the program, the work windows too.
+        action->setShortcutContext(Qt::ApplicationShortcut);
         action->setToolTip(b.keys.isEmpty()
                 ? b.name
                 : b.name + QStringLiteral(" (") + b.keys.toString(QKeySequence::NativeText) + QLatin1Char(')'));
@@ -247,12 +253,24 @@ void MainFrame::toggle_work_window(Launcher command, bool show)
     history_->record(show ? QStringLiteral("Open") : QStringLiteral("Close"), {QString(), QString(), area});
     QWidget* window = subjects ? theme_window_ : model_window_;
     if (show) {
+        place_once(window, subjects ? QPoint(24, 24) : QPoint(64, 48));
         window->show();
         window->raise();
         window->activateWindow();
     } else {
         window->hide();
     }
+}
+
+void MainFrame::place_once(QWidget* window, QPoint offset)
+{
+    // A work window first opens inside the frame, below the launcher; after
+    // that it stays where the user put it.
+    if (window->property("placed").toBool())
+        return;
+    window->setProperty("placed", true);
+    const QWidget* area = centralWidget();
+    window->move(area->mapToGlobal(QPoint(std::max(0, offset.x()), offset.y())));
 }
 
 void MainFrame::toggle_notepad(bool show)
@@ -262,6 +280,7 @@ void MainFrame::toggle_notepad(bool show)
     history_->add_line(
         (show ? QStringLiteral("Άνοιγμα:") : QStringLiteral("Κλείσιμο:")) + QStringLiteral(" Να κρατήσεις σημειώσεις"));
     if (show) {
+        place_once(notepad_window_, QPoint(centralWidget()->width() - notepad_window_->width() - 24, 24));
         notepad_window_->show();
         notepad_window_->raise();
     } else {

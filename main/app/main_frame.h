@@ -81,6 +81,7 @@ private:
     void open_teachers_space();
     void start_entity_editor();
     void write_header_once();
+    void place_once(QWidget* window, QPoint offset);
     QWidget* adopt(QWidget* window, Launcher command);
 
     MessageBoxNotifier message_boxes_;

@@ -110,9 +110,11 @@ UserManagementDialog::UserManagementDialog(School& school, Notifier& notifier, Q
         refresh(selected_class());
     });
     connect(password_, &QPushButton::clicked, this, &UserManagementDialog::set_user_password);
-    connect(classes_, &QListWidget::currentRowChanged, this, &UserManagementDialog::show_users);
-    connect(classes_, &QListWidget::currentRowChanged, this, [this] { users_->setCurrentRow(-1); });
-    connect(users_, &QListWidget::currentRowChanged, this, [this](int row) { password_->setEnabled(row >= 0); });
+    // Selection, not the current row: a click makes an item current before
+    // it selects it.
+    connect(classes_, &QListWidget::itemSelectionChanged, this, &UserManagementDialog::show_users);
+    connect(users_, &QListWidget::itemSelectionChanged, this,
+        [this] { password_->setEnabled(!selected_user().isEmpty()); });
 
     refresh({});
     resize(520, 480);

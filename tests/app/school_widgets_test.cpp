@@ -280,6 +280,15 @@ TEST_F(SchoolWidgetsTest, ManagementDialogAddsAndDeletesThroughItsButtons)
     dialog.show();
     EXPECT_EQ(dialog.class_list()->count(), 2);
     EXPECT_FALSE(dialog.add_class_button()->isEnabled());
+    // Choosing a class lists its users.
+    const QRect pupils = dialog.class_list()->visualItemRect(dialog.class_list()->item(1));
+    QTest::mouseClick(dialog.class_list()->viewport(), Qt::LeftButton, {}, pupils.center());
+    ASSERT_EQ(dialog.user_list()->count(), 1);
+    EXPECT_EQ(dialog.user_list()->item(0)->text(), QStringLiteral("pupil"));
+    EXPECT_FALSE(dialog.password_button()->isEnabled());
+    const QRect pupil = dialog.user_list()->visualItemRect(dialog.user_list()->item(0));
+    QTest::mouseClick(dialog.user_list()->viewport(), Qt::LeftButton, {}, pupil.center());
+    EXPECT_TRUE(dialog.password_button()->isEnabled());
 
     keys(dialog.class_field(), QStringLiteral("Γ2"));
     ASSERT_TRUE(dialog.add_class_button()->isEnabled());
