@@ -14,10 +14,12 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QProcess>
 #include <QShortcut>
+#include <QTimer>
 #include <QToolBar>
 
 #include <algorithm>
@@ -110,6 +112,8 @@ MainFrame::MainFrame(QWidget* parent)
     });
 
     build_launcher();
+    // Every key press of the program passes the hidden keys first.
+    QApplication::instance()->installEventFilter(this);
     notepad_window_ = new NotepadWindow(this);
     connect(notepad_window_, &NotepadWindow::hidden_by_user, this, [this] {
         if (launcher_action(Launcher::Notepad)->isChecked())
@@ -317,6 +321,36 @@ void MainFrame::closeEvent(QCloseEvent* event)
     }
     event->accept();
     QApplication::quit();
+}
+
+bool MainFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (!key->isAutoRepeat() && hidden_keys_.press(key->key(), key->modifiers())) {
+            QTimer::singleShot(0, this, [this] { ask_joke_question(); });
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainFrame::ask_joke_question(int delay_ms)
+{
+    const Notifier::Answer answer = notifier_->show(text(QStringLiteral("School"), QStringLiteral("JokeQuestion")),
+        text(QStringLiteral("School"), QStringLiteral("JokeCaption")), Notifier::Buttons::YesNo,
+        Notifier::Icon::Question);
+    if (answer == Notifier::Answer::Yes) {
+        notifier_->show(text(QStringLiteral("School"), QStringLiteral("JokeRight")),
+            text(QStringLiteral("School"), QStringLiteral("JokeRightCaption")));
+        return;
+    }
+    notifier_->show(text(QStringLiteral("School"), QStringLiteral("JokeWrong")),
+        text(QStringLiteral("School"), QStringLiteral("JokeWrongCaption")), Notifier::Buttons::Ok,
+        Notifier::Icon::Warning);
+    // Nothing is formatted: the program only ends, asking as always, and
+    // the windows stay alive meanwhile.
+    QTimer::singleShot(delay_ms, this, &QWidget::close);
 }
 
 void MainFrame::load_palettes(const QString& objects_dir, const QString& data_folder)

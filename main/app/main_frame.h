@@ -8,6 +8,7 @@
 // start-up; they live as long as the frame, longer than any sheet cloned
 // from them.
 
+#include "app/hidden_keys.h"
 #include "app/message_box_notifier.h"
 #include "documents/model_notepad.h"
 #include "library/palettes.h"
@@ -71,8 +72,13 @@ public:
     QAction* launcher_action(Launcher command) const;
     QToolBar* launcher() const { return launcher_; }
 
+    // The joke question of the hidden keys; "No" closes the frame after
+    // `delay_ms` through the usual quit question.
+    void ask_joke_question(int delay_ms = 10000);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void build_launcher();
@@ -93,6 +99,7 @@ private:
     std::unique_ptr<HistoryWriter> own_history_;
     HistoryWriter* history_ = nullptr;
     bool header_written_ = false;
+    HiddenKeys hidden_keys_;
     QToolBar* launcher_ = nullptr;
     std::array<QAction*, 6> actions_{};
     QWidget* model_window_ = nullptr;

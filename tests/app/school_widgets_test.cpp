@@ -3,6 +3,7 @@
 // the management dialog and the notepad. No language is loaded, so every
 // text is its key.
 
+#include "app/hidden_keys.h"
 #include "app/login_dialog.h"
 #include "app/main_frame.h"
 #include "app/notepad_window.h"
@@ -27,6 +28,9 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
 
 namespace tessary {
 namespace {
@@ -271,6 +275,55 @@ TEST_F(FrameTest, NotepadEditsTheModelsTextsAndWritesItsLines)
     EXPECT_FALSE(frame->launcher_action(MainFrame::Launcher::Notepad)->isChecked());
     EXPECT_TRUE(history.text().contains(QStringLiteral("Άνοιγμα: Να κρατήσεις σημειώσεις")));
     EXPECT_TRUE(history.text().contains(QStringLiteral("Κλείσιμο: Να κρατήσεις σημειώσεις")));
+}
+
+TEST(HiddenKeys, CtrlFAndCtrlTArmHomeOnceArmed)
+{
+    const struct {
+        const char* what;
+        std::vector<std::pair<int, Qt::KeyboardModifiers>> keys;
+        bool joke;
+    } cases[] = {
+        {"Home alone", {{Qt::Key_Home, Qt::NoModifier}}, false},
+        {"F, T, Home",
+            {{Qt::Key_F, Qt::ControlModifier}, {Qt::Key_T, Qt::ControlModifier}, {Qt::Key_Home, Qt::NoModifier}}, true},
+        {"T, F, other keys, Home",
+            {{Qt::Key_T, Qt::ControlModifier}, {Qt::Key_F, Qt::ControlModifier}, {Qt::Key_A, Qt::NoModifier},
+                {Qt::Key_Home, Qt::NoModifier}},
+            true},
+        {"only F", {{Qt::Key_F, Qt::ControlModifier}, {Qt::Key_Home, Qt::NoModifier}}, false},
+        {"F without Ctrl",
+            {{Qt::Key_F, Qt::NoModifier}, {Qt::Key_T, Qt::ControlModifier}, {Qt::Key_Home, Qt::NoModifier}}, false},
+    };
+    for (const auto& c : cases) {
+        HiddenKeys keys;
+        bool joke = false;
+        for (const auto& [key, modifiers] : c.keys)
+            joke = keys.press(key, modifiers);
+        EXPECT_EQ(joke, c.joke) << c.what;
+        if (joke) {
+            // Answered once, the game starts again from nothing.
+            EXPECT_FALSE(keys.armed_f() || keys.armed_t()) << c.what;
+            EXPECT_FALSE(keys.press(Qt::Key_Home, Qt::NoModifier)) << c.what;
+        }
+    }
+}
+
+TEST_F(FrameTest, HiddenKeysAskTheJokeAndNoEndsThroughTheQuitQuestion)
+{
+    QTest::keyClick(frame.get(), Qt::Key_F, Qt::ControlModifier);
+    QTest::keyClick(frame.get(), Qt::Key_T, Qt::ControlModifier);
+    QTest::keyClick(frame.get(), Qt::Key_Home);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(messages(), (QStringList{QStringLiteral("JokeQuestion"), QStringLiteral("JokeRight")}));
+
+    notifier.messages.clear();
+    notifier.answers = {Notifier::Answer::No, Notifier::Answer::Ok, Notifier::Answer::No};
+    frame->ask_joke_question(0);
+    QTest::qWait(20);
+    EXPECT_EQ(messages(),
+        (QStringList{QStringLiteral("JokeQuestion"), QStringLiteral("JokeWrong"), QStringLiteral("QuitApplication")}));
+    EXPECT_TRUE(frame->isVisible());
 }
 
 TEST_F(SchoolWidgetsTest, ManagementDialogAddsAndDeletesThroughItsButtons)
