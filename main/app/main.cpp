@@ -1,13 +1,20 @@
 #include "app/language_dialog.h"
 #include "app/main_frame.h"
 #include "app/message_box_notifier.h"
+#include "app/school_start.h"
 #include "app/startup.h"
 #include "platform/language.h"
 #include "platform/log.h"
 #include "platform/places.h"
 #include "platform/settings.h"
+#include "school/school.h"
+#include "school/school_options.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+
+#include <cstdio>
 
 int main(int argc, char* argv[])
 {
@@ -15,6 +22,12 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("tessary"));
     QApplication::setOrganizationName(QStringLiteral("Tessary"));
     tessary::init_log();
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Tessary, a modelling environment for schools."));
+    parser.addHelpOption();
+    tessary::add_school_options(parser);
+    parser.process(app);
 
     const tessary::Places places = tessary::Places::of_application();
     tessary::Settings settings(places.settings_file());
@@ -26,9 +39,20 @@ int main(int argc, char* argv[])
         places, settings, *language, notifier, [&] { return tessary::choose_language(*language, notifier); });
     if (!started.ok)
         return 0;
+    const tessary::Expected<tessary::SchoolOptions> options = tessary::school_options(parser);
+    if (!options) {
+        std::fprintf(stderr, "tessary: %s\n", qUtf8Printable(options.status().message()));
+        return 2;
+    }
 
+    const QString data_folder = options->data_dir.isEmpty() ? started.data_folder : options->data_dir;
     tessary::MainFrame frame;
-    frame.load_palettes(places.objects_dir(), started.data_folder);
+    frame.load_palettes(places.objects_dir(), data_folder);
     frame.show();
+    const std::unique_ptr<tessary::School> school = tessary::start_school(frame,
+        {settings.path(), data_folder, QDir(places.program_dir()).filePath(QStringLiteral("examples")), options->user},
+        notifier);
+    if (!school)
+        return 0;
     return QApplication::exec();
 }

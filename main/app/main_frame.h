@@ -1,24 +1,39 @@
 #pragma once
-// The main frame: the top-level window behind all work windows. It owns the
-// hidden diagnostic window and the program-wide keys: Ctrl+X opens the
-// language dialog, Ctrl+Shift+D shows the diagnostic window. It also holds
-// the palettes' groups of prototypes, read once at start-up; they live as
-// long as the frame, longer than any sheet cloned from them.
+// The main frame: the top-level window behind all work windows, with the
+// launcher (study subjects, models, notepad, and for teachers the entity
+// editor and the teachers' space) and a title that names the logged-in
+// user and class. It owns the hidden diagnostic window and the program-wide
+// keys: Ctrl+X opens the language dialog, Ctrl+Shift+D shows the diagnostic
+// window. It also holds the palettes' groups of prototypes, read once at
+// start-up; they live as long as the frame, longer than any sheet cloned
+// from them.
 
+#include "app/hidden_keys.h"
 #include "app/message_box_notifier.h"
+#include "documents/model_notepad.h"
 #include "library/palettes.h"
+#include "platform/clock.h"
 
 #include <QMainWindow>
 
+#include <array>
 #include <memory>
+
+class QAction;
+class QToolBar;
 
 namespace tessary {
 
+class HistoryWriter;
 class LogWindow;
+class NotepadWindow;
+class School;
 
 class MainFrame : public QMainWindow {
     Q_OBJECT
 public:
+    enum class Launcher { StudySubjects, Models, Notepad, Entities, TeachersSpace, Exit };
+
     explicit MainFrame(QWidget* parent = nullptr);
     ~MainFrame() override;
 
@@ -31,10 +46,66 @@ public:
     void load_palettes(const QString& objects_dir, const QString& data_folder);
     Palettes& palettes() { return *palettes_; }
 
+    // The work windows the launcher shows and hides. The frame takes them
+    // as its own top-level children; until one is set a plain stand-in
+    // window is used.
+    void set_model_window(QWidget* window);
+    void set_theme_window(QWidget* window);
+    QWidget* model_window() const { return model_window_; }
+    QWidget* theme_window() const { return theme_window_; }
+
+    // The notepad window edits this notepad (the open model's).
+    void set_notepad(ModelNotepad* notepad);
+    NotepadWindow* notepad_window() const { return notepad_window_; }
+
+    // The school whose user the title names and whose teachers get the
+    // teachers' buttons; call again after a login.
+    void set_school(School* school);
+    void update_for_user();
+    // The history the launcher writes to (not owned); the frame keeps its
+    // own until one is given.
+    void set_history(HistoryWriter* history);
+    HistoryWriter& history() { return *history_; }
+    // Messages and the quit question (tests give a recorder).
+    void set_notifier(Notifier* notifier);
+
+    QAction* launcher_action(Launcher command) const;
+    QToolBar* launcher() const { return launcher_; }
+
+    // The joke question of the hidden keys; "No" closes the frame after
+    // `delay_ms` through the usual quit question.
+    void ask_joke_question(int delay_ms = 10000);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
-    MessageBoxNotifier notifier_;
+    void build_launcher();
+    void toggle_work_window(Launcher command, bool show);
+    void toggle_notepad(bool show);
+    void open_teachers_space();
+    void start_entity_editor();
+    void write_header_once();
+    void place_once(QWidget* window, QPoint offset);
+    QWidget* adopt(QWidget* window, Launcher command);
+
+    MessageBoxNotifier message_boxes_;
+    Notifier* notifier_ = &message_boxes_;
     std::unique_ptr<Palettes> palettes_;
     LogWindow* log_window_ = nullptr;
+    School* school_ = nullptr;
+    SystemClock clock_;
+    std::unique_ptr<HistoryWriter> own_history_;
+    HistoryWriter* history_ = nullptr;
+    bool header_written_ = false;
+    HiddenKeys hidden_keys_;
+    QToolBar* launcher_ = nullptr;
+    std::array<QAction*, 6> actions_{};
+    QWidget* model_window_ = nullptr;
+    QWidget* theme_window_ = nullptr;
+    ModelNotepad own_notepad_;
+    NotepadWindow* notepad_window_ = nullptr;
 };
 
 } // namespace tessary

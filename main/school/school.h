@@ -1,0 +1,91 @@
+#pragma once
+// The school of one installation: the register and subjects in the settings
+// file, the data tree, the logged-in user, and the changes teachers make.
+//
+// Several machines may share one settings file and data folder (a school
+// server). Every change therefore takes a lock file beside the settings
+// file, reads the file again, applies the change to what it read and saves
+// it atomically; a change made meanwhile on another machine is kept. After
+// each change the register is read again and missing folders are made.
+//
+// Messages and questions go through the Notifier, so the flows of the
+// dialogs are tested without a display.
+
+#include "platform/status.h"
+#include "school/folder_tree.h"
+#include "school/passwords.h"
+#include "school/school_names.h"
+#include "school/school_register.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace tessary {
+
+class IniFile;
+class Notifier;
+
+class School {
+public:
+    School(QString settings_path, QString data_root, Notifier& notifier);
+
+    // Reads the register and the subjects and makes the missing folders.
+    // Returns what was left out or could not be made, one line each.
+    QStringList load();
+    // A first start: writes the default school when the settings hold no
+    // register (a "teachers" class with "teacher", a "pupils" class with
+    // "pupil", the subjects "IncomingFiles" and "Examples") and copies the
+    // models of `examples_dir` into every "Examples" folder.
+    Status create_first_school(const QString& examples_dir);
+
+    const SchoolRegister& reg() const { return reg_; }
+    const FolderTree& tree() const { return tree_; }
+    const QString& settings_path() const { return settings_path_; }
+
+    std::optional<UserPlace> find_user(const QString& name) const { return reg_.find_user(name); }
+    void set_current_user(const UserPlace& user) { current_ = user; }
+    void log_out() { current_.reset(); }
+    const std::optional<UserPlace>& current_user() const { return current_; }
+    bool current_is_teacher() const { return current_ && is_teacher_class(current_->class_name); }
+    // "<root>/<class>/<user>/" of the logged-in user, empty before login.
+    QString current_user_folder() const;
+
+    // Whether the user must type a password: teachers always, a pupil once
+    // a teacher set one.
+    bool needs_password(const UserPlace& user) const;
+    StoredPassword password_state(const QString& user) const;
+    bool check_password(const QString& user, const QString& password) const;
+    Status set_password(const QString& user, const QString& password);
+
+    // The management actions. Each shows its refusal or asks its question
+    // through the notifier and returns true when the register changed.
+    bool add_class(const QString& name);
+    bool delete_class(const QString& name);
+    bool add_user(const QString& class_name, const QString& name);
+    bool add_teacher(const QString& name);
+    bool delete_user(const QString& class_name, const QString& name);
+    bool add_subject(const QString& name);
+    bool delete_subject(const QString& name, const QString& open_subject);
+
+    // Time allowed for another machine's change to finish.
+    void set_lock_wait_ms(int ms) { lock_wait_ms_ = ms; }
+
+private:
+    // Locks, re-reads, applies, saves, unlocks, then loads again.
+    Status change(const std::function<Verdict(IniFile&)>& edit, Verdict& verdict);
+    bool run_edit(const std::function<Verdict(IniFile&)>& edit);
+    void show(const QString& message, const QString& caption) const;
+    void show_folder_problems(const QStringList& problems) const;
+
+    QString settings_path_;
+    FolderTree tree_;
+    Notifier& notifier_;
+    SchoolRegister reg_;
+    std::optional<UserPlace> current_;
+    int lock_wait_ms_ = 20000;
+};
+
+} // namespace tessary

@@ -1,0 +1,188 @@
+// The school's flows as the dialogs run them: questions and refusals go
+// through a recording notifier, changes reach the settings file and the
+// data tree at once.
+
+#include "platform/ini_file.h"
+#include "platform/notifier.h"
+#include "school/school.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QLockFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace tessary {
+namespace {
+
+QStringList tree_of(const QString& folder)
+{
+    QStringList out;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        out << QDir(folder).relativeFilePath(it.next());
+    out.sort();
+    return out;
+}
+
+class SchoolTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(QDir().mkpath(root()));
+        ASSERT_TRUE(QDir().mkpath(examples() + QStringLiteral("/logic")));
+        QFile model(examples() + QStringLiteral("/logic/teacher.mdl"));
+        ASSERT_TRUE(model.open(QIODevice::WriteOnly));
+        model.write("model");
+    }
+    QString settings() const { return dir.filePath(QStringLiteral("config/tessary.ini")); }
+    QString root() const { return dir.filePath(QStringLiteral("data")); }
+    QString examples() const { return dir.filePath(QStringLiteral("examples")); }
+    QStringList messages() const
+    {
+        QStringList out;
+        for (const auto& m : notifier.messages)
+            out << m.text;
+        return out;
+    }
+    void log_in(School& school, const char* name)
+    {
+        const auto place = school.find_user(QString::fromUtf8(name));
+        ASSERT_TRUE(place.has_value());
+        school.set_current_user(*place);
+    }
+
+    QTemporaryDir dir;
+    RecordingNotifier notifier;
+};
+
+TEST_F(SchoolTest, FirstStartMakesAWorkingSchoolOnce)
+{
+    School school(settings(), root(), notifier);
+    ASSERT_TRUE(school.create_first_school(examples()).ok());
+    const SchoolRegister& reg = school.reg();
+    ASSERT_EQ(reg.classes().size(), 2u);
+    EXPECT_EQ(reg.classes()[0].name, QStringLiteral("teachers"));
+    EXPECT_EQ(reg.classes()[0].users, QStringList{QStringLiteral("teacher")});
+    EXPECT_EQ(reg.classes()[1].users, QStringList{QStringLiteral("pupil")});
+    EXPECT_EQ(reg.subjects(), (QStringList{QStringLiteral("IncomingFiles"), QStringLiteral("Examples")}));
+    EXPECT_TRUE(QFile::exists(root() + QStringLiteral("/pupils/pupil/Examples/logic_teacher.mdl")));
+    EXPECT_TRUE(QFile::exists(root() + QStringLiteral("/teachers/Examples/logic_teacher.mdl")));
+    EXPECT_TRUE(QDir(root() + QStringLiteral("/pupils/pupil/IncomingFiles")).exists());
+    // The teacher has no password yet and sets one at the first login.
+    const auto teacher = school.find_user(QStringLiteral("teacher"));
+    EXPECT_TRUE(school.needs_password(*teacher));
+    EXPECT_EQ(school.password_state(QStringLiteral("teacher")), StoredPassword::None);
+    EXPECT_FALSE(school.needs_password(*school.find_user(QStringLiteral("pupil"))));
+
+    // A second start keeps what the school changed since.
+    ASSERT_TRUE(school.add_class(QStringLiteral("b1")));
+    School again(settings(), root(), notifier);
+    ASSERT_TRUE(again.create_first_school(examples()).ok());
+    EXPECT_EQ(again.reg().classes().size(), 3u);
+}
+
+TEST_F(SchoolTest, ManagementChangesFileAndFoldersAndNothingOutside)
+{
+    School school(settings(), root(), notifier);
+    ASSERT_TRUE(school.create_first_school({}).ok());
+    log_in(school, "teacher");
+    // Everything beside the data folder and the settings stays as it is.
+    const QRegularExpression beside(QStringLiteral("^(?!data|config)"));
+    const QStringList beside_before = tree_of(dir.path()).filter(beside);
+
+    EXPECT_TRUE(school.add_class(QStringLiteral("β1")));
+    EXPECT_TRUE(school.add_user(QStringLiteral("β1"), QStringLiteral("Νίκος")));
+    EXPECT_TRUE(QDir(root() + QStringLiteral("/β1/Νίκος/Examples")).exists());
+    EXPECT_TRUE(school.add_subject(QStringLiteral("Ecology")));
+    EXPECT_TRUE(QDir(root() + QStringLiteral("/β1/Νίκος/Ecology")).exists());
+    for (const char* hostile : {"..", "../../x", "a/b", "USER_CLASSES_NUM"}) {
+        EXPECT_FALSE(school.add_class(QString::fromUtf8(hostile))) << hostile;
+        EXPECT_FALSE(school.add_user(QStringLiteral("β1"), QString::fromUtf8(hostile))) << hostile;
+    }
+
+    // No to the question changes nothing; yes removes the class and its folder.
+    notifier.answers = {Notifier::Answer::No};
+    EXPECT_FALSE(school.delete_class(QStringLiteral("β1")));
+    EXPECT_TRUE(QDir(root() + QStringLiteral("/β1")).exists());
+    EXPECT_TRUE(school.delete_class(QStringLiteral("β1")));
+    EXPECT_FALSE(QDir(root() + QStringLiteral("/β1")).exists());
+    EXPECT_EQ(school.reg().find_class(QStringLiteral("β1")), -1);
+
+    EXPECT_EQ(tree_of(dir.path()).filter(beside), beside_before);
+    EXPECT_EQ(tree_of(dir.path() + QStringLiteral("/config")), QStringList{QStringLiteral("tessary.ini")});
+}
+
+TEST_F(SchoolTest, RefusalsAndQuestionsReachTheUser)
+{
+    School school(settings(), root(), notifier);
+    ASSERT_TRUE(school.create_first_school({}).ok());
+    log_in(school, "teacher");
+    EXPECT_FALSE(school.delete_class({}));
+    EXPECT_FALSE(school.delete_class(QStringLiteral("teachers")));
+    EXPECT_FALSE(school.delete_user(QStringLiteral("teachers"), QStringLiteral("Teacher")));
+    EXPECT_FALSE(school.delete_user(QStringLiteral("pupils"), {}));
+    EXPECT_FALSE(school.delete_subject({}, {}));
+    EXPECT_FALSE(school.add_user(QStringLiteral("pupils"), QStringLiteral("PUPIL")));
+    EXPECT_EQ(messages(),
+        (QStringList{QStringLiteral("Msg55"), QStringLiteral("Msg57"), QStringLiteral("You can not delete yourself!"),
+            QStringLiteral("Msg58"), QStringLiteral("Msg53"), QStringLiteral("Msg28")}));
+    notifier.messages.clear();
+    EXPECT_TRUE(school.delete_user(QStringLiteral("pupils"), QStringLiteral("pupil")));
+    EXPECT_EQ(messages(), QStringList{QStringLiteral("Msg59")});
+    EXPECT_FALSE(QDir(root() + QStringLiteral("/pupils/pupil")).exists());
+}
+
+TEST_F(SchoolTest, PasswordsAreSetCheckedAndBrokenOnesRefused)
+{
+    School school(settings(), root(), notifier);
+    ASSERT_TRUE(school.create_first_school({}).ok());
+    EXPECT_FALSE(school.set_password(QStringLiteral("teacher"), QStringLiteral("abc")).ok()); // too short
+    ASSERT_TRUE(school.set_password(QStringLiteral("TEACHER"), QStringLiteral("chalk-42")).ok());
+    EXPECT_TRUE(school.check_password(QStringLiteral("teacher"), QStringLiteral("chalk-42")));
+    EXPECT_FALSE(school.check_password(QStringLiteral("teacher"), QStringLiteral("chalk-43")));
+    EXPECT_FALSE(school.set_password(QStringLiteral("nobody"), QStringLiteral("chalk-42")).ok());
+
+    // A teacher may give a pupil a password; from then on the pupil needs it.
+    ASSERT_TRUE(school.set_password(QStringLiteral("pupil"), QStringLiteral("apple")).ok());
+    EXPECT_TRUE(school.needs_password(*school.find_user(QStringLiteral("pupil"))));
+
+    IniFile ini = IniFile::load(settings());
+    ASSERT_TRUE(ini.write_string(QStringLiteral("PASSWORDS"), QStringLiteral("teacher"), QStringLiteral("xyz")));
+    ASSERT_TRUE(ini.save());
+    EXPECT_EQ(school.password_state(QStringLiteral("teacher")), StoredPassword::Broken);
+    EXPECT_FALSE(school.check_password(QStringLiteral("teacher"), QStringLiteral("xyz")));
+}
+
+TEST_F(SchoolTest, ReadOnlyDataFolderIsReportedNotFatal)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "the superuser writes into read-only folders";
+    School school(settings(), root(), notifier);
+    ASSERT_TRUE(QFile::setPermissions(root(), QFile::ReadOwner | QFile::ExeOwner));
+    EXPECT_TRUE(school.create_first_school({}).ok());
+    EXPECT_FALSE(notifier.messages.empty());
+    EXPECT_EQ(school.reg().classes().size(), 2u);
+    QFile::setPermissions(root(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+TEST_F(SchoolTest, AHeldLockRefusesTheChangeWithAMessage)
+{
+    School school(settings(), root(), notifier);
+    ASSERT_TRUE(school.create_first_school({}).ok());
+    QLockFile other(settings() + QStringLiteral(".lock"));
+    ASSERT_TRUE(other.lock());
+    school.set_lock_wait_ms(50);
+    EXPECT_FALSE(school.add_class(QStringLiteral("late")));
+    ASSERT_EQ(notifier.messages.size(), 1u);
+    EXPECT_TRUE(notifier.messages[0].text.startsWith(QStringLiteral("RegisterBusy")));
+}
+
+} // namespace
+} // namespace tessary
