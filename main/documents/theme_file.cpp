@@ -144,9 +144,8 @@ bool is_theme_name(const QString& name)
         return false;
     if (name.trimmed().isEmpty())
         return false;
-    return std::none_of(name.begin(), name.end(), [](QChar c) {
-        return c == u'/' || c == u'\\' || c.unicode() < 0x20 || c.unicode() == 0x7f;
-    });
+    return std::none_of(name.begin(), name.end(),
+        [](QChar c) { return c == u'/' || c == u'\\' || c.unicode() < 0x20 || c.unicode() == 0x7f; });
 }
 
 Expected<QString> theme_path(const QString& owner_folder, const QString& subject, const QString& title)

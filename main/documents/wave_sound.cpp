@@ -181,8 +181,8 @@ Expected<WaveSound> read_wav(QByteArrayView file)
         at = body + size + (size & 1);
     }
     if (!format || !samples)
-        return wav_failure(ErrorCode::BadFormat, "L_ERROR_BAD_FORMAT",
-            QStringLiteral("the sound file has no format or no samples"));
+        return wav_failure(
+            ErrorCode::BadFormat, "L_ERROR_BAD_FORMAT", QStringLiteral("the sound file has no format or no samples"));
     if (Status format_ok = format->check(); !format_ok)
         return wav_failure(ErrorCode::BadFormat, "L_ERROR_BAD_FORMAT", format_ok.message());
     WaveSound sound;
