@@ -80,8 +80,8 @@ ThemeTreeDialog::ThemeTreeDialog(const ThemePlaces& places, Purpose purpose, Not
     , notifier_(notifier)
     , tree_(new QTreeWidget(this))
 {
-    setObjectName(purpose == Purpose::Open ? QStringLiteral("open_theme_dialog")
-                                           : QStringLiteral("delete_theme_dialog"));
+    setObjectName(
+        purpose == Purpose::Open ? QStringLiteral("open_theme_dialog") : QStringLiteral("delete_theme_dialog"));
     setWindowTitle(purpose == Purpose::Open ? themes_text(QStringLiteral("Open theme of study"))
                                             : themes_text(QStringLiteral("Delete theme of study")));
     tree_->setHeaderLabel(themes_text(QStringLiteral("Theme")));
@@ -89,8 +89,8 @@ ThemeTreeDialog::ThemeTreeDialog(const ThemePlaces& places, Purpose purpose, Not
     auto* buttons = new QDialogButtonBox(this);
     QPushButton* confirm = purpose == Purpose::Open
         ? buttons->addButton(text(QStringLiteral("OK")), QDialogButtonBox::AcceptRole)
-        : buttons->addButton(themes_text(QStringLiteral("Delete")).remove(QStringLiteral("...")),
-              QDialogButtonBox::ActionRole);
+        : buttons->addButton(
+            themes_text(QStringLiteral("Delete")).remove(QStringLiteral("...")), QDialogButtonBox::ActionRole);
     buttons->addButton(text(QStringLiteral("Cancel")), QDialogButtonBox::RejectRole);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     if (purpose == Purpose::Open) {

@@ -62,9 +62,8 @@ ThemeWindow::ThemeWindow(ThemePlaces places, Notifier& notifier, std::unique_ptr
     editor_->setTabChangesFocus(false);
     fill_text_document(*editor_->document(), RichDoc{});
     editor_->setCurrentCharFormat(default_char_format());
-    connect(editor_->document(), &QTextDocument::modificationChanged, this, [this] {
-        setWindowModified(is_modified());
-    });
+    connect(
+        editor_->document(), &QTextDocument::modificationChanged, this, [this] { setWindowModified(is_modified()); });
 
     auto* central = new QWidget(this);
     auto* layout = new QHBoxLayout(central);
@@ -100,8 +99,8 @@ QAction* ThemeWindow::add_command(
     action->setObjectName(name);
     if (!shortcut.isEmpty()) {
         action->setShortcut(shortcut);
-        action->setToolTip(QStringLiteral("%1 (%2)").arg(action->text().remove(QStringLiteral("...")),
-            shortcut.toString(QKeySequence::NativeText)));
+        action->setToolTip(QStringLiteral("%1 (%2)").arg(
+            action->text().remove(QStringLiteral("...")), shortcut.toString(QKeySequence::NativeText)));
     }
     connect(action, &QAction::triggered, this, std::move(run));
     addAction(action);
@@ -119,12 +118,14 @@ void ThemeWindow::build_menus()
 {
     QStyle* look = style();
     QMenu* theme = menuBar()->addMenu(themes_text(QStringLiteral("Theme of study")));
-    theme->addAction(add_command(QStringLiteral("new"), QStringLiteral("New"), QKeySequence::New, &ThemeWindow::new_theme));
+    theme->addAction(
+        add_command(QStringLiteral("new"), QStringLiteral("New"), QKeySequence::New, &ThemeWindow::new_theme));
     theme->addAction(
         add_command(QStringLiteral("open"), QStringLiteral("Open"), QKeySequence::Open, &ThemeWindow::open_theme));
-    theme->addAction(add_command(QStringLiteral("save"), QStringLiteral("Save"), QKeySequence::Save, &ThemeWindow::save));
-    theme->addAction(add_command(
-        QStringLiteral("save_as"), QStringLiteral("Save as"), QKeySequence::SaveAs, &ThemeWindow::save_as));
+    theme->addAction(
+        add_command(QStringLiteral("save"), QStringLiteral("Save"), QKeySequence::Save, &ThemeWindow::save));
+    theme->addAction(
+        add_command(QStringLiteral("save_as"), QStringLiteral("Save as"), QKeySequence::SaveAs, &ThemeWindow::save_as));
     theme->addSeparator();
     theme->addAction(
         add_command(QStringLiteral("print"), QStringLiteral("Print"), QKeySequence::Print, &ThemeWindow::print));
@@ -154,16 +155,15 @@ void ThemeWindow::build_menus()
     };
     edit->addAction(add_command(
         QStringLiteral("undo"), QStringLiteral("Undo"), QKeySequence::Undo, pass("problem: undo", &QTextEdit::undo)));
-    edit->addAction(add_command(QStringLiteral("redo"), QStringLiteral("Redo"), QKeySequence::Redo, [this] {
-        editor_->redo();
-    }));
-    edit->addSeparator();
     edit->addAction(
-        add_command(QStringLiteral("cut"), QStringLiteral("Cut"), QKeySequence::Cut, pass("problem: cut", &QTextEdit::cut)));
+        add_command(QStringLiteral("redo"), QStringLiteral("Redo"), QKeySequence::Redo, [this] { editor_->redo(); }));
+    edit->addSeparator();
+    edit->addAction(add_command(
+        QStringLiteral("cut"), QStringLiteral("Cut"), QKeySequence::Cut, pass("problem: cut", &QTextEdit::cut)));
     edit->addAction(add_command(
         QStringLiteral("copy"), QStringLiteral("Copy"), QKeySequence::Copy, pass("problem: copy", &QTextEdit::copy)));
-    edit->addAction(add_command(
-        QStringLiteral("paste"), QStringLiteral("Paste"), QKeySequence::Paste, pass("problem: paste", &QTextEdit::paste)));
+    edit->addAction(add_command(QStringLiteral("paste"), QStringLiteral("Paste"), QKeySequence::Paste,
+        pass("problem: paste", &QTextEdit::paste)));
     edit->addAction(add_command(QStringLiteral("clear"), QStringLiteral("Clear"), QKeySequence(), [this] {
         QTextCursor cursor(editor_->document());
         cursor.select(QTextCursor::Document);
@@ -174,15 +174,16 @@ void ThemeWindow::build_menus()
         command(QString::fromLatin1(name))->setShortcutContext(Qt::WidgetShortcut);
 
     QMenu* insert = menuBar()->addMenu(themes_text(QStringLiteral("Insert")));
+    insert->addAction(add_command(
+        QStringLiteral("import_sound"), QStringLiteral("Soundof"), QKeySequence(), &ThemeWindow::import_sound));
     insert->addAction(
-        add_command(QStringLiteral("import_sound"), QStringLiteral("Soundof"), QKeySequence(), &ThemeWindow::import_sound));
-    insert->addAction(add_command(QStringLiteral("remove_sound"), QStringLiteral("Remove sound"), QKeySequence(), [this] {
-        if (sound_panel_->sound()) {
-            sound_panel_->clear_sound();
-            sound_changed_ = true;
-            setWindowModified(is_modified());
-        }
-    }));
+        add_command(QStringLiteral("remove_sound"), QStringLiteral("Remove sound"), QKeySequence(), [this] {
+            if (sound_panel_->sound()) {
+                sound_panel_->clear_sound();
+                sound_changed_ = true;
+                setWindowModified(is_modified());
+            }
+        }));
     insert->addAction(sound_panel_->play_action());
 
     QMenu* characters = menuBar()->addMenu(themes_text(QStringLiteral("Characters")));
@@ -221,12 +222,12 @@ void ThemeWindow::build_menus()
             merge_format([underline](QTextCharFormat& f) { f.setFontUnderline(!underline); });
         }));
     characters->addSeparator();
-    characters->addAction(add_command(QStringLiteral("large"), QStringLiteral("Large"),
-        QKeySequence(Qt::CTRL | Qt::Key_BracketRight),
-        [this] { merge_format([](QTextCharFormat& f) { f.setFontPointSize(12); }); }));
-    characters->addAction(add_command(QStringLiteral("small"), QStringLiteral("Small"),
-        QKeySequence(Qt::CTRL | Qt::Key_BracketLeft),
-        [this] { merge_format([](QTextCharFormat& f) { f.setFontPointSize(10); }); }));
+    characters->addAction(
+        add_command(QStringLiteral("large"), QStringLiteral("Large"), QKeySequence(Qt::CTRL | Qt::Key_BracketRight),
+            [this] { merge_format([](QTextCharFormat& f) { f.setFontPointSize(12); }); }));
+    characters->addAction(
+        add_command(QStringLiteral("small"), QStringLiteral("Small"), QKeySequence(Qt::CTRL | Qt::Key_BracketLeft),
+            [this] { merge_format([](QTextCharFormat& f) { f.setFontPointSize(10); }); }));
     characters->addSeparator();
     characters->addAction(add_command(QStringLiteral("reset_format"), QStringLiteral("Reset format"),
         QKeySequence(Qt::CTRL | Qt::Key_Space), [this] { reset_format(); }));
@@ -259,10 +260,10 @@ void ThemeWindow::build_tool_bar()
     tool_bar_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     tool_bar_->addAction(command(QStringLiteral("new")));
     tool_bar_->addAction(command(QStringLiteral("open")));
-    QAction* edit = add_command(QStringLiteral("edit"), QStringLiteral("Edit"), QKeySequence(Qt::Key_F2), [this] {
-        set_mode(true);
-    });
-    edit->setIcon(QIcon::fromTheme(QStringLiteral("document-edit"), style()->standardIcon(QStyle::SP_FileDialogDetailedView)));
+    QAction* edit = add_command(
+        QStringLiteral("edit"), QStringLiteral("Edit"), QKeySequence(Qt::Key_F2), [this] { set_mode(true); });
+    edit->setIcon(
+        QIcon::fromTheme(QStringLiteral("document-edit"), style()->standardIcon(QStyle::SP_FileDialogDetailedView)));
     tool_bar_->addAction(edit);
     tool_bar_->addSeparator();
     tool_bar_->addAction(command(QStringLiteral("print")));
@@ -280,8 +281,8 @@ void ThemeWindow::set_mode(bool edit)
     menuBar()->setVisible(edit);
     editor_->setReadOnly(!edit);
     // Pupils may still select and copy; links in a theme are never followed.
-    editor_->setTextInteractionFlags(edit ? Qt::TextEditorInteraction
-                                          : Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    editor_->setTextInteractionFlags(
+        edit ? Qt::TextEditorInteraction : Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     sound_panel_->setVisible(edit);
     command(QStringLiteral("edit"))->setEnabled(!edit);
     command(QStringLiteral("close_edit"))->setEnabled(edit);
@@ -327,8 +328,8 @@ bool ThemeWindow::settle_changes(const QString& message_key, const QString& capt
     if (is_empty() || !is_modified())
         return true;
     show_theme(true);
-    const Notifier::Answer answer = notifier_.show(
-        text(message_key), text(caption_key), Notifier::Buttons::YesNoCancel, Notifier::Icon::Warning);
+    const Notifier::Answer answer
+        = notifier_.show(text(message_key), text(caption_key), Notifier::Buttons::YesNoCancel, Notifier::Icon::Warning);
     if (answer == Notifier::Answer::Cancel)
         return false;
     if (answer == Notifier::Answer::Yes) {
@@ -465,8 +466,8 @@ bool ThemeWindow::export_theme(const QString& path)
 
 void ThemeWindow::export_copy()
 {
-    const std::optional<QString> path = chooser_->save_file(this, themes_text(QStringLiteral("Export")),
-        export_folder_, themes_text(QStringLiteral("Theme files")) + QStringLiteral(" (*.prb *.PRB)"));
+    const std::optional<QString> path = chooser_->save_file(this, themes_text(QStringLiteral("Export")), export_folder_,
+        themes_text(QStringLiteral("Theme files")) + QStringLiteral(" (*.prb *.PRB)"));
     if (!path)
         return;
     export_folder_ = folder_of(*path);
@@ -512,7 +513,8 @@ bool ThemeWindow::print_to_pdf(const QString& path)
 
 void ThemeWindow::export_pdf()
 {
-    const QString suggested = title_.isEmpty() ? QString() : QDir(export_folder_).filePath(title_ + QStringLiteral(".pdf"));
+    const QString suggested
+        = title_.isEmpty() ? QString() : QDir(export_folder_).filePath(title_ + QStringLiteral(".pdf"));
     const std::optional<QString> path = chooser_->save_file(this, themes_text(QStringLiteral("Export to PDF")),
         suggested, themes_text(QStringLiteral("PDF files")) + QStringLiteral(" (*.pdf)"));
     if (!path)
@@ -524,10 +526,10 @@ void ThemeWindow::export_pdf()
 void ThemeWindow::import_sound()
 {
     trace(0, 0, "new sound");
-    const std::optional<QString> path = chooser_->open_file(this, themes_text(QStringLiteral("Import Sound")),
-        sound_folder_,
-        themes_text(QStringLiteral("Wave files")) + QStringLiteral(" (*.wav *.WAV);;")
-            + themes_text(QStringLiteral("All files")) + QStringLiteral(" (*)"));
+    const std::optional<QString> path
+        = chooser_->open_file(this, themes_text(QStringLiteral("Import Sound")), sound_folder_,
+            themes_text(QStringLiteral("Wave files")) + QStringLiteral(" (*.wav *.WAV);;")
+                + themes_text(QStringLiteral("All files")) + QStringLiteral(" (*)"));
     if (!path)
         return;
     sound_folder_ = folder_of(*path);
@@ -546,10 +548,10 @@ void ThemeWindow::import_sound()
 
 void ThemeWindow::insert_rtf()
 {
-    const std::optional<QString> path = chooser_->open_file(this, themes_text(QStringLiteral("Insert RTF")),
-        rtf_folder_,
-        themes_text(QStringLiteral("Rich text files")) + QStringLiteral(" (*.rtf *.RTF);;")
-            + themes_text(QStringLiteral("All files")) + QStringLiteral(" (*)"));
+    const std::optional<QString> path
+        = chooser_->open_file(this, themes_text(QStringLiteral("Insert RTF")), rtf_folder_,
+            themes_text(QStringLiteral("Rich text files")) + QStringLiteral(" (*.rtf *.RTF);;")
+                + themes_text(QStringLiteral("All files")) + QStringLiteral(" (*)"));
     if (!path)
         return;
     rtf_folder_ = folder_of(*path);

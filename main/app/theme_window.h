@@ -81,8 +81,10 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    QAction* add_command(const QString& name, const QString& key, const QKeySequence& shortcut, void (ThemeWindow::*slot)());
-    QAction* add_command(const QString& name, const QString& key, const QKeySequence& shortcut, std::function<void()> run);
+    QAction* add_command(
+        const QString& name, const QString& key, const QKeySequence& shortcut, void (ThemeWindow::*slot)());
+    QAction* add_command(
+        const QString& name, const QString& key, const QKeySequence& shortcut, std::function<void()> run);
     void build_menus();
     void build_tool_bar();
     // Asks `message_key` when there are unsaved changes; false when the user

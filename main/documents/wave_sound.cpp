@@ -127,7 +127,9 @@ Expected<WaveSound> decode_sound_stream(QByteArrayView stream)
     WaveSound sound;
     for (qsizetype i = 0; i < 8; ++i)
         sound.header[static_cast<std::size_t>(i)] = u32_at(stream, i * 4);
+    // Pointers of the program that recorded it.
     sound.header[0] = 0;
+    sound.header[6] = 0;
     if (stream.size() < wave_header_size + wave_format_size) {
         trace(1, 0, "Failed to retreive WAVEFORMAT");
         return bad("the sound's format is cut short");

@@ -20,6 +20,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -81,7 +82,7 @@ public:
         ++answers_.save_dialogs;
         return save(answers_.subject, answers_.title);
     }
-    void delete_theme(QWidget*, const ThemePlaces&, Notifier&) override {}
+    void delete_theme(QWidget*, const ThemePlaces&, Notifier&) override { }
     std::optional<QString> open_file(QWidget*, const QString&, const QString&, const QString&) override
     {
         return some(answers_.file_to_open);
@@ -303,8 +304,9 @@ TEST(ThemeWindow, RefusedFilesKeepTheDocumentItHad)
     QTest::keySequence(&w, QKeySequence::Open);
     EXPECT_EQ(w.editor()->toPlainText(), QStringLiteral("keep me"));
     ASSERT_FALSE(f.notifier.messages.empty());
-    EXPECT_EQ(f.notifier.messages.back().text, QStringLiteral("The theme of study could not be opened: the file is "
-                                                              "damaged or is not a theme of study."));
+    EXPECT_EQ(f.notifier.messages.back().text,
+        QStringLiteral("The theme of study could not be opened: the file is "
+                       "damaged or is not a theme of study."));
 
     f.answers.file_to_open = write(QStringLiteral("not.wav"), QByteArray("RIFF\xff\xff\xff\xffWAVEdata", 16));
     f.click_menu(QStringLiteral("Insert"), {QStringLiteral("import_sound")});
@@ -378,6 +380,62 @@ TEST(ThemeWindow, NewAsksAboutUnsavedChangesAndUndoBringsClearedTextBack)
     EXPECT_TRUE(w.title().isEmpty());
 }
 
+// Saves a picture of `widget` when TESSARY_SCREENSHOT_DIR names a folder.
+void screenshot(QWidget& widget, const char* name)
+{
+    const QString folder = QString::fromLocal8Bit(qgetenv("TESSARY_SCREENSHOT_DIR"));
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    EXPECT_TRUE(widget.grab().save(QDir(folder).filePath(QString::fromLatin1(name))));
+}
+
+TEST(ThemeWindow, ExampleThemeOpensInViewAndEditMode)
+{
+    Fixture f(ThemePlaces{
+        QStringLiteral(TESSARY_SOURCE_DIR "/examples"), QStringLiteral(TESSARY_SOURCE_DIR "/examples"), true});
+    ThemeWindow& w = *f.window;
+    w.resize(860, 520);
+    ASSERT_TRUE(w.open_theme_file(QStringLiteral(TESSARY_SOURCE_DIR "/examples/logic/teacher.prb")));
+    EXPECT_TRUE(w.editor()->toPlainText().startsWith(QStringLiteral("Οι λάμπες του χειμώνα")));
+    EXPECT_EQ(w.sound_panel()->state(), SoundPanel::State::Ready);
+    EXPECT_TRUE(f.notifier.messages.empty());
+    QTest::qWait(50);
+    screenshot(w, "theme-view.png");
+
+    QTest::keyClick(&w, Qt::Key_F2);
+    ASSERT_TRUE(w.edit_mode());
+    // Select the second title so the picture shows a selection.
+    QTextCursor cursor = w.editor()->textCursor();
+    cursor.movePosition(QTextCursor::Start);
+    cursor.movePosition(QTextCursor::NextBlock);
+    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    w.editor()->setTextCursor(cursor);
+    QTest::qWait(50);
+    screenshot(w, "theme-edit.png");
+    f.click_menu(QStringLiteral("Characters"), {QStringLiteral("Colour")});
+    QTest::qWait(50);
+    if (QMenu* colours = [&]() -> QMenu* {
+            for (QAction* a : w.menuBar()->actions())
+                if (a->text() == QStringLiteral("Characters"))
+                    for (QAction* b : a->menu()->actions())
+                        if (b->menu() != nullptr)
+                            return b->menu();
+            return nullptr;
+        }()) {
+        const QString folder = QString::fromLocal8Bit(qgetenv("TESSARY_SCREENSHOT_DIR"));
+        if (!folder.isEmpty()) {
+            // Menus are windows of their own: the screen shows them all.
+            QScreen* screen = w.screen();
+            screen->grabWindow(0)
+                .copy(w.frameGeometry().united(colours->geometry()))
+                .save(QDir(folder).filePath(QStringLiteral("theme-edit-menu.png")));
+        }
+        colours->close();
+    }
+    QTest::keyClick(&w, Qt::Key_Escape);
+}
+
 TEST(ThemeSaveDialog, ListsTheSubjectsThemesAndStaysOpenWhenTheSaveIsRefused)
 {
     QTemporaryDir data;
@@ -386,8 +444,8 @@ TEST(ThemeSaveDialog, ListsTheSubjectsThemesAndStaysOpenWhenTheSaveIsRefused)
     ASSERT_TRUE(save_theme_file(data.filePath(QStringLiteral("Physics/Ramp.prb")), "{\\rtf1 x\\par}", std::nullopt));
     std::vector<std::pair<QString, QString>> attempts;
     bool refuse = true;
-    ThemeSaveDialog dialog(ThemePlaces{data.path(), data.path(), false}, 1,
-        [&](const QString& subject, const QString& title) {
+    ThemeSaveDialog dialog(
+        ThemePlaces{data.path(), data.path(), false}, 1, [&](const QString& subject, const QString& title) {
             attempts.emplace_back(subject, title);
             return !refuse;
         });

@@ -194,7 +194,8 @@ TEST(ThemeDocument, EveryFormatAndGreekSurviveTheFile)
         f.setFontPointSize(10);
     });
     cursor.insertBlock(QTextBlockFormat());
-    write(QStringLiteral("a{b}\\c\ttab"), [](QTextCharFormat& f) { f.setFontFamilies({QStringLiteral("Courier New")}); });
+    write(
+        QStringLiteral("a{b}\\c\ttab"), [](QTextCharFormat& f) { f.setFontFamilies({QStringLiteral("Courier New")}); });
 
     const QByteArray rtf = write_rtf(rich_doc_of(document));
     const WaveSound tone = make_tone(523, 200);
