@@ -27,6 +27,7 @@
 #include <QTextEdit>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -468,6 +469,72 @@ TEST(ThemeSaveDialog, ListsTheSubjectsThemesAndStaysOpenWhenTheSaveIsRefused)
     QTest::keyClick(dialog.title(), Qt::Key_Return);
     EXPECT_EQ(attempts.back().second, QStringLiteral("Πτώση"));
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+} // namespace
+} // namespace tessary
+
+namespace tessary {
+namespace {
+
+QTreeWidgetItem* item_named(QTreeWidget* tree, const QString& name)
+{
+    const QList<QTreeWidgetItem*> found = tree->findItems(name, Qt::MatchExactly | Qt::MatchRecursive);
+    return found.isEmpty() ? nullptr : found.first();
+}
+
+TEST(ThemeDeleteDialog, PupilsDeleteOnlyTheirOwnThemesAndTeachersAny)
+{
+    EnglishTexts english;
+    QTemporaryDir data;
+    const QString own = data.filePath(QStringLiteral("class1/nikos/Physics/Mine.prb"));
+    const QString other = data.filePath(QStringLiteral("class1/eleni/Physics/Hers.prb"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(own).path()));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(other).path()));
+    ASSERT_TRUE(save_theme_file(own, "{\\rtf1 a\\par}", std::nullopt));
+    ASSERT_TRUE(save_theme_file(other, "{\\rtf1 b\\par}", std::nullopt));
+
+    RecordingNotifier notifier;
+    const auto press_delete = [](ThemeTreeDialog& dialog) {
+        for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
+            if (button->text() == QStringLiteral("Delete"))
+                QTest::mouseClick(button, Qt::LeftButton);
+        }
+    };
+    const auto choose = [](ThemeTreeDialog& dialog, const QString& title) {
+        QTreeWidgetItem* item = item_named(dialog.tree(), title);
+        ASSERT_NE(item, nullptr) << title.toStdString();
+        QTest::mouseClick(dialog.tree()->viewport(), Qt::LeftButton, {}, dialog.tree()->visualItemRect(item).center());
+    };
+
+    ThemePlaces pupil{data.filePath(QStringLiteral("class1/nikos")), data.path(), false};
+    ThemeTreeDialog dialog(pupil, ThemeTreeDialog::Purpose::Delete, &notifier);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    press_delete(dialog);
+    EXPECT_EQ(notifier.messages.back().text, QStringLiteral("Please choose the theme of study you want to delete."));
+
+    choose(dialog, QStringLiteral("Hers"));
+    press_delete(dialog);
+    EXPECT_EQ(notifier.messages.back().text, QStringLiteral("Only teachers may delete the files of other users."));
+    EXPECT_TRUE(QFileInfo::exists(other));
+
+    choose(dialog, QStringLiteral("Mine"));
+    notifier.answers = {Notifier::Answer::No};
+    press_delete(dialog);
+    EXPECT_TRUE(QFileInfo::exists(own));
+    press_delete(dialog); // answered Yes
+    EXPECT_EQ(notifier.messages.back().text, QStringLiteral("Do you really want to delete this theme of study?"));
+    EXPECT_FALSE(QFileInfo::exists(own));
+    EXPECT_EQ(item_named(dialog.tree(), QStringLiteral("Mine")), nullptr);
+
+    ThemePlaces teacher{data.filePath(QStringLiteral("teachers/anna")), data.path(), true};
+    ThemeTreeDialog as_teacher(teacher, ThemeTreeDialog::Purpose::Delete, &notifier);
+    as_teacher.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&as_teacher));
+    choose(as_teacher, QStringLiteral("Hers"));
+    press_delete(as_teacher);
+    EXPECT_FALSE(QFileInfo::exists(other));
 }
 
 } // namespace
