@@ -4,6 +4,7 @@
 
 #include <QAudioFormat>
 #include <QAudioSink>
+#include <QAudioSource>
 #include <QBuffer>
 #include <QMediaDevices>
 #include <QTimer>
@@ -106,6 +107,77 @@ void AudioSinkPlayer::release()
     }
     sink_.reset();
     buffer_.reset();
+}
+
+AudioSourceRecorder::AudioSourceRecorder(QObject* parent)
+    : SoundRecorder(parent)
+{
+}
+
+AudioSourceRecorder::~AudioSourceRecorder()
+{
+    if (source_)
+        source_->stop();
+}
+
+bool AudioSourceRecorder::available() const
+{
+    return !QMediaDevices::audioInputs().isEmpty();
+}
+
+bool AudioSourceRecorder::start()
+{
+    const QAudioDevice device = QMediaDevices::defaultAudioInput();
+    if (device.isNull())
+        return false;
+    QAudioFormat format;
+    format.setSampleRate(22050);
+    format.setChannelCount(1);
+    format.setSampleFormat(QAudioFormat::Int16);
+    if (!device.isFormatSupported(format)) {
+        format = device.preferredFormat();
+        if (format.sampleFormat() != QAudioFormat::Int16 && format.sampleFormat() != QAudioFormat::UInt8)
+            return false;
+    }
+    format_ = WaveFormat::pcm(
+        format.channelCount(), format.sampleRate(), format.sampleFormat() == QAudioFormat::UInt8 ? 8 : 16);
+    if (!format_.check())
+        return false;
+    samples_.clear();
+    buffer_ = std::make_unique<QBuffer>(&samples_);
+    buffer_->open(QIODevice::WriteOnly);
+    source_ = std::make_unique<QAudioSource>(device, format);
+    source_->start(buffer_.get());
+    if (source_->error() != QAudio::NoError) {
+        source_.reset();
+        buffer_.reset();
+        return false;
+    }
+    return true;
+}
+
+std::optional<WaveSound> AudioSourceRecorder::stop()
+{
+    if (!source_)
+        return std::nullopt;
+    source_->stop();
+    source_.reset();
+    buffer_.reset();
+    // Whole sample frames only, and no more than a theme may hold.
+    qsizetype length = std::min<qsizetype>(samples_.size(), max_sound_bytes);
+    length -= length % format_.block_align;
+    if (length <= 0)
+        return std::nullopt;
+    WaveSound sound;
+    sound.format = format_;
+    sound.samples = samples_.left(length);
+    samples_.clear();
+    return sound;
+}
+
+bool AudioSourceRecorder::is_recording() const
+{
+    return source_ != nullptr;
 }
 
 } // namespace tessary

@@ -7,8 +7,10 @@
 #include <QObject>
 
 #include <memory>
+#include <optional>
 
 class QAudioSink;
+class QAudioSource;
 class QBuffer;
 
 namespace tessary {
@@ -45,6 +47,39 @@ private:
     std::unique_ptr<QAudioSink> sink_;
     std::unique_ptr<QBuffer> buffer_;
     QByteArray samples_;
+};
+
+// Records one sound at a time from a microphone.
+class SoundRecorder : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    // Whether there is a microphone at all.
+    virtual bool available() const = 0;
+    virtual bool start() = 0;
+    // The sound recorded since start(); nothing when nothing was recorded.
+    virtual std::optional<WaveSound> stop() = 0;
+    virtual bool is_recording() const = 0;
+};
+
+// The default input device through Qt Multimedia, as 16-bit mono PCM (or
+// what the device offers of 8 or 16 bits), at most max_sound_bytes long.
+class AudioSourceRecorder final : public SoundRecorder {
+    Q_OBJECT
+public:
+    explicit AudioSourceRecorder(QObject* parent = nullptr);
+    ~AudioSourceRecorder() override;
+
+    bool available() const override;
+    bool start() override;
+    std::optional<WaveSound> stop() override;
+    bool is_recording() const override;
+
+private:
+    std::unique_ptr<QAudioSource> source_;
+    std::unique_ptr<QBuffer> buffer_;
+    QByteArray samples_;
+    WaveFormat format_;
 };
 
 } // namespace tessary

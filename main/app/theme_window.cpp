@@ -46,7 +46,8 @@ QString folder_of(const QString& path)
 } // namespace
 
 ThemeWindow::ThemeWindow(ThemePlaces places, Notifier& notifier, std::unique_ptr<SoundPlayer> player,
-    std::unique_ptr<ThemeChooser> chooser, HistorySink* history, QWidget* parent)
+    std::unique_ptr<ThemeChooser> chooser, HistorySink* history, QWidget* parent,
+    std::unique_ptr<SoundRecorder> recorder)
     : QMainWindow(parent, Qt::Window)
     , places_(std::move(places))
     , notifier_(notifier)
@@ -54,6 +55,7 @@ ThemeWindow::ThemeWindow(ThemePlaces places, Notifier& notifier, std::unique_ptr
     , history_(history)
     , editor_(new QTextEdit(this))
     , sound_panel_(new SoundPanel(std::move(player), notifier, this))
+    , recorder_(recorder ? std::move(recorder) : std::make_unique<AudioSourceRecorder>())
 {
     trace(0, 0, "CRTFMODULE INITRTFWIDOW");
     setObjectName(QStringLiteral("theme_window"));
@@ -184,6 +186,10 @@ void ThemeWindow::build_menus()
                 setWindowModified(is_modified());
             }
         }));
+    QAction* record = add_command(
+        QStringLiteral("record_sound"), QStringLiteral("Record sound"), QKeySequence(), &ThemeWindow::record_sound);
+    record->setCheckable(true);
+    insert->addAction(record);
     insert->addAction(sound_panel_->play_action());
 
     QMenu* characters = menuBar()->addMenu(themes_text(QStringLiteral("Characters")));
@@ -290,6 +296,9 @@ void ThemeWindow::set_mode(bool edit)
              "blue", "align_left", "align_right", "align_centre", "clear", "import_sound", "remove_sound", "insert_rtf",
              "save", "save_as", "delete"})
         command(QString::fromLatin1(name))->setEnabled(edit);
+    command(QStringLiteral("record_sound"))->setEnabled(edit && recorder_->available());
+    if (!edit && recorder_->is_recording())
+        record_sound();
 }
 
 void ThemeWindow::set_title(const QString& name)
@@ -544,6 +553,26 @@ void ThemeWindow::import_sound()
     sound_panel_->set_sound(std::move(*sound));
     sound_changed_ = true;
     setWindowModified(true);
+}
+
+void ThemeWindow::record_sound()
+{
+    QAction* action = command(QStringLiteral("record_sound"));
+    if (!recorder_->is_recording()) {
+        trace(0, 0, "new sound");
+        sound_panel_->clear_sound();
+        const bool started = recorder_->start();
+        action->setChecked(started);
+        if (!started)
+            error_box(QStringLiteral("NoMicrophone"));
+        return;
+    }
+    action->setChecked(false);
+    if (std::optional<WaveSound> sound = recorder_->stop()) {
+        sound_panel_->set_sound(std::move(*sound));
+        sound_changed_ = true;
+        setWindowModified(true);
+    }
 }
 
 void ThemeWindow::insert_rtf()

@@ -25,12 +25,14 @@ class HistorySink;
 class Notifier;
 class SoundPanel;
 class SoundPlayer;
+class SoundRecorder;
 
 class ThemeWindow : public QMainWindow {
     Q_OBJECT
 public:
     ThemeWindow(ThemePlaces places, Notifier& notifier, std::unique_ptr<SoundPlayer> player,
-        std::unique_ptr<ThemeChooser> chooser, HistorySink* history = nullptr, QWidget* parent = nullptr);
+        std::unique_ptr<ThemeChooser> chooser, HistorySink* history = nullptr, QWidget* parent = nullptr,
+        std::unique_ptr<SoundRecorder> recorder = nullptr);
     ~ThemeWindow() override;
 
     // After a login: whose themes are saved and which folders are shown.
@@ -73,6 +75,8 @@ public slots:
     void print();
     void export_pdf();
     void import_sound();
+    // Starts recording from the microphone, or stops and keeps the sound.
+    void record_sound();
     void insert_rtf();
     void export_copy();
     void delete_theme();
@@ -105,6 +109,7 @@ private:
     HistorySink* history_;
     QTextEdit* editor_;
     SoundPanel* sound_panel_;
+    std::unique_ptr<SoundRecorder> recorder_;
     QToolBar* tool_bar_ = nullptr;
     bool edit_mode_ = false;
     QString title_;

@@ -130,13 +130,33 @@ struct EnglishTexts {
     ~EnglishTexts() { set_current_language(nullptr); }
 };
 
-struct Fixture {
-    explicit Fixture(ThemePlaces places)
+class ScriptedRecorder final : public SoundRecorder {
+public:
+    explicit ScriptedRecorder(WaveSound heard)
+        : heard_(std::move(heard))
     {
-        auto recorder = std::make_unique<RecordingPlayer>();
-        player = recorder.get();
-        window = std::make_unique<ThemeWindow>(
-            std::move(places), notifier, std::move(recorder), std::make_unique<AnsweringChooser>(answers));
+    }
+    bool available() const override { return true; }
+    bool start() override { return recording_ = true; }
+    std::optional<WaveSound> stop() override
+    {
+        recording_ = false;
+        return heard_;
+    }
+    bool is_recording() const override { return recording_; }
+
+private:
+    WaveSound heard_;
+    bool recording_ = false;
+};
+
+struct Fixture {
+    explicit Fixture(ThemePlaces places, std::unique_ptr<SoundRecorder> recorder = nullptr)
+    {
+        auto recorder_of_player = std::make_unique<RecordingPlayer>();
+        player = recorder_of_player.get();
+        window = std::make_unique<ThemeWindow>(std::move(places), notifier, std::move(recorder_of_player),
+            std::make_unique<AnsweringChooser>(answers), nullptr, nullptr, std::move(recorder));
         window->show_theme(true);
         QApplication::setActiveWindow(window.get());
         EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
@@ -338,6 +358,24 @@ TEST(ThemeWindow, RefusedFilesKeepTheDocumentItHad)
         QStringLiteral("A file with this name already exists. Do you want to replace it?"));
     ASSERT_TRUE(before_file.open(QIODevice::ReadOnly));
     EXPECT_EQ(before_file.readAll(), before);
+}
+
+TEST(ThemeWindow, ASoundRecordedFromTheMicrophoneBecomesTheThemesSound)
+{
+    QTemporaryDir data;
+    const WaveSound voice = make_tone(300, 120, 22050);
+    Fixture f(ThemePlaces{data.path(), data.path(), true}, std::make_unique<ScriptedRecorder>(voice));
+    ThemeWindow& w = *f.window;
+    EXPECT_FALSE(w.command(QStringLiteral("record_sound"))->isEnabled()); // view mode
+    f.click_tool("new");
+    f.click_menu(QStringLiteral("Insert"), {QStringLiteral("record_sound")});
+    EXPECT_TRUE(w.command(QStringLiteral("record_sound"))->isChecked());
+    EXPECT_EQ(w.sound_panel()->state(), SoundPanel::State::NoSound);
+    f.click_menu(QStringLiteral("Insert"), {QStringLiteral("record_sound")});
+    EXPECT_FALSE(w.command(QStringLiteral("record_sound"))->isChecked());
+    ASSERT_EQ(w.sound_panel()->state(), SoundPanel::State::Ready);
+    EXPECT_EQ(w.sound_panel()->sound()->samples, voice.samples);
+    EXPECT_TRUE(w.is_modified());
 }
 
 TEST(ThemeWindow, NewAsksAboutUnsavedChangesAndUndoBringsClearedTextBack)
