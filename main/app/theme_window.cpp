@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QMenuBar>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QScreen>
 #include <QStyle>
@@ -131,6 +132,15 @@ void ThemeWindow::build_menus()
     theme->addSeparator();
     theme->addAction(
         add_command(QStringLiteral("print"), QStringLiteral("Print"), QKeySequence::Print, &ThemeWindow::print));
+    theme->addAction(
+        add_command(QStringLiteral("print_preview"), QStringLiteral("Print preview"), QKeySequence(), [this] {
+            QPrinter printer(QPrinter::HighResolution);
+            prepare_printer(printer);
+            QPrintPreviewDialog preview(&printer, this);
+            connect(&preview, &QPrintPreviewDialog::paintRequested, this,
+                [this](QPrinter* target) { editor_->document()->print(target); });
+            preview.exec();
+        }));
     theme->addAction(add_command(QStringLiteral("export_pdf"), QStringLiteral("Export to PDF"),
         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P), &ThemeWindow::export_pdf));
     theme->addSeparator();

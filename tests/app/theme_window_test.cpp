@@ -8,6 +8,7 @@
 #include "app/theme_window.h"
 #include "documents/rich_text_document.h"
 #include "documents/theme_file.h"
+#include "model/history_sink.h"
 #include "platform/language.h"
 #include "platform/notifier.h"
 
@@ -150,13 +151,20 @@ private:
     bool recording_ = false;
 };
 
+class HistoryLines final : public HistorySink {
+public:
+    bool is_recording() const override { return true; }
+    void add_line(const QString& line) override { lines << line; }
+    QStringList lines;
+};
+
 struct Fixture {
     explicit Fixture(ThemePlaces places, std::unique_ptr<SoundRecorder> recorder = nullptr)
     {
         auto recorder_of_player = std::make_unique<RecordingPlayer>();
         player = recorder_of_player.get();
         window = std::make_unique<ThemeWindow>(std::move(places), notifier, std::move(recorder_of_player),
-            std::make_unique<AnsweringChooser>(answers), nullptr, nullptr, std::move(recorder));
+            std::make_unique<AnsweringChooser>(answers), &history, nullptr, std::move(recorder));
         window->show_theme(true);
         QApplication::setActiveWindow(window.get());
         EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
@@ -198,6 +206,7 @@ struct Fixture {
     }
 
     EnglishTexts english;
+    HistoryLines history;
     RecordingNotifier notifier;
     Answers answers;
     RecordingPlayer* player = nullptr;
@@ -264,6 +273,7 @@ TEST(ThemeWindow, TeacherWritesAThemeAndAPupilReadsHearsAndPrintsIt)
     EXPECT_EQ(w.title(), QStringLiteral("Falling"));
     EXPECT_TRUE(w.windowTitle().startsWith(QStringLiteral("Theme of study - Falling")));
     EXPECT_FALSE(w.is_modified());
+    EXPECT_EQ(teacher.history.lines, QStringList{QStringLiteral("Save theme of study\tFalling")});
 
     // Esc closes editing; a second Save goes to the same file without asking.
     QTest::keyClick(&w, Qt::Key_Escape);
@@ -278,6 +288,7 @@ TEST(ThemeWindow, TeacherWritesAThemeAndAPupilReadsHearsAndPrintsIt)
     pupil.click_tool("open");
     EXPECT_EQ(p.title(), QStringLiteral("Falling"));
     EXPECT_EQ(p.subject(), QStringLiteral("Physics"));
+    EXPECT_EQ(pupil.history.lines, QStringList{QStringLiteral("Open theme of study\tFalling")});
     EXPECT_FALSE(p.edit_mode());
     EXPECT_TRUE(p.editor()->isReadOnly());
     const RichDoc opened = rich_doc_of(*p.editor()->document());
@@ -358,6 +369,8 @@ TEST(ThemeWindow, RefusedFilesKeepTheDocumentItHad)
         QStringLiteral("A file with this name already exists. Do you want to replace it?"));
     ASSERT_TRUE(before_file.open(QIODevice::ReadOnly));
     EXPECT_EQ(before_file.readAll(), before);
+    // Only the save that happened is in the history; the refused open is not.
+    EXPECT_EQ(f.history.lines, QStringList{QStringLiteral("Save theme of study\tLines")});
 }
 
 TEST(ThemeWindow, ASoundRecordedFromTheMicrophoneBecomesTheThemesSound)
