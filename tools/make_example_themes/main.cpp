@@ -20,7 +20,8 @@ namespace {
 
 using namespace tessary;
 
-RichRun run(const QString& text, bool bold = false, std::optional<RgbColour> colour = std::nullopt, int half_points = 20)
+RichRun run(
+    const QString& text, bool bold = false, std::optional<RgbColour> colour = std::nullopt, int half_points = 20)
 {
     RichRun r;
     r.text = text;
