@@ -150,6 +150,8 @@ bool is_theme_name(const QString& name)
 
 Expected<QString> theme_path(const QString& owner_folder, const QString& subject, const QString& title)
 {
+    if (owner_folder.isEmpty())
+        return Status::error(ErrorCode::Refused, QStringLiteral("nobody is logged in"));
     if (!is_theme_name(subject) || !is_theme_name(title))
         return Status::error(ErrorCode::Refused, QStringLiteral("a subject or title must be a single name"));
     const QString folder = QDir(owner_folder).filePath(subject);
@@ -186,6 +188,9 @@ QString theme_file_in(const QString& folder, const QString& title)
 
 QStringList subject_names(const QString& owner_folder)
 {
+    // An empty folder name would be the working folder.
+    if (owner_folder.isEmpty())
+        return {};
     QStringList names = QDir(owner_folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     sort_names(names);
     return names;

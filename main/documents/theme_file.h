@@ -49,7 +49,7 @@ QString storage_error_text(int error_number);
 bool is_theme_name(const QString& name);
 
 // <owner folder>/<subject>/<title>.prb; refused when the subject or the
-// title is not a single name.
+// title is not a single name, or there is no owner folder (nobody logged in).
 Expected<QString> theme_path(const QString& owner_folder, const QString& subject, const QString& title);
 
 // Titles of the themes in a folder ("*.prb" in any letter case), sorted,
@@ -58,7 +58,7 @@ QStringList theme_titles(const QString& folder);
 // The file of `title` in `folder`, whatever the case of its extension; the
 // ".prb" path when none exists.
 QString theme_file_in(const QString& folder, const QString& title);
-// The subject folders of an owner folder, sorted.
+// The subject folders of an owner folder, sorted; none without a folder.
 QStringList subject_names(const QString& owner_folder);
 
 } // namespace tessary

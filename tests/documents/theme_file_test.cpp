@@ -128,6 +128,9 @@ TEST(ThemeFile, PathsStayInsideTheOwnerFolder)
         EXPECT_FALSE(theme_path(dir.path(), bad, QStringLiteral("Falling"))) << bad.toStdString();
     }
     EXPECT_TRUE(is_theme_name(QStringLiteral("Πτώση σώματος")));
+    // Before a login there is no owner folder, not the working folder.
+    EXPECT_FALSE(theme_path(QString(), QStringLiteral("Physics"), QStringLiteral("Falling")));
+    EXPECT_TRUE(subject_names(QString()).isEmpty());
 
     // Files written elsewhere may have an upper-case extension.
     QFile upper(dir.filePath(QStringLiteral("Physics/Ramp.PRB")));
