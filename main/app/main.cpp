@@ -2,7 +2,11 @@
 #include "app/main_frame.h"
 #include "app/message_box_notifier.h"
 #include "app/school_start.h"
+#include "app/sound_player.h"
 #include "app/startup.h"
+#include "app/theme_dialogs.h"
+#include "app/theme_window.h"
+#include "documents/history_writer.h"
 #include "platform/language.h"
 #include "platform/log.h"
 #include "platform/places.h"
@@ -54,5 +58,15 @@ int main(int argc, char* argv[])
         notifier);
     if (!school)
         return 0;
+
+    // The theme of study, shown and hidden by the launcher's "Study Subjects".
+    tessary::ThemePlaces theme_places;
+    theme_places.owner_folder = school->current_user_folder();
+    theme_places.browse_root = data_folder;
+    theme_places.is_teacher = school->current_is_teacher();
+    tessary::ThemeWindow theme_window(theme_places, notifier, std::make_unique<tessary::AudioSinkPlayer>(),
+        std::make_unique<tessary::DialogThemeChooser>(), &frame.history(), nullptr,
+        std::make_unique<tessary::AudioSourceRecorder>());
+    frame.set_theme_window(&theme_window);
     return QApplication::exec();
 }
