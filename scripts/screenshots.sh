@@ -89,11 +89,15 @@ keys "$model" ctrl+e
 keys "$model" ctrl+g
 grapher=$(window_of grapher --class || true)
 keys "$model" F5
-sleep 3
+sleep 4
 keys "$model" F5
 [ -n "$grapher" ] && xdotool windowraise "$grapher" >/dev/null 2>&1 || true
 shoot grapher-run.png
 keys "$model" shift+F5
+if [ -n "$grapher" ]; then
+  pid=$(xdotool getwindowpid "$grapher" 2>/dev/null || true)
+  [ -n "$pid" ] && pids+=("$pid")
+fi
 
 # The logic example: logical modelling first, then the file through the
 # running instance, then the decisions table.

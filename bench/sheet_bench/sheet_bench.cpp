@@ -54,7 +54,7 @@ public:
     {
         width_ = 35;
         height_ = 35;
-        const std::vector<std::pair<const char*, int>> members { { "x", 1 }, { "y", 0 }, { "a", 2 } };
+        const std::vector<std::pair<const char*, int>> members{{"x", 1}, {"y", 0}, {"a", 2}};
         for (const auto& [name, role] : members) {
             auto a = std::make_unique<Attribute>(attribute_numeric, QString::fromUtf8(name));
             a->member_role = role;
@@ -69,7 +69,7 @@ struct Model {
     RecordingNotifier notifier;
     Entity entity;
     Proportional relation;
-    SheetModel sheet { notifier };
+    SheetModel sheet{notifier};
     std::vector<Slider*> sliders;
     std::unique_ptr<SheetScene> scene;
 
@@ -84,8 +84,8 @@ struct Model {
         for (int i = 0; i + 1 < n; ++i) {
             const SheetObject* o = sheet.objects().get(i);
             SheetRelation& r = sheet.add_relation(&relation, o->x + 160, o->y + 40);
-            r.add_member({ sliders[static_cast<size_t>(i)] }, true);
-            r.add_member({ sliders[static_cast<size_t>(i + 1)] }, true);
+            r.add_member({sliders[static_cast<size_t>(i)]}, true);
+            r.add_member({sliders[static_cast<size_t>(i + 1)]}, true);
             sliders[static_cast<size_t>(i)]->member_role = 1;
             sliders[static_cast<size_t>(i + 1)]->member_role = 0;
         }

@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -126,10 +127,10 @@ void ModelWindow::build_actions()
     // Models
     connect(make_action(QStringLiteral("new"), QStringLiteral("New"), QKeySequence::New), &QAction::triggered, this,
         &ModelWindow::command_new);
-    connect(make_action(QStringLiteral("open"), QStringLiteral("Open"), QKeySequence::Open), &QAction::triggered,
-        this, &ModelWindow::command_open);
-    connect(make_action(QStringLiteral("save"), QStringLiteral("Save"), QKeySequence::Save), &QAction::triggered,
-        this, &ModelWindow::command_save);
+    connect(make_action(QStringLiteral("open"), QStringLiteral("Open"), QKeySequence::Open), &QAction::triggered, this,
+        &ModelWindow::command_open);
+    connect(make_action(QStringLiteral("save"), QStringLiteral("Save"), QKeySequence::Save), &QAction::triggered, this,
+        &ModelWindow::command_save);
     connect(make_action(QStringLiteral("save_as"), QStringLiteral("Save as"), QKeySequence::SaveAs),
         &QAction::triggered, this, &ModelWindow::command_save_as);
     make_action(QStringLiteral("delete_model"), QStringLiteral("Delete"))->setEnabled(false);
@@ -138,24 +139,25 @@ void ModelWindow::build_actions()
     make_action(QStringLiteral("export"), QStringLiteral("Export"))->setEnabled(false);
     make_action(QStringLiteral("history_open"), QStringLiteral("Open history"))->setEnabled(false);
     make_action(QStringLiteral("history_current"), QStringLiteral("Current Model"))->setEnabled(false);
-    QAction* verbal = make_action(QStringLiteral("verbal"), QStringLiteral("Verbal Representation"), QKeySequence(Qt::CTRL | Qt::Key_E));
+    QAction* verbal = make_action(
+        QStringLiteral("verbal"), QStringLiteral("Verbal Representation"), QKeySequence(Qt::CTRL | Qt::Key_E));
     verbal->setCheckable(true);
     verbal->setIcon(tool_icon(ToolIcon::Representation));
     verbal->setToolTip(ui_text(QStringLiteral("Change Representation")));
     connect(verbal, &QAction::triggered, this, &ModelWindow::toggle_equation_view);
-    connect(make_action(QStringLiteral("exit"), QStringLiteral("Exit"), QKeySequence::Quit), &QAction::triggered,
-        this, &QWidget::close);
+    connect(make_action(QStringLiteral("exit"), QStringLiteral("Exit"), QKeySequence::Quit), &QAction::triggered, this,
+        &QWidget::close);
 
     // Themes of study and administration: their dialogs come later.
-    for (const auto& [name, key] : std::initializer_list<std::pair<const char*, const char*>> {
-             { "themes_new", "New theme" },
-             { "themes_open", "Open theme" },
-             { "themes_delete", "Delete theme" },
-             { "classes_users", "Classes / Users" },
-             { "subjects", "Subject of study Administration" },
-             { "entities_libraries", "Entities / Libraries" },
-             { "libraries_of_entities", "Libraries of Entities" },
-             { "save_reference", "Save as Reference Model" },
+    for (const auto& [name, key] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"themes_new", "New theme"},
+             {"themes_open", "Open theme"},
+             {"themes_delete", "Delete theme"},
+             {"classes_users", "Classes / Users"},
+             {"subjects", "Subject of study Administration"},
+             {"entities_libraries", "Entities / Libraries"},
+             {"libraries_of_entities", "Libraries of Entities"},
+             {"save_reference", "Save as Reference Model"},
          })
         make_action(QString::fromLatin1(name), QString::fromLatin1(key))->setEnabled(false);
     make_action(QStringLiteral("language"), QStringLiteral("Language Selection"))->setEnabled(false);
@@ -164,12 +166,12 @@ void ModelWindow::build_actions()
     QAction* help = make_action(QStringLiteral("help"), QStringLiteral("HelpPdf"), QKeySequence::HelpContents);
     help->setShortcutContext(Qt::WindowShortcut);
     connect(help, &QAction::triggered, this, &ModelWindow::open_help);
-    connect(make_action(QStringLiteral("about"), QStringLiteral("About")), &QAction::triggered, this, [this] {
-        QMessageBox::about(this, ui_text(QStringLiteral("About")), ui_text(QStringLiteral("AboutText")));
-    });
+    connect(make_action(QStringLiteral("about"), QStringLiteral("About")), &QAction::triggered, this,
+        [this] { QMessageBox::about(this, ui_text(QStringLiteral("About")), ui_text(QStringLiteral("AboutText"))); });
 
     // Sheet keys
-    QAction* select_all = make_action(QStringLiteral("select_all"), QStringLiteral("Select all"), QKeySequence::SelectAll);
+    QAction* select_all
+        = make_action(QStringLiteral("select_all"), QStringLiteral("Select all"), QKeySequence::SelectAll);
     connect(select_all, &QAction::triggered, this, [this] {
         for (QGraphicsItem* item : scene_->items())
             if (item->flags() & QGraphicsItem::ItemIsSelectable)
@@ -210,7 +212,8 @@ void ModelWindow::build_actions()
         play->setChecked(false);
         run_->step();
     });
-    QAction* repeat = make_action(QStringLiteral("repeat"), QStringLiteral("Repeat"), QKeySequence(Qt::CTRL | Qt::Key_R));
+    QAction* repeat
+        = make_action(QStringLiteral("repeat"), QStringLiteral("Repeat"), QKeySequence(Qt::CTRL | Qt::Key_R));
     repeat->setCheckable(true);
     repeat->setIcon(tool_icon(ToolIcon::Repeat));
     connect(repeat, &QAction::toggled, this, [this](bool on) { run_->set_repeat(on); });
@@ -231,9 +234,9 @@ void ModelWindow::build_actions()
         Qt::Key shortcut;
     };
     const GraphButton graphs[] = {
-        { "Graph", ToolIcon::Graph, Qt::Key_G },
-        { "Barchart", ToolIcon::BarChart, Qt::Key_B },
-        { "Values Table", ToolIcon::ValuesTable, Qt::Key_T },
+        {"Graph", ToolIcon::Graph, Qt::Key_G},
+        {"Barchart", ToolIcon::BarChart, Qt::Key_B},
+        {"Values Table", ToolIcon::ValuesTable, Qt::Key_T},
     };
     for (int i = 0; i < 3; ++i) {
         QAction* graph = make_action(QStringLiteral("graph%1").arg(i + 1), QString::fromLatin1(graphs[i].key),
@@ -241,7 +244,8 @@ void ModelWindow::build_actions()
         graph->setIcon(tool_icon(graphs[i].icon));
         connect(graph, &QAction::triggered, this, [this, i] { open_graph(i + 1); });
     }
-    QAction* decisions = make_action(QStringLiteral("decisions"), QStringLiteral("Decisions table"), QKeySequence(Qt::CTRL | Qt::Key_L));
+    QAction* decisions = make_action(
+        QStringLiteral("decisions"), QStringLiteral("Decisions table"), QKeySequence(Qt::CTRL | Qt::Key_L));
     decisions->setCheckable(true);
     decisions->setIcon(tool_icon(ToolIcon::DecisionsTable));
     connect(decisions, &QAction::triggered, this, &ModelWindow::toggle_logic_view);
@@ -260,12 +264,13 @@ void ModelWindow::build_actions()
 
     // The mode switch
     mode_group_ = new QActionGroup(this);
-    QAction* quantitative = make_action(
-        QStringLiteral("mode_quantitative"), QStringLiteral("Quantitative modelling"), QKeySequence(Qt::CTRL | Qt::Key_1));
-    QAction* logical = make_action(QStringLiteral("mode_logical"), QStringLiteral("Logical modelling"), QKeySequence(Qt::CTRL | Qt::Key_2));
+    QAction* quantitative = make_action(QStringLiteral("mode_quantitative"), QStringLiteral("Quantitative modelling"),
+        QKeySequence(Qt::CTRL | Qt::Key_1));
+    QAction* logical = make_action(
+        QStringLiteral("mode_logical"), QStringLiteral("Logical modelling"), QKeySequence(Qt::CTRL | Qt::Key_2));
     quantitative->setIcon(tool_icon(ToolIcon::Quantitative));
     logical->setIcon(tool_icon(ToolIcon::Logical));
-    for (QAction* a : { quantitative, logical }) {
+    for (QAction* a : {quantitative, logical}) {
         a->setCheckable(true);
         mode_group_->addAction(a);
     }
@@ -277,7 +282,7 @@ void ModelWindow::build_actions()
 void ModelWindow::build_menus()
 {
     QMenu* models = menuBar()->addMenu(ui_text(QStringLiteral("Models")));
-    for (const char* name : { "new", "open", "save", "save_as", "delete_model", "print", "import", "export" })
+    for (const char* name : {"new", "open", "save", "save_as", "delete_model", "print", "import", "export"})
         models->addAction(action(QString::fromLatin1(name)));
     QMenu* history = models->addMenu(ui_text(QStringLiteral("History")));
     history->addAction(action(QStringLiteral("history_open")));
@@ -287,26 +292,26 @@ void ModelWindow::build_menus()
     models->addAction(action(QStringLiteral("exit")));
 
     QMenu* sheet = menuBar()->addMenu(ui_text(QStringLiteral("Sheet")));
-    for (const char* name : { "play", "stop", "step", "repeat", "resolution" })
+    for (const char* name : {"play", "stop", "step", "repeat", "resolution"})
         sheet->addAction(action(QString::fromLatin1(name)));
     sheet->addSeparator();
-    for (const char* name : { "graph1", "graph2", "graph3", "decisions" })
+    for (const char* name : {"graph1", "graph2", "graph3", "decisions"})
         sheet->addAction(action(QString::fromLatin1(name)));
     sheet->addSeparator();
     sheet->addAction(action(QStringLiteral("mode_quantitative")));
     sheet->addAction(action(QStringLiteral("mode_logical")));
     sheet->addSeparator();
-    for (const char* name : { "select_all", "zoom_in", "zoom_out" })
+    for (const char* name : {"select_all", "zoom_in", "zoom_out"})
         sheet->addAction(action(QString::fromLatin1(name)));
 
     QMenu* themes = menuBar()->addMenu(ui_text(QStringLiteral("Themes of study")));
-    for (const char* name : { "themes_new", "themes_open", "themes_delete" })
+    for (const char* name : {"themes_new", "themes_open", "themes_delete"})
         themes->addAction(action(QString::fromLatin1(name)));
 
     QMenu* administration = menuBar()->addMenu(ui_text(QStringLiteral("Administration")));
     administration->setObjectName(QStringLiteral("administration"));
-    for (const char* name : { "classes_users", "subjects", "entities_libraries", "libraries_of_entities", "language",
-             "save_reference" })
+    for (const char* name :
+        {"classes_users", "subjects", "entities_libraries", "libraries_of_entities", "language", "save_reference"})
         administration->addAction(action(QString::fromLatin1(name)));
     administration->setEnabled(options_.teacher);
 
@@ -332,10 +337,10 @@ void ModelWindow::build_palettes()
     relations_ = new PaletteWidget(PaletteWidget::Kind::Relations, this);
     relations_->setObjectName(QStringLiteral("relation_palette"));
     const std::pair<PaletteGroupKind, const char*> groups[] = {
-        { PaletteGroupKind::Qualitative, "qualitative" },
-        { PaletteGroupKind::SemiQuantitative, "semi quantitative" },
-        { PaletteGroupKind::Functional, "quantitative" },
-        { PaletteGroupKind::Logical, "logical" },
+        {PaletteGroupKind::Qualitative, "qualitative"},
+        {PaletteGroupKind::SemiQuantitative, "semi quantitative"},
+        {PaletteGroupKind::Functional, "quantitative"},
+        {PaletteGroupKind::Logical, "logical"},
     };
     for (const auto& [kind, key] : groups) {
         if (ObjectList* group = palettes_->group(kind))
@@ -343,7 +348,7 @@ void ModelWindow::build_palettes()
     }
     relations_->tabs()->setCurrentIndex(1);
 
-    for (PaletteWidget* palette : { entities_, relations_ })
+    for (PaletteWidget* palette : {entities_, relations_})
         connect(palette, &PaletteWidget::hint_changed, this, [this](const QString& hint) {
             if (hint.isEmpty())
                 statusBar()->clearMessage();
@@ -373,16 +378,16 @@ void ModelWindow::build_tool_bars()
             tool_bar->addAction(action(QString::fromLatin1(a)));
         return tool_bar;
     };
-    bar(QStringLiteral("mode_bar"), { "mode_quantitative", "mode_logical" });
-    bar(QStringLiteral("file_bar"), { "new", "open", "save", "print", "export" });
-    bar(QStringLiteral("representation_bar"), { "verbal" });
-    bar(QStringLiteral("graph_bar"), { "graph1", "graph2", "graph3", "decisions" });
-    run_bar_ = bar(QStringLiteral("run_bar"), { "play", "stop", "step" });
-    reference_bar_ = bar(QStringLiteral("reference_bar"), { "test", "reference" });
+    bar(QStringLiteral("mode_bar"), {"mode_quantitative", "mode_logical"});
+    bar(QStringLiteral("file_bar"), {"new", "open", "save", "print", "export"});
+    bar(QStringLiteral("representation_bar"), {"verbal"});
+    bar(QStringLiteral("graph_bar"), {"graph1", "graph2", "graph3", "decisions"});
+    run_bar_ = bar(QStringLiteral("run_bar"), {"play", "stop", "step"});
+    reference_bar_ = bar(QStringLiteral("reference_bar"), {"test", "reference"});
     reference_name_ = new QLabel(reference_bar_);
     reference_name_->setStyleSheet(QStringLiteral("color: red; font-size: 16px;"));
     reference_bar_->addWidget(reference_name_);
-    bar(QStringLiteral("repeat_bar"), { "repeat" });
+    bar(QStringLiteral("repeat_bar"), {"repeat"});
 }
 
 void ModelWindow::update_mode_enabling()
@@ -393,7 +398,7 @@ void ModelWindow::update_mode_enabling()
     relations_->set_group_visible(ui_text(QStringLiteral("logical")), logical);
     run_bar_->setVisible(!logical);
     reference_bar_->setVisible(logical);
-    for (const char* name : { "play", "stop", "step", "graph1", "graph2", "graph3" })
+    for (const char* name : {"play", "stop", "step", "graph1", "graph2", "graph3"})
         action(QString::fromLatin1(name))->setEnabled(!logical);
     action(QStringLiteral("test"))->setEnabled(logical);
     action(QStringLiteral("mode_quantitative"))->setChecked(!logical);
@@ -424,10 +429,19 @@ void ModelWindow::update_title()
     setWindowTitle(ui_text(QStringLiteral("Modelling")) + QStringLiteral(" — ") + title);
 }
 
+void ModelWindow::forget_graphs()
+{
+    // The graph windows show sliders of the model that is going away.
+    graphs_.clear();
+    if (session_)
+        session_->registry().clear_all();
+}
+
 bool ModelWindow::open_file(const QString& path)
 {
     run_->engine().stop_run();
     action(QStringLiteral("play"))->setChecked(false);
+    forget_graphs();
     ModelOpenOptions options;
     options.mode = &mode_;
     options.data_folder = options_.data_folder;
@@ -453,8 +467,9 @@ bool ModelWindow::open_file(const QString& path)
     }
     path_ = path;
     update_title();
-    if (!scene_->items().isEmpty())
-        view_->ensureVisible(scene_->itemsBoundingRect(), 20, 20);
+    // Show the sheet from its top-left corner, where models begin.
+    view_->horizontalScrollBar()->setValue(view_->horizontalScrollBar()->minimum());
+    view_->verticalScrollBar()->setValue(view_->verticalScrollBar()->minimum());
     return true;
 }
 
@@ -515,9 +530,7 @@ void ModelWindow::command_new()
         return;
     run_->engine().stop_run();
     action(QStringLiteral("play"))->setChecked(false);
-    graphs_.clear();
-    if (session_)
-        session_->registry().clear_all();
+    forget_graphs();
     model_->relations().remove_all();
     model_->objects().remove_all();
     path_.clear();
@@ -544,7 +557,8 @@ void ModelWindow::toggle_logic_view()
     const QString refusal = scene_->toggle_logic_view();
     QAction* decisions = action(QStringLiteral("decisions"));
     if (!refusal.isEmpty())
-        notifier_->show(text(refusal), text(QStringLiteral("Advice")), Notifier::Buttons::Ok, Notifier::Icon::Information);
+        notifier_->show(
+            text(refusal), text(QStringLiteral("Advice")), Notifier::Buttons::Ok, Notifier::Icon::Information);
     // A refused check leaves the button up.
     decisions->setChecked(scene_->logic_view());
     QAction* verbal = action(QStringLiteral("verbal"));
@@ -571,16 +585,16 @@ bool ModelWindow::ensure_grapher()
     session_options.language_index = options_.language_index;
     session_ = std::make_unique<GrapherSession>(session_options, *server_, token, *notifier_);
     if (!session_->program_started())
-        notifier_->show(text(QStringLiteral("Msg7")), text(QStringLiteral("Error")), Notifier::Buttons::Ok,
-            Notifier::Icon::Error);
+        notifier_->show(
+            text(QStringLiteral("Msg7")), text(QStringLiteral("Error")), Notifier::Buttons::Ok, Notifier::Icon::Error);
     return true;
 }
 
 void ModelWindow::open_graph(int type)
 {
     if (!sheet_has_computing_relation(*model_)) {
-        notifier_->show(text(QStringLiteral("A semi-quantitative relation is required")), text(QStringLiteral("Warning")),
-            Notifier::Buttons::Ok, Notifier::Icon::Warning);
+        notifier_->show(text(QStringLiteral("A semi-quantitative relation is required")),
+            text(QStringLiteral("Warning")), Notifier::Buttons::Ok, Notifier::Icon::Warning);
         return;
     }
     if (!ensure_grapher())

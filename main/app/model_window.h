@@ -101,6 +101,7 @@ private:
     void open_graph(int type);
     bool ensure_grapher();
     void open_help();
+    void forget_graphs();
     bool query_save();
 
     Palettes* palettes_;

@@ -92,7 +92,7 @@ void PaletteList::startDrag(Qt::DropActions)
     if (!group_->get(row))
         return;
     auto* drag = new QDrag(this);
-    drag->setMimeData(make_prototype_mime(PrototypeRef { relations_, group_->get_name(), row }));
+    drag->setMimeData(make_prototype_mime(PrototypeRef{relations_, group_->get_name(), row}));
     const QPixmap pixmap = item->icon().pixmap(iconSize());
     drag->setPixmap(pixmap);
     drag->setHotSpot(QPoint(pixmap.width() / 2, pixmap.height() / 2));
@@ -122,7 +122,7 @@ PaletteWidget::PaletteWidget(Kind kind, QWidget* parent)
     }
     tabs_->setDocumentMode(true);
     tabs_->setUsesScrollButtons(true);
-    tabs_->setElideMode(Qt::ElideRight);
+    tabs_->setElideMode(Qt::ElideNone);
     tabs_->setTabPosition(QTabWidget::North);
     tabs_->tabBar()->setExpanding(false);
     layout->addWidget(tabs_, 1);
@@ -136,7 +136,8 @@ PaletteWidget::PaletteWidget(Kind kind, QWidget* parent)
 
 int PaletteWidget::add_group(const QString& title, ObjectList& group)
 {
-    auto* list = new PaletteList(group, kind_ == Kind::Relations, kind_ == Kind::Entities && group.get_group() != 0, tabs_);
+    auto* list
+        = new PaletteList(group, kind_ == Kind::Relations, kind_ == Kind::Entities && group.get_group() != 0, tabs_);
     list->setObjectName(title);
     connect(list, &PaletteList::hovered, this, [this](const QString& hint) {
         status_->setText(hint);

@@ -18,7 +18,7 @@ void draw(QPainter& p, ToolIcon which)
     switch (which) {
     case ToolIcon::Play: {
         p.setBrush(green);
-        const QPointF t[] = { { 10, 6 }, { 26, 16 }, { 10, 26 } };
+        const QPointF t[] = {{10, 6}, {26, 16}, {10, 26}};
         p.drawPolygon(t, 3);
         break;
     }
@@ -28,7 +28,7 @@ void draw(QPainter& p, ToolIcon which)
         break;
     case ToolIcon::Step: {
         p.setBrush(blue);
-        const QPointF t[] = { { 7, 7 }, { 19, 16 }, { 7, 25 } };
+        const QPointF t[] = {{7, 7}, {19, 16}, {7, 25}};
         p.drawPolygon(t, 3);
         p.drawRect(QRectF(21, 7, 4, 18));
         break;
@@ -39,7 +39,7 @@ void draw(QPainter& p, ToolIcon which)
         p.drawArc(QRectF(6, 6, 20, 20), 60 * 16, 300 * 16);
         p.setBrush(blue);
         p.setPen(Qt::NoPen);
-        const QPointF t[] = { { 20, 2 }, { 27, 9 }, { 18, 11 } };
+        const QPointF t[] = {{20, 2}, {27, 9}, {18, 11}};
         p.drawPolygon(t, 3);
         break;
     }
@@ -156,7 +156,7 @@ void draw(QPainter& p, ToolIcon which)
 QIcon tool_icon(ToolIcon which)
 {
     QIcon icon;
-    for (const int scale : { 1, 2 }) {
+    for (const int scale : {1, 2}) {
         QPixmap pixmap(32 * scale, 32 * scale);
         pixmap.setDevicePixelRatio(scale);
         pixmap.fill(Qt::transparent);

@@ -29,7 +29,7 @@ std::optional<PrototypeRef> decode(const QByteArray& bytes, bool relation)
     if (in.status() != QDataStream::Ok || pid != QCoreApplication::applicationPid() || index < 0
         || group.size() > max_group_name)
         return std::nullopt;
-    return PrototypeRef { relation, group, index };
+    return PrototypeRef{relation, group, index};
 }
 
 } // namespace

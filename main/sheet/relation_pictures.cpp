@@ -24,29 +24,29 @@ std::optional<Law> law_of(const QString& formula)
 {
     const QString f = QString(formula).remove(QLatin1Char(' '));
     if (f == QLatin1String("y=a*x"))
-        return Law { [](double x) { return x; }, QLatin1Char('+') };
+        return Law{[](double x) { return x; }, QLatin1Char('+')};
     if (f == QLatin1String("y=a/x"))
-        return Law { [](double x) { return 0.12 / (x + 0.1); }, QLatin1Char('-') };
+        return Law{[](double x) { return 0.12 / (x + 0.1); }, QLatin1Char('-')};
     if (f == QLatin1String("y=y0+(x-x)"))
-        return Law { [](double) { return 0.55; }, QLatin1Char('=') };
+        return Law{[](double) { return 0.55; }, QLatin1Char('=')};
     if (f == QLatin1String("y=a-x"))
-        return Law { [](double x) { return 0.95 - 0.9 * x; }, QLatin1Char('-') };
+        return Law{[](double x) { return 0.95 - 0.9 * x; }, QLatin1Char('-')};
     if (f == QLatin1String("y=a*x^2"))
-        return Law { [](double x) { return x * x; }, QLatin1Char('+') };
+        return Law{[](double x) { return x * x; }, QLatin1Char('+')};
     if (f == QLatin1String("y=a/x^2"))
-        return Law { [](double x) { return 0.02 / ((x + 0.14) * (x + 0.14)); }, QLatin1Char('-') };
+        return Law{[](double x) { return 0.02 / ((x + 0.14) * (x + 0.14)); }, QLatin1Char('-')};
     if (f == QLatin1String("y=a*sqrt(x)"))
-        return Law { [](double x) { return std::sqrt(x); }, QLatin1Char('+') };
+        return Law{[](double x) { return std::sqrt(x); }, QLatin1Char('+')};
     if (f == QLatin1String("y=a*sin(x)"))
-        return Law { [](double x) { return 0.5 + 0.45 * std::sin(x * 6.283); }, QLatin1Char('+') };
+        return Law{[](double x) { return 0.5 + 0.45 * std::sin(x * 6.283); }, QLatin1Char('+')};
     if (f == QLatin1String("y=a*cos(x)"))
-        return Law { [](double x) { return 0.5 + 0.45 * std::cos(x * 6.283); }, QLatin1Char('+') };
+        return Law{[](double x) { return 0.5 + 0.45 * std::cos(x * 6.283); }, QLatin1Char('+')};
     if (f == QLatin1String("y=a*log(x)"))
-        return Law { [](double x) { return std::log(1 + 9 * x) / std::log(10.0); }, QLatin1Char('+') };
+        return Law{[](double x) { return std::log(1 + 9 * x) / std::log(10.0); }, QLatin1Char('+')};
     if (f == QLatin1String("y=a*exp(x)"))
-        return Law { [](double x) { return (std::exp(3 * x) - 1) / (std::exp(3.0) - 1); }, QLatin1Char('+') };
+        return Law{[](double x) { return (std::exp(3 * x) - 1) / (std::exp(3.0) - 1); }, QLatin1Char('+')};
     if (f == QLatin1String("y=x^a"))
-        return Law { [](double x) { return std::pow(x, 3); }, QLatin1Char('+') };
+        return Law{[](double x) { return std::pow(x, 3); }, QLatin1Char('+')};
     return std::nullopt;
 }
 
@@ -112,7 +112,8 @@ QImage draw_link(QSize size, bool dotted, const QString& label)
     p.drawLine(QPointF(2 * unit, y), QPointF(w - 7 * unit, y));
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(30, 30, 30));
-    const QPointF head[] = { QPointF(w - unit, y), QPointF(w - 8 * unit, y - 4 * unit), QPointF(w - 8 * unit, y + 4 * unit) };
+    const QPointF head[]
+        = {QPointF(w - unit, y), QPointF(w - 8 * unit, y - 4 * unit), QPointF(w - 8 * unit, y + 4 * unit)};
     p.drawPolygon(head, 3);
     if (!label.isEmpty()) {
         const QRectF box(2 * unit, unit, w - 4 * unit, h - 12 * unit);
@@ -165,11 +166,13 @@ QImage drawn_relation_picture(Prototype& prototype, QSize size)
     const QString formula = prototype.get_formula().trimmed();
     if (const std::optional<Law> law = law_of(formula))
         return draw_law(*law, size);
-    if (formula == QLatin1String("Generic-DotLine") || formula == QLatin1String("Generic-ContLine"))
-        return draw_link(size, formula == QLatin1String("Generic-DotLine"), {});
-    if (formula == QLatin1String("Generic-Dot") || formula == QLatin1String("Generic-Cont")) {
-        const QString label = prototype.get_aux_text().isEmpty() ? QStringLiteral("…") : prototype.get_aux_text();
-        return draw_link(size, formula == QLatin1String("Generic-Dot"), label);
+    // A qualitative link joins whole objects; its first member says whether
+    // the line is dotted and holds the label of a labelled link.
+    if (const Attribute* a0 = prototype.get_attributes().get(0);
+        a0 && a0->type == attribute_object && a0->name.startsWith(QLatin1String("Generic"))) {
+        const bool labelled = !a0->name.endsWith(QLatin1String("Line"));
+        const QString label = a0->text.trimmed().isEmpty() ? QStringLiteral("…") : a0->text;
+        return draw_link(size, a0->minimum != 0, labelled ? label : QString());
     }
     const QString word = formula.toUpper();
     if (word == QLatin1String("IF"))

@@ -61,8 +61,8 @@ QString five_digits(double v)
 
 QPointF nearest_edge_midpoint(const QRectF& rect, QPointF from)
 {
-    const QPointF points[] = { QPointF(rect.center().x(), rect.top()), QPointF(rect.center().x(), rect.bottom()),
-        QPointF(rect.left(), rect.center().y()), QPointF(rect.right(), rect.center().y()) };
+    const QPointF points[] = {QPointF(rect.center().x(), rect.top()), QPointF(rect.center().x(), rect.bottom()),
+        QPointF(rect.left(), rect.center().y()), QPointF(rect.right(), rect.center().y())};
     QPointF best = points[0];
     qreal best_distance = -1;
     for (const QPointF& p : points) {
@@ -81,8 +81,8 @@ void draw_framed_text(QPainter& p, const QRectF& rect, const QString& text, qrea
     p.setBrush(Qt::white);
     p.drawRect(rect);
     p.setFont(name_font());
-    p.drawText(rect.adjusted(inset, top_inset, -inset, -inset), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
-        text);
+    p.drawText(
+        rect.adjusted(inset, top_inset, -inset, -inset), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, text);
 }
 
 } // namespace
@@ -164,7 +164,8 @@ void SliderItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidg
             if (!slider_->is_empty()) {
                 p.setPen(Qt::red);
                 p.setFont(name_font());
-                p.drawText(QRectF(4, 0, slider_width - 8, slider_->height()), Qt::AlignVCenter, QStringLiteral("Error!"));
+                p.drawText(
+                    QRectF(4, 0, slider_width - 8, slider_->height()), Qt::AlignVCenter, QStringLiteral("Error!"));
             }
             break;
         }
@@ -264,7 +265,7 @@ void SliderItem::paint_side_button(QPainter& p, qreal h) const
     p.setPen(Qt::NoPen);
     const qreal cx = button.center().x();
     const qreal cy = std::min(button.center().y(), 12.0);
-    const QPointF triangle[] = { QPointF(cx - 4, cy - 2), QPointF(cx + 4, cy - 2), QPointF(cx, cy + 3) };
+    const QPointF triangle[] = {QPointF(cx - 4, cy - 2), QPointF(cx + 4, cy - 2), QPointF(cx, cy + 3)};
     p.drawPolygon(triangle, 3);
 }
 
@@ -326,6 +327,12 @@ void ObjectItem::rebuild_sliders()
         sliders_.push_back(new SliderItem(*sheet_, *object_->sliders().get(i), this));
 }
 
+void ObjectItem::set_layout_position(const std::optional<QPointF>& at)
+{
+    layout_position_ = at;
+    sync();
+}
+
 void ObjectItem::choose_picture()
 {
     const QString path = object_->picture_for_states(&out_of_range_);
@@ -353,7 +360,7 @@ void ObjectItem::sync()
     const QImage before = picture_;
     const bool was_out_of_range = out_of_range_;
     choose_picture();
-    const QPointF at(object_->x, object_->y);
+    const QPointF at = layout_position_.value_or(QPointF(object_->x, object_->y));
     if (pos() != at)
         setPos(at);
 
@@ -618,15 +625,15 @@ void MemberLinesItem::sync()
         const int kind = r.member_kind(i);
         const bool arrow = !logic && i == 1
             && (kind == attribute_numeric || kind == member_relation_result || kind == attribute_function_member);
-        lines_.push_back({ from, to, arrow });
+        lines_.push_back({from, to, arrow});
         bounds = bounds.united(QRectF(from, to).normalized());
         if (arrow) {
             sign_ = (kind == attribute_numeric || kind == attribute_function_member)
                 ? (r.inverted ? QStringLiteral("-") : QStringLiteral("+"))
                 : QStringLiteral("*");
             const QLineF line(to, from);
-            const QLineF beside = QLineF(line.p1(), line.pointAt(std::min(1.0, 30.0 / std::max(1.0, line.length()))))
-                                      .normalVector();
+            const QLineF beside
+                = QLineF(line.p1(), line.pointAt(std::min(1.0, 30.0 / std::max(1.0, line.length())))).normalVector();
             QLineF offset = beside;
             offset.setLength(20);
             sign_at_ = line.pointAt(std::min(1.0, 25.0 / std::max(1.0, line.length()))) + (offset.p2() - offset.p1());
@@ -643,8 +650,8 @@ void MemberLinesItem::sync()
         const QString deactivation = prototype->get_deactivation_condition();
         condition_ = name + QLatin1Char(' ') + activation;
         if (!deactivation.isEmpty() && deactivation != QLatin1String("none"))
-            condition_ += QLatin1Char(' ') + text(QStringLiteral("ModelWindow"), QStringLiteral("and")) + QLatin1Char(' ') + name + QLatin1Char(' ')
-                + deactivation;
+            condition_ += QLatin1Char(' ') + text(QStringLiteral("ModelWindow"), QStringLiteral("and"))
+                + QLatin1Char(' ') + name + QLatin1Char(' ') + deactivation;
         condition_at_ = own.topLeft() - QPointF(deactivation != QLatin1String("none") ? 45 : 15, 15);
         bounds = bounds.united(QRectF(condition_at_ - QPointF(0, 14), QSizeF(12.0 * condition_.size() + 20, 20)));
     }
@@ -654,9 +661,8 @@ void MemberLinesItem::sync()
         bounds_ = bounds;
     }
     const bool same_lines = old_lines.size() == lines_.size()
-        && std::equal(old_lines.begin(), old_lines.end(), lines_.begin(), [](const Line& a, const Line& b) {
-               return a.from == b.from && a.to == b.to && a.arrow == b.arrow;
-           });
+        && std::equal(old_lines.begin(), old_lines.end(), lines_.begin(),
+            [](const Line& a, const Line& b) { return a.from == b.from && a.to == b.to && a.arrow == b.arrow; });
     if (!same_lines || old_sign != sign_ || old_condition != condition_ || old_dotted != dotted_ || old_grey != grey_)
         update();
 }
@@ -677,7 +683,7 @@ void MemberLinesItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, 
         const QPointF left = tip + QPointF(std::cos(angle + arrow_angle), std::sin(angle + arrow_angle)) * arrow_side;
         const QPointF right = tip + QPointF(std::cos(angle - arrow_angle), std::sin(angle - arrow_angle)) * arrow_side;
         const QPointF notch = tip + QPointF(std::cos(angle), std::sin(angle)) * arrow_notch;
-        const QPointF head[] = { tip, left, notch, right };
+        const QPointF head[] = {tip, left, notch, right};
         p.save();
         p.setPen(QPen(colour, 1));
         p.setBrush(colour);

@@ -69,6 +69,9 @@ public:
     QRectF picture_rect() const;
     bool shows_placeholder() const { return placeholder_; }
     const std::vector<SliderItem*>& slider_items() const { return sliders_; }
+    // Where the logic view puts the object (only its sliders show there);
+    // nothing: where the model keeps it.
+    void set_layout_position(const std::optional<QPointF>& at);
     void sync();
 
 private:
@@ -81,6 +84,7 @@ private:
     std::vector<SliderItem*> sliders_; // children, owned by Qt
     QImage picture_;
     QString picture_path_;
+    std::optional<QPointF> layout_position_;
     bool placeholder_ = false;
     bool out_of_range_ = false;
     QRectF bounds_;

@@ -1,7 +1,7 @@
 #include "sheet/sheet_scene.h"
 
-#include "model/library_object.h"
 #include "library/palettes.h"
+#include "model/library_object.h"
 #include "model/object_list.h"
 #include "platform/log.h"
 #include "run/sheet_model.h"
@@ -25,9 +25,9 @@ constexpr qreal sheet_margin = 400;
 
 ObjectList* group_named(Palettes& palettes, const QString& name)
 {
-    for (PaletteGroupKind kind : { PaletteGroupKind::VisualObjects, PaletteGroupKind::AbstractObjects,
-             PaletteGroupKind::Qualitative, PaletteGroupKind::SemiQuantitative, PaletteGroupKind::Logical,
-             PaletteGroupKind::Functional }) {
+    for (PaletteGroupKind kind :
+        {PaletteGroupKind::VisualObjects, PaletteGroupKind::AbstractObjects, PaletteGroupKind::Qualitative,
+            PaletteGroupKind::SemiQuantitative, PaletteGroupKind::Logical, PaletteGroupKind::Functional}) {
         ObjectList* group = palettes.group(kind);
         if (group && group->get_name() == name)
             return group;
@@ -135,7 +135,8 @@ void SheetScene::update_scene_rect()
 {
     const QRectF used = itemsBoundingRect();
     setSceneRect(QRectF(QPointF(std::min<qreal>(0, used.left()), std::min<qreal>(0, used.top())),
-        QPointF(std::max<qreal>(used.right() + sheet_margin, 1200), std::max<qreal>(used.bottom() + sheet_margin, 900))));
+        QPointF(
+            std::max<qreal>(used.right() + sheet_margin, 1200), std::max<qreal>(used.bottom() + sheet_margin, 900))));
 }
 
 QColor SheetScene::background_colour() const
@@ -188,6 +189,8 @@ QString SheetScene::toggle_logic_view()
         view_ = View::Normal;
         for (auto& [relation, item] : relations_)
             item->set_layout_position(std::nullopt);
+        for (auto& [object, item] : objects_)
+            item->set_layout_position(std::nullopt);
     } else {
         const QString refusal = logic_rule_refusal(count_logic_rules(model_->relations()));
         if (!refusal.isEmpty())
@@ -204,11 +207,38 @@ QString SheetScene::toggle_logic_view()
 
 void SheetScene::lay_out_rules()
 {
-    // IF, THEN and ELSE one under the other from the top left; the
-    // connectives a rule takes its result from to its right, each further
-    // one 17 pixels right and 52 lower.
+    // IF, THEN and ELSE one under the other from the top left. Beside each
+    // rule its members: a connective it takes its result from (each further
+    // one of a chain 17 pixels right and 52 lower), and the attribute
+    // sliders of the rule and its connectives, which are all the logic view
+    // shows of the objects.
+    constexpr qreal left = 20;
+    constexpr qreal gap = 40;
+    std::vector<const SheetObject*> placed_objects;
+    std::vector<const SheetRelation*> placed_relations;
     qreal y = 20;
-    for (const char* rule : { "IF", "THEN", "ELSE" }) {
+
+    const auto place_sliders = [&](const SheetRelation& relation, qreal x, qreal top) {
+        qreal bottom = top;
+        for (int m = 0; m < relation.member_count; ++m) {
+            const RelationMember* member = relation.member(m);
+            if (!member || !member->slider)
+                continue;
+            SheetObject* owner = model_->objects().owner_of(member->slider);
+            ObjectItem* object = owner ? item_of(owner) : nullptr;
+            const SliderItem* slider = item_of(member->slider);
+            if (!object || !slider
+                || std::find(placed_objects.begin(), placed_objects.end(), owner) != placed_objects.end())
+                continue;
+            placed_objects.push_back(owner);
+            object->set_layout_position(QPointF(x, bottom) - slider->pos());
+            // The object's other sliders hang below this one.
+            bottom += object->boundingRect().bottom() - slider->pos().y() + 12;
+        }
+        return bottom;
+    };
+
+    for (const char* rule : {"IF", "THEN", "ELSE"}) {
         for (int i = 0; i < model_->relations().count(); ++i) {
             SheetRelation* relation = model_->relations().get(i);
             if (!relation->prototype() || relation->prototype()->get_formula().trimmed() != QLatin1String(rule))
@@ -216,29 +246,47 @@ void SheetScene::lay_out_rules()
             RelationItem* item = item_of(relation);
             if (!item)
                 continue;
-            item->set_layout_position(QPointF(20, y));
-            qreal chain_x = 20 + relation->scaled_width + 60;
+            placed_relations.push_back(relation);
+            item->set_layout_position(QPointF(left, y));
+            qreal x = left + relation->scaled_width + gap;
+            qreal bottom = std::max(y + relation->scaled_height, place_sliders(*relation, x, y));
             qreal chain_y = y;
-            std::vector<const SheetRelation*> seen { relation };
             for (const SheetRelation* at = relation; at;) {
                 const SheetRelation* next = nullptr;
                 for (int m = 0; m < at->member_count && !next; ++m) {
                     const RelationMember* member = at->member(m);
                     if (member && member->relation
-                        && std::find(seen.begin(), seen.end(), member->relation) == seen.end())
+                        && std::find(placed_relations.begin(), placed_relations.end(), member->relation)
+                            == placed_relations.end())
                         next = member->relation;
                 }
                 if (!next)
                     break;
-                seen.push_back(next);
+                placed_relations.push_back(next);
                 if (RelationItem* chain = item_of(next))
-                    chain->set_layout_position(QPointF(chain_x, chain_y));
-                chain_x += 17;
-                chain_y += 52 + next->scaled_height;
+                    chain->set_layout_position(QPointF(x, chain_y));
+                bottom = std::max(bottom, place_sliders(*next, x + next->scaled_width + gap, chain_y));
+                bottom = std::max(bottom, chain_y + next->scaled_height);
+                x += 17;
+                chain_y = bottom + 52 - next->scaled_height;
                 at = next;
             }
-            y = std::max(y + relation->scaled_height + 60, chain_y + 20);
+            y = bottom + gap;
         }
+    }
+    // What belongs to no rule goes below the rules.
+    qreal x = left;
+    for (auto& [relation, item] : relations_) {
+        if (std::find(placed_relations.begin(), placed_relations.end(), relation) != placed_relations.end())
+            continue;
+        item->set_layout_position(QPointF(x, y));
+        x += relation->scaled_width + gap;
+    }
+    for (auto& [object, item] : objects_) {
+        if (std::find(placed_objects.begin(), placed_objects.end(), object) != placed_objects.end())
+            continue;
+        item->set_layout_position(QPointF(x, y));
+        x += 150;
     }
 }
 

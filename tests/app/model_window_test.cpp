@@ -47,7 +47,8 @@ protected:
         QAction* action = window->action(name);
         ASSERT_NE(action, nullptr) << name.toStdString();
         for (QToolBar* bar : window->findChildren<QToolBar*>()) {
-            if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action)); button && button->isVisible()) {
+            if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action));
+                button && button->isVisible()) {
                 QTest::mouseClick(button, Qt::LeftButton);
                 return;
             }
@@ -205,7 +206,7 @@ TEST_F(ModelWindowTest, HoveringAPaletteIconNamesItOnTheStatusLine)
 
 TEST_F(ModelWindowTest, ClosingAsksFirstAndNoKeepsTheWindow)
 {
-    notifier.answers = { Notifier::Answer::No };
+    notifier.answers = {Notifier::Answer::No};
     EXPECT_FALSE(window->close());
     EXPECT_TRUE(window->isVisible());
     ASSERT_EQ(notifier.messages.size(), 1u);
@@ -229,6 +230,33 @@ TEST_F(ModelWindowTest, AFileThatIsNoModelIsRefusedAndTheSheetStays)
     EXPECT_FALSE(window->open_file(bogus));
     ASSERT_FALSE(notifier.messages.empty());
     EXPECT_EQ(window->model().objects().count(), 2);
+}
+
+} // namespace
+} // namespace tessary
+
+namespace tessary {
+namespace {
+
+TEST_F(ModelWindowTest, TheQuantitativeExampleOpensAndAnotherModelReplacesIt)
+{
+    ASSERT_TRUE(window->open_file(QStringLiteral(TESSARY_SOURCE_DIR "/examples/quantitative/cars.mdl")));
+    EXPECT_EQ(window->model().objects().count(), 4);
+    EXPECT_EQ(window->model().relations().count(), 2);
+    for (int i = 0; i < window->model().objects().count(); ++i) {
+        const ObjectItem* item = window->scene().item_of(window->model().objects().get(i));
+        ASSERT_NE(item, nullptr);
+        EXPECT_FALSE(item->shows_placeholder());
+    }
+    EXPECT_TRUE(window->windowTitle().contains(QStringLiteral("cars")));
+
+    click(QStringLiteral("play"));
+    window->run().tick();
+    click(QStringLiteral("mode_logical"));
+    ASSERT_TRUE(window->open_file(QStringLiteral(TESSARY_SOURCE_DIR "/examples/logic/teacher.mdl")));
+    EXPECT_EQ(window->model().relations().count(), 3);
+    EXPECT_EQ(window->scene().items().isEmpty(), false);
+    EXPECT_FALSE(window->run().running());
 }
 
 } // namespace

@@ -1,11 +1,11 @@
 #include "documents/model_file.h"
 #include "library/palettes.h"
 #include "model/sheet_relation.h"
+#include "model_fixture.h"
 #include "run/sheet_model.h"
 #include "sheet/prototype_mime.h"
 #include "sheet/sheet_items.h"
 #include "sheet/sheet_scene.h"
-#include "model_fixture.h"
 #include "sheet_fixture.h"
 
 #include <QDataStream>
@@ -27,8 +27,7 @@ QImage render(SheetScene& scene, const QRectF& area)
     return image;
 }
 
-template <typename Item>
-std::vector<Item*> items_of(SheetScene& scene)
+template <typename Item> std::vector<Item*> items_of(SheetScene& scene)
 {
     std::vector<Item*> found;
     for (QGraphicsItem* item : scene.items()) {
@@ -41,7 +40,7 @@ std::vector<Item*> items_of(SheetScene& scene)
 class SheetSceneTest : public ::testing::Test {
 protected:
     testing::SheetFixture fixture;
-    SheetModel model { fixture.notifier };
+    SheetModel model{fixture.notifier};
 };
 
 TEST_F(SheetSceneTest, DrawsObjectsSlidersRelationsAndMemberLinesOfABuiltModel)
@@ -67,8 +66,8 @@ TEST_F(SheetSceneTest, DrawsObjectsSlidersRelationsAndMemberLinesOfABuiltModel)
 
     // The picture is painted: its middle is not the sheet's grey.
     const QImage image = render(scene, QRectF(0, 0, 600, 300));
-    const QColor middle = image.pixelColor(static_cast<int>(car->picture_rect().center().x()),
-        static_cast<int>(car->picture_rect().center().y()));
+    const QColor middle = image.pixelColor(
+        static_cast<int>(car->picture_rect().center().x()), static_cast<int>(car->picture_rect().center().y()));
     EXPECT_NE(middle, SheetScene::normal_colour);
 
     q.proportional->toggle_inverted();
@@ -122,8 +121,8 @@ TEST_F(SheetSceneTest, TheEquationViewDrawsObjectsAsFramedTexts)
     // White inside, a black frame on the edge.
     EXPECT_EQ(image.pixelColor(static_cast<int>(picture.left()) + 3, static_cast<int>(picture.bottom()) - 3),
         QColor(Qt::white));
-    EXPECT_EQ(image.pixelColor(static_cast<int>(picture.left()), static_cast<int>(picture.center().y())),
-        QColor(Qt::black));
+    EXPECT_EQ(
+        image.pixelColor(static_cast<int>(picture.left()), static_cast<int>(picture.center().y())), QColor(Qt::black));
 }
 
 TEST_F(SheetSceneTest, TheLogicViewLaysOutAValidRuleAndRefusesTwoIfRules)
@@ -163,27 +162,27 @@ TEST_F(SheetSceneTest, TheDropHandlerPlacesPrototypesOfThisProgramOnly)
     ASSERT_GT(abstract->count(), 0);
     ASSERT_GT(links->count(), 0);
 
-    std::unique_ptr<QMimeData> entity(make_prototype_mime({ false, abstract->get_name(), 0 }));
+    std::unique_ptr<QMimeData> entity(make_prototype_mime({false, abstract->get_name(), 0}));
     EXPECT_TRUE(scene.drop(*entity, QPointF(200, 200)));
     ASSERT_EQ(model.objects().count(), 1);
     EXPECT_NE(scene.item_of(model.objects().get(0)), nullptr);
 
-    std::unique_ptr<QMimeData> relation(make_prototype_mime({ true, links->get_name(), 0 }));
+    std::unique_ptr<QMimeData> relation(make_prototype_mime({true, links->get_name(), 0}));
     EXPECT_TRUE(scene.drop(*relation, QPointF(400, 200)));
     EXPECT_EQ(model.relations().count(), 1);
 
     // Refused: an entity format naming a relation group, a place past the
     // group's end, and data from another process.
-    std::unique_ptr<QMimeData> mixed(make_prototype_mime({ false, links->get_name(), 0 }));
-    std::unique_ptr<QMimeData> past(make_prototype_mime({ false, abstract->get_name(), abstract->count() }));
+    std::unique_ptr<QMimeData> mixed(make_prototype_mime({false, links->get_name(), 0}));
+    std::unique_ptr<QMimeData> past(make_prototype_mime({false, abstract->get_name(), abstract->count()}));
     QByteArray foreign;
     QDataStream(&foreign, QIODevice::WriteOnly) << static_cast<qint64>(1) << abstract->get_name() << qint32(0);
     QMimeData stranger;
     stranger.setData(QString::fromLatin1(entity_mime_type), foreign);
     QMimeData garbage;
     garbage.setData(QString::fromLatin1(entity_mime_type), QByteArray("\xff\xff\xff", 3));
-    for (const QMimeData* data : { static_cast<const QMimeData*>(mixed.get()), static_cast<const QMimeData*>(past.get()),
-             static_cast<const QMimeData*>(&stranger), static_cast<const QMimeData*>(&garbage) })
+    for (const QMimeData* data : {static_cast<const QMimeData*>(mixed.get()), static_cast<const QMimeData*>(past.get()),
+             static_cast<const QMimeData*>(&stranger), static_cast<const QMimeData*>(&garbage)})
         EXPECT_FALSE(scene.drop(*data, QPointF(10, 10)));
     EXPECT_EQ(model.objects().count(), 1);
     EXPECT_EQ(model.relations().count(), 1);

@@ -88,13 +88,13 @@ public:
         q.first = place(model, QStringLiteral("Physics"), QStringLiteral("Car.mof"), 40, 40);
         q.second = place(model, QStringLiteral("Physics"), QStringLiteral("Car.mof"), 420, 40);
         q.proportional = relate(model, PaletteGroupKind::SemiQuantitative, QStringLiteral("y=a*x"),
-            { RelationMember { q.first }, RelationMember { q.second } }, 250, 60);
+            {RelationMember{q.first}, RelationMember{q.second}}, 250, 60);
         return q;
     }
 
     QTemporaryDir dir;
     RecordingNotifier notifier;
-    Palettes palettes { notifier };
+    Palettes palettes{notifier};
 };
 
 } // namespace tessary::testing

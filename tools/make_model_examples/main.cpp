@@ -97,17 +97,19 @@ void write_examples(const QString& program_dir, const QString& out)
     SheetModel sheet(notifier);
     Builder b(palettes, sheet);
     const QString physics = QStringLiteral("Physics");
+    // The graph program plots the first two series first: the first car's
+    // speed against the thermometer.
     Slider& first = b.place(physics, QStringLiteral("Car.mof"), 60, 60, 20);
-    Slider& barrel = b.place(physics, QStringLiteral("Barrel.mof"), 300, 300, 50);
-    Slider& second = b.place(physics, QStringLiteral("Car.mof"), 540, 60, 0);
     Slider& thermometer = b.place(physics, QStringLiteral("Thermometer.mof"), 840, 60, 0);
+    Slider& second = b.place(physics, QStringLiteral("Car.mof"), 540, 60, 0);
+    Slider& barrel = b.place(physics, QStringLiteral("Barrel.mof"), 300, 300, 50);
     b.relate(
         PaletteGroupKind::SemiQuantitative, [](Prototype& p) { return p.get_formula() == QLatin1String("y=a*x"); },
-        { { &first }, { &second }, { &barrel } }, 360, 90, "the proportional relation");
+        {{&first}, {&second}, {&barrel}}, 360, 90, "the proportional relation");
     b.relate(
         PaletteGroupKind::Functional,
         [](Prototype& p) { return p.get_name() == QString::fromUtf8("Α βαθμού Γραμμική"); },
-        { { &second }, { &thermometer } }, 720, 90, "the linear function");
+        {{&second}, {&thermometer}}, 720, 90, "the linear function");
 
     if (!QDir().mkpath(out))
         throw std::runtime_error("cannot create " + out.toStdString());
