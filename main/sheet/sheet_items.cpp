@@ -11,6 +11,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyleOptionGraphicsItem>
 #include <QtMath>
 
 #include <algorithm>
@@ -27,25 +28,55 @@ constexpr qreal arrow_side = 15;
 constexpr qreal arrow_notch = 9;
 constexpr qreal arrow_angle = 0.2617993877916667; // 15 degrees
 
-QFont name_font()
+// The fonts are made once: resolving a font for every text of every item
+// costs more than drawing the text.
+const QFont& name_font()
 {
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(12);
+    static const QFont font = [] {
+        QFont f(QStringLiteral("Arial"));
+        f.setPixelSize(12);
+        return f;
+    }();
     return font;
 }
 
-QFont label_font()
+const QFont& label_font()
 {
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(15);
+    static const QFont font = [] {
+        QFont f(QStringLiteral("Arial"));
+        f.setPixelSize(15);
+        return f;
+    }();
     return font;
 }
 
-QFont bold_font()
+const QFont& bold_font()
 {
-    QFont font = name_font();
-    font.setWeight(QFont::ExtraBold);
+    static const QFont font = [] {
+        QFont f = name_font();
+        f.setWeight(QFont::ExtraBold);
+        return f;
+    }();
     return font;
+}
+
+const QFont& sign_font()
+{
+    static const QFont font = [] {
+        QFont f(QStringLiteral("Arial"));
+        f.setPixelSize(18);
+        f.setBold(true);
+        return f;
+    }();
+    return font;
+}
+
+// Below this scale texts cannot be read: items draw their outline only.
+constexpr qreal overview_detail = 0.4;
+
+bool overview(const QPainter& painter, const QStyleOptionGraphicsItem* option)
+{
+    return option != nullptr && option->levelOfDetailFromTransform(painter.worldTransform()) < overview_detail;
 }
 
 QColor value_colour(std::int32_t rgb)
@@ -129,9 +160,16 @@ void SliderItem::sync()
     }
 }
 
-void SliderItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
+void SliderItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget*)
 {
     QPainter& p = *painter;
+    if (overview(p, option)) {
+        p.fillRect(QRectF(0, 0, (slider_width + side_button) * slider_->scale(), height()), QColor(235, 235, 235));
+        if (slider_->kind() == Slider::Kind::Numeric && slider_->position() >= 1)
+            p.fillRect(
+                QRectF(slider_->position() - 1 + Slider::track_left, 8, Slider::thumb_width, 12), QColor(40, 90, 200));
+        return;
+    }
     p.save();
     p.scale(slider_->scale(), 1.0);
     const Attribute* a = slider_->attribute();
@@ -388,12 +426,16 @@ void ObjectItem::sync()
         update();
 }
 
-void ObjectItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
+void ObjectItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget*)
 {
     QPainter& p = *painter;
     if (sheet_->logic_view())
         return; // the sliders only
     const QRectF area(0, 0, object_->scaled_width, object_->scaled_height);
+    if (overview(p, option) && !sheet_->equation_view()) {
+        p.drawImage(area, placeholder_ ? SheetScene::placeholder_picture() : picture_);
+        return;
+    }
     p.setFont(label_font());
     p.setPen(Qt::black);
     const QString label = object_->display_name();
@@ -510,10 +552,14 @@ void RelationItem::sync()
     }
 }
 
-void RelationItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
+void RelationItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget*)
 {
     QPainter& p = *painter;
     const QRectF area(0, 0, relation_->scaled_width, relation_->scaled_height);
+    if (overview(p, option)) {
+        p.fillRect(area, QColor(255, 250, 225));
+        return;
+    }
     if (sheet_->equation_view()) {
         draw_framed_text(p, area, QString(), 0, 0);
         p.setFont(name_font());
@@ -667,11 +713,17 @@ void MemberLinesItem::sync()
         update();
 }
 
-void MemberLinesItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
+void MemberLinesItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget*)
 {
     QPainter& p = *painter;
-    p.setRenderHint(QPainter::Antialiasing, true);
     const QColor colour = grey_ ? QColor(125, 125, 125) : QColor(Qt::black);
+    if (overview(p, option)) {
+        p.setPen(QPen(colour, 0));
+        for (const Line& line : lines_)
+            p.drawLine(line.from, line.to);
+        return;
+    }
+    p.setRenderHint(QPainter::Antialiasing, true);
     p.setPen(QPen(colour, 2, dotted_ ? Qt::DotLine : Qt::SolidLine));
     for (const Line& line : lines_) {
         p.drawLine(line.from, line.to);
@@ -691,10 +743,7 @@ void MemberLinesItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, 
         p.restore();
     }
     if (!sign_.isEmpty()) {
-        QFont font(QStringLiteral("Arial"));
-        font.setPixelSize(18);
-        font.setBold(true);
-        p.setFont(font);
+        p.setFont(sign_font());
         p.setPen(sign_ == QLatin1String("-") ? QColor(200, 30, 30) : QColor(20, 120, 20));
         p.drawText(QRectF(sign_at_ - QPointF(10, 12), QSizeF(20, 22)), Qt::AlignCenter, sign_);
     }
