@@ -124,6 +124,7 @@ SliderItem::SliderItem(SheetScene& sheet, Slider& slider, QGraphicsItem* parent)
     : QGraphicsItem(parent)
     , sheet_(&sheet)
     , slider_(&slider)
+    , bounds_(measure())
 {
     sheet.register_slider(&slider, this);
 }
@@ -136,6 +137,11 @@ qreal SliderItem::height() const
 }
 
 QRectF SliderItem::boundingRect() const
+{
+    return bounds_;
+}
+
+QRectF SliderItem::measure() const
 {
     qreal width = (slider_width + side_button) * slider_->scale();
     if (slider_->show_values)
@@ -153,6 +159,11 @@ void SliderItem::set_highlighted(bool on)
 
 void SliderItem::sync()
 {
+    if (const QRectF bounds = measure(); bounds != bounds_) {
+        prepareGeometryChange();
+        bounds_ = bounds;
+        update();
+    }
     if (slider_->position() != drawn_position_ || slider_->is_locked() != drawn_locked_) {
         drawn_position_ = slider_->position();
         drawn_locked_ = slider_->is_locked();

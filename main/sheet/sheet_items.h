@@ -48,9 +48,12 @@ private:
     void paint_eventual(QPainter& p) const;
     void paint_side_button(QPainter& p, qreal h) const;
     void paint_value_box(QPainter& p) const;
+    // The area the slider takes in its present look.
+    QRectF measure() const;
 
     SheetScene* sheet_;
     Slider* slider_;
+    QRectF bounds_;
     bool highlighted_ = false;
     // What was drawn last; a tick that changes none of them draws nothing.
     int drawn_position_ = -2;
