@@ -1,7 +1,9 @@
 #include "app/language_dialog.h"
 #include "app/main_frame.h"
 #include "app/message_box_notifier.h"
+#include "app/model_window.h"
 #include "app/school_start.h"
+#include "app/single_instance.h"
 #include "app/sound_player.h"
 #include "app/startup.h"
 #include "app/theme_dialogs.h"
@@ -17,6 +19,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFileInfo>
 
 #include <cstdio>
 
@@ -31,9 +34,23 @@ int main(int argc, char* argv[])
     parser.setApplicationDescription(QStringLiteral("Tessary, a modelling environment for schools."));
     parser.addHelpOption();
     tessary::add_school_options(parser);
+    parser.addPositionalArgument(
+        QStringLiteral("model"), QStringLiteral("A model file (.mdl) to open."), QStringLiteral("[model.mdl]"));
     parser.process(app);
 
     const tessary::Places places = tessary::Places::of_application();
+    // `tessary FILE.mdl` opens that model.
+    const QStringList positional = parser.positionalArguments();
+    const QString file = positional.isEmpty() ? QString() : QFileInfo(positional.first()).absoluteFilePath();
+
+    // One instance per user and settings file: a second start hands its
+    // file over and ends.
+    tessary::SingleInstance instance(places.settings_file());
+    if (instance.hand_over(file))
+        return 0;
+    if (!instance.listen())
+        tessary::trace(1, 0, "Single instance: cannot listen");
+
     tessary::Settings settings(places.settings_file());
     auto language = std::make_shared<tessary::Language>(places.lang_dir(), &settings);
     tessary::set_current_language(language);
@@ -68,5 +85,27 @@ int main(int argc, char* argv[])
         std::make_unique<tessary::DialogThemeChooser>(), &frame.history(), nullptr,
         std::make_unique<tessary::AudioSourceRecorder>());
     frame.set_theme_window(&theme_window);
+
+    // The model window, shown and hidden by the launcher's "Create-Test Models".
+    tessary::ModelWindowOptions window_options;
+    window_options.data_folder = data_folder;
+    window_options.program_dir = places.program_dir();
+    window_options.grapher_program = QDir(places.program_dir()).filePath(QStringLiteral("grapher"));
+    window_options.language_index = language->language_index();
+    tessary::ModelWindow model_window(frame.palettes(), notifier, window_options);
+    frame.set_model_window(&model_window);
+    frame.set_notepad(&model_window.notepad());
+    const auto show_model = [&frame, &model_window](const QString& path) {
+        if (!path.isEmpty())
+            model_window.open_file(path);
+        QAction* models = frame.launcher_action(tessary::MainFrame::Launcher::Models);
+        if (!models->isChecked())
+            models->trigger();
+        model_window.raise();
+        model_window.activateWindow();
+    };
+    QObject::connect(&instance, &tessary::SingleInstance::file_requested, &model_window, show_model);
+    if (!file.isEmpty())
+        show_model(file);
     return QApplication::exec();
 }

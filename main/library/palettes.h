@@ -79,6 +79,13 @@ public:
     // logical modelling.
     void apply_captions();
 
+    // Loads the pictures of the current data folder's libraries (the state
+    // pictures of sheet objects); null before the first load.
+    const LibraryPictureLoader* picture_loader() const
+    {
+        return picture_loaders_.empty() ? nullptr : picture_loaders_.back().get();
+    }
+
     // PrototypeLookup
     Prototype* find_library_entity(const QString& source_file) const override;
     Prototype* find_builtin_entity(const QString& name) const override;

@@ -1,0 +1,644 @@
+#include "app/model_window.h"
+
+#include "app/palette_widget.h"
+#include "app/run_controller.h"
+#include "app/tool_icons.h"
+#include "companions/companion_server.h"
+#include "companions/grapher_session.h"
+#include "companions/model_graph.h"
+#include "library/palettes.h"
+#include "platform/language.h"
+#include "platform/log.h"
+#include "platform/notifier.h"
+#include "run/run_rows.h"
+#include "run/sheet_model.h"
+#include "sheet/sheet_scene.h"
+#include "sheet/sheet_view.h"
+
+#include <QActionGroup>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QDockWidget>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGraphicsItem>
+#include <QInputDialog>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace tessary {
+
+namespace {
+
+const QString section = QStringLiteral("ModelWindow");
+
+QString ui_text(const QString& key)
+{
+    return text(section, key);
+}
+
+} // namespace
+
+ModelWindow::ModelWindow(Palettes& palettes, Notifier& notifier, ModelWindowOptions options, QWidget* parent)
+    : QMainWindow(parent)
+    , palettes_(&palettes)
+    , notifier_(&notifier)
+    , options_(std::move(options))
+    , model_(std::make_unique<SheetModel>(notifier))
+{
+    setObjectName(QStringLiteral("ModelWindow"));
+    document_.notepad = &notepad_;
+    scene_ = new SheetScene(*model_, this);
+    scene_->set_palettes(palettes_);
+    scene_->set_picture_loader(palettes_->picture_loader());
+    view_ = new SheetView(*scene_, this);
+    run_ = new RunController(*model_, *scene_, this);
+
+    build_actions();
+    build_menus();
+    build_palettes();
+    build_tool_bars();
+
+    auto* centre = new QWidget(this);
+    auto* layout = new QVBoxLayout(centre);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* bars = new QWidget(centre);
+    auto* bar_layout = new QHBoxLayout(bars);
+    bar_layout->setContentsMargins(0, 0, 0, 0);
+    bar_layout->setSpacing(4);
+    for (QToolBar* bar : findChildren<QToolBar*>(QString(), Qt::FindDirectChildrenOnly)) {
+        bar->setParent(bars);
+        bar_layout->addWidget(bar);
+    }
+    bar_layout->addStretch();
+    layout->addWidget(bars);
+    layout->addWidget(view_, 1);
+    setCentralWidget(centre);
+    statusBar()->setObjectName(QStringLiteral("status_line"));
+
+    connect(run_, &RunController::run_ended, this, [this] { action(QStringLiteral("play"))->setChecked(false); });
+    connect(scene_, &SheetScene::model_changed, this, [this] { update_title(); });
+    model_->engine().set_graph_update([this] {
+        if (session_)
+            session_->registry().graph_update();
+    });
+    model_->engine().set_run_start([this] {
+        if (session_)
+            session_->registry().keep_graphs();
+    });
+
+    update_mode_enabling();
+    update_title();
+    resize(1280, 800);
+}
+
+ModelWindow::~ModelWindow()
+{
+    // The sheet's view, items and timer point into the model: they go first.
+    delete run_;
+    delete view_;
+    delete scene_;
+    graphs_.clear();
+    session_.reset();
+    server_.reset();
+}
+
+QAction* ModelWindow::make_action(const QString& name, const QString& key, const QKeySequence& shortcut)
+{
+    auto* action = new QAction(ui_text(key), this);
+    action->setObjectName(name);
+    action->setToolTip(ui_text(key));
+    if (!shortcut.isEmpty())
+        action->setShortcut(shortcut);
+    actions_.insert(name, action);
+    return action;
+}
+
+void ModelWindow::build_actions()
+{
+    // Models
+    connect(make_action(QStringLiteral("new"), QStringLiteral("New"), QKeySequence::New), &QAction::triggered, this,
+        &ModelWindow::command_new);
+    connect(make_action(QStringLiteral("open"), QStringLiteral("Open"), QKeySequence::Open), &QAction::triggered, this,
+        &ModelWindow::command_open);
+    connect(make_action(QStringLiteral("save"), QStringLiteral("Save"), QKeySequence::Save), &QAction::triggered, this,
+        &ModelWindow::command_save);
+    connect(make_action(QStringLiteral("save_as"), QStringLiteral("Save as"), QKeySequence::SaveAs),
+        &QAction::triggered, this, &ModelWindow::command_save_as);
+    make_action(QStringLiteral("delete_model"), QStringLiteral("Delete"))->setEnabled(false);
+    make_action(QStringLiteral("print"), QStringLiteral("Print"), QKeySequence::Print)->setEnabled(false);
+    make_action(QStringLiteral("import"), QStringLiteral("Import"))->setEnabled(false);
+    make_action(QStringLiteral("export"), QStringLiteral("Export"))->setEnabled(false);
+    make_action(QStringLiteral("history_open"), QStringLiteral("Open history"))->setEnabled(false);
+    make_action(QStringLiteral("history_current"), QStringLiteral("Current Model"))->setEnabled(false);
+    QAction* verbal = make_action(
+        QStringLiteral("verbal"), QStringLiteral("Verbal Representation"), QKeySequence(Qt::CTRL | Qt::Key_E));
+    verbal->setCheckable(true);
+    verbal->setIcon(tool_icon(ToolIcon::Representation));
+    verbal->setToolTip(ui_text(QStringLiteral("Change Representation")));
+    connect(verbal, &QAction::triggered, this, &ModelWindow::toggle_equation_view);
+    connect(make_action(QStringLiteral("exit"), QStringLiteral("Exit"), QKeySequence::Quit), &QAction::triggered, this,
+        &QWidget::close);
+
+    // Themes of study and administration: their dialogs come later.
+    for (const auto& [name, key] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"themes_new", "New theme"},
+             {"themes_open", "Open theme"},
+             {"themes_delete", "Delete theme"},
+             {"classes_users", "Classes / Users"},
+             {"subjects", "Subject of study Administration"},
+             {"entities_libraries", "Entities / Libraries"},
+             {"libraries_of_entities", "Libraries of Entities"},
+             {"save_reference", "Save as Reference Model"},
+         })
+        make_action(QString::fromLatin1(name), QString::fromLatin1(key))->setEnabled(false);
+    make_action(QStringLiteral("language"), QStringLiteral("Language Selection"))->setEnabled(false);
+
+    // Help
+    QAction* help = make_action(QStringLiteral("help"), QStringLiteral("HelpPdf"), QKeySequence::HelpContents);
+    help->setShortcutContext(Qt::WindowShortcut);
+    connect(help, &QAction::triggered, this, &ModelWindow::open_help);
+    connect(make_action(QStringLiteral("about"), QStringLiteral("About")), &QAction::triggered, this,
+        [this] { QMessageBox::about(this, ui_text(QStringLiteral("About")), ui_text(QStringLiteral("AboutText"))); });
+
+    // Sheet keys
+    QAction* select_all
+        = make_action(QStringLiteral("select_all"), QStringLiteral("Select all"), QKeySequence::SelectAll);
+    connect(select_all, &QAction::triggered, this, [this] {
+        for (QGraphicsItem* item : scene_->items())
+            if (item->flags() & QGraphicsItem::ItemIsSelectable)
+                item->setSelected(true);
+    });
+    addAction(select_all);
+    QAction* clear = make_action(QStringLiteral("clear_sheet"), QStringLiteral("New"), QKeySequence(Qt::Key_Delete));
+    connect(clear, &QAction::triggered, this, &ModelWindow::command_new);
+    addAction(clear);
+    QAction* zoom_in = make_action(QStringLiteral("zoom_in"), QStringLiteral("Zoom in"), QKeySequence::ZoomIn);
+    connect(zoom_in, &QAction::triggered, this, [this] { view_->zoom_by(1.2); });
+    QAction* zoom_out = make_action(QStringLiteral("zoom_out"), QStringLiteral("Zoom out"), QKeySequence::ZoomOut);
+    connect(zoom_out, &QAction::triggered, this, [this] { view_->zoom_by(1 / 1.2); });
+
+    // Run buttons
+    QAction* play = make_action(QStringLiteral("play"), QStringLiteral("run"), QKeySequence(Qt::Key_F5));
+    play->setCheckable(true);
+    play->setIcon(tool_icon(ToolIcon::Play));
+    connect(play, &QAction::triggered, this, [this, play](bool on) {
+        if (on) {
+            run_->play();
+            if (!run_->engine().timer_running())
+                play->setChecked(false);
+        } else {
+            run_->pause();
+        }
+        play->setToolTip(ui_text(play->isChecked() ? QStringLiteral("pause/discontinuation") : QStringLiteral("run")));
+    });
+    QAction* stop = make_action(QStringLiteral("stop"), QStringLiteral("stop"), QKeySequence(Qt::SHIFT | Qt::Key_F5));
+    stop->setIcon(tool_icon(ToolIcon::Stop));
+    connect(stop, &QAction::triggered, this, [this, play] {
+        play->setChecked(false);
+        run_->stop_run();
+    });
+    QAction* step = make_action(QStringLiteral("step"), QStringLiteral("step by step"), QKeySequence(Qt::Key_F10));
+    step->setIcon(tool_icon(ToolIcon::Step));
+    connect(step, &QAction::triggered, this, [this, play] {
+        play->setChecked(false);
+        run_->step();
+    });
+    QAction* repeat
+        = make_action(QStringLiteral("repeat"), QStringLiteral("Repeat"), QKeySequence(Qt::CTRL | Qt::Key_R));
+    repeat->setCheckable(true);
+    repeat->setIcon(tool_icon(ToolIcon::Repeat));
+    connect(repeat, &QAction::toggled, this, [this](bool on) { run_->set_repeat(on); });
+    QAction* resolution = make_action(QStringLiteral("resolution"), QStringLiteral("Engine"));
+    connect(resolution, &QAction::triggered, this, [this] {
+        bool ok = false;
+        const int r = QInputDialog::getInt(this, ui_text(QStringLiteral("Engine")),
+            ui_text(QStringLiteral("Number of steps of a run")), run_->engine().resolution(), min_engine_resolution,
+            max_engine_resolution, 10, &ok);
+        if (ok)
+            run_->engine().set_resolution(r);
+    });
+
+    // Graph buttons
+    struct GraphButton {
+        const char* key;
+        ToolIcon icon;
+        Qt::Key shortcut;
+    };
+    const GraphButton graphs[] = {
+        {"Graph", ToolIcon::Graph, Qt::Key_G},
+        {"Barchart", ToolIcon::BarChart, Qt::Key_B},
+        {"Values Table", ToolIcon::ValuesTable, Qt::Key_T},
+    };
+    for (int i = 0; i < 3; ++i) {
+        QAction* graph = make_action(QStringLiteral("graph%1").arg(i + 1), QString::fromLatin1(graphs[i].key),
+            QKeySequence(Qt::CTRL | graphs[i].shortcut));
+        graph->setIcon(tool_icon(graphs[i].icon));
+        connect(graph, &QAction::triggered, this, [this, i] { open_graph(i + 1); });
+    }
+    QAction* decisions = make_action(
+        QStringLiteral("decisions"), QStringLiteral("Decisions table"), QKeySequence(Qt::CTRL | Qt::Key_L));
+    decisions->setCheckable(true);
+    decisions->setIcon(tool_icon(ToolIcon::DecisionsTable));
+    connect(decisions, &QAction::triggered, this, &ModelWindow::toggle_logic_view);
+    QAction* reference = make_action(QStringLiteral("reference"), QStringLiteral("Define Reference Model"));
+    reference->setIcon(tool_icon(ToolIcon::ReferenceModel));
+    reference->setEnabled(false); // the subjects dialog comes later
+    QAction* test = make_action(QStringLiteral("test"), QStringLiteral("Test"));
+    test->setIcon(tool_icon(ToolIcon::Play));
+    connect(test, &QAction::triggered, this, [this] { run_->engine().play(); });
+
+    action(QStringLiteral("new"))->setIcon(tool_icon(ToolIcon::NewModel));
+    action(QStringLiteral("open"))->setIcon(tool_icon(ToolIcon::OpenModel));
+    action(QStringLiteral("save"))->setIcon(tool_icon(ToolIcon::SaveModel));
+    action(QStringLiteral("print"))->setIcon(tool_icon(ToolIcon::Print));
+    action(QStringLiteral("export"))->setIcon(tool_icon(ToolIcon::Export));
+
+    // The mode switch
+    mode_group_ = new QActionGroup(this);
+    QAction* quantitative = make_action(QStringLiteral("mode_quantitative"), QStringLiteral("Quantitative modelling"),
+        QKeySequence(Qt::CTRL | Qt::Key_1));
+    QAction* logical = make_action(
+        QStringLiteral("mode_logical"), QStringLiteral("Logical modelling"), QKeySequence(Qt::CTRL | Qt::Key_2));
+    quantitative->setIcon(tool_icon(ToolIcon::Quantitative));
+    logical->setIcon(tool_icon(ToolIcon::Logical));
+    for (QAction* a : {quantitative, logical}) {
+        a->setCheckable(true);
+        mode_group_->addAction(a);
+    }
+    quantitative->setChecked(true);
+    connect(quantitative, &QAction::triggered, this, [this] { set_mode(ModellingMode::Quantitative); });
+    connect(logical, &QAction::triggered, this, [this] { set_mode(ModellingMode::Logical); });
+}
+
+void ModelWindow::build_menus()
+{
+    QMenu* models = menuBar()->addMenu(ui_text(QStringLiteral("Models")));
+    for (const char* name : {"new", "open", "save", "save_as", "delete_model", "print", "import", "export"})
+        models->addAction(action(QString::fromLatin1(name)));
+    QMenu* history = models->addMenu(ui_text(QStringLiteral("History")));
+    history->addAction(action(QStringLiteral("history_open")));
+    history->addAction(action(QStringLiteral("history_current")));
+    models->addAction(action(QStringLiteral("verbal")));
+    models->addSeparator();
+    models->addAction(action(QStringLiteral("exit")));
+
+    QMenu* sheet = menuBar()->addMenu(ui_text(QStringLiteral("Sheet")));
+    for (const char* name : {"play", "stop", "step", "repeat", "resolution"})
+        sheet->addAction(action(QString::fromLatin1(name)));
+    sheet->addSeparator();
+    for (const char* name : {"graph1", "graph2", "graph3", "decisions"})
+        sheet->addAction(action(QString::fromLatin1(name)));
+    sheet->addSeparator();
+    sheet->addAction(action(QStringLiteral("mode_quantitative")));
+    sheet->addAction(action(QStringLiteral("mode_logical")));
+    sheet->addSeparator();
+    for (const char* name : {"select_all", "zoom_in", "zoom_out"})
+        sheet->addAction(action(QString::fromLatin1(name)));
+
+    QMenu* themes = menuBar()->addMenu(ui_text(QStringLiteral("Themes of study")));
+    for (const char* name : {"themes_new", "themes_open", "themes_delete"})
+        themes->addAction(action(QString::fromLatin1(name)));
+
+    QMenu* administration = menuBar()->addMenu(ui_text(QStringLiteral("Administration")));
+    administration->setObjectName(QStringLiteral("administration"));
+    for (const char* name :
+        {"classes_users", "subjects", "entities_libraries", "libraries_of_entities", "language", "save_reference"})
+        administration->addAction(action(QString::fromLatin1(name)));
+    administration->setEnabled(options_.teacher);
+
+    QMenu* help = menuBar()->addMenu(ui_text(QStringLiteral("Help")));
+    help->addAction(action(QStringLiteral("help")));
+    help->addAction(action(QStringLiteral("about")));
+}
+
+void ModelWindow::build_palettes()
+{
+    entities_ = new PaletteWidget(PaletteWidget::Kind::Entities, this);
+    entities_->setObjectName(QStringLiteral("entity_palette"));
+    if (ObjectList* abstract = palettes_->group(PaletteGroupKind::AbstractObjects))
+        entities_->add_group(text(QStringLiteral("Abstract")), *abstract);
+    if (ObjectList* visual = palettes_->group(PaletteGroupKind::VisualObjects); visual && visual->count() > 0)
+        entities_->add_group(ui_text(QStringLiteral("Pictures")), *visual);
+    for (const QString& library : palettes_->library_names()) {
+        if (ObjectList* group = palettes_->library_group(library))
+            entities_->add_group(library, *group);
+    }
+    entities_->manage_button()->setVisible(options_.teacher);
+
+    relations_ = new PaletteWidget(PaletteWidget::Kind::Relations, this);
+    relations_->setObjectName(QStringLiteral("relation_palette"));
+    const std::pair<PaletteGroupKind, const char*> groups[] = {
+        {PaletteGroupKind::Qualitative, "qualitative"},
+        {PaletteGroupKind::SemiQuantitative, "semi quantitative"},
+        {PaletteGroupKind::Functional, "quantitative"},
+        {PaletteGroupKind::Logical, "logical"},
+    };
+    for (const auto& [kind, key] : groups) {
+        if (ObjectList* group = palettes_->group(kind))
+            relations_->add_group(ui_text(QString::fromLatin1(key)), *group);
+    }
+    relations_->tabs()->setCurrentIndex(1);
+
+    for (PaletteWidget* palette : {entities_, relations_})
+        connect(palette, &PaletteWidget::hint_changed, this, [this](const QString& hint) {
+            if (hint.isEmpty())
+                statusBar()->clearMessage();
+            else
+                statusBar()->showMessage(hint);
+        });
+
+    auto* left = new QDockWidget(ui_text(QStringLiteral("Entities")), this);
+    left->setObjectName(QStringLiteral("entities_dock"));
+    left->setWidget(entities_);
+    left->setFeatures(QDockWidget::DockWidgetMovable);
+    addDockWidget(Qt::LeftDockWidgetArea, left);
+    auto* right = new QDockWidget(ui_text(QStringLiteral("Relations")), this);
+    right->setObjectName(QStringLiteral("relations_dock"));
+    right->setWidget(relations_);
+    right->setFeatures(QDockWidget::DockWidgetMovable);
+    addDockWidget(Qt::RightDockWidgetArea, right);
+}
+
+void ModelWindow::build_tool_bars()
+{
+    const auto bar = [this](const QString& name, std::initializer_list<const char*> actions) {
+        auto* tool_bar = new QToolBar(name, this);
+        tool_bar->setObjectName(name);
+        tool_bar->setIconSize(QSize(32, 32));
+        for (const char* a : actions)
+            tool_bar->addAction(action(QString::fromLatin1(a)));
+        return tool_bar;
+    };
+    bar(QStringLiteral("mode_bar"), {"mode_quantitative", "mode_logical"});
+    bar(QStringLiteral("file_bar"), {"new", "open", "save", "print", "export"});
+    bar(QStringLiteral("representation_bar"), {"verbal"});
+    bar(QStringLiteral("graph_bar"), {"graph1", "graph2", "graph3", "decisions"});
+    run_bar_ = bar(QStringLiteral("run_bar"), {"play", "stop", "step"});
+    reference_bar_ = bar(QStringLiteral("reference_bar"), {"test", "reference"});
+    reference_name_ = new QLabel(reference_bar_);
+    reference_name_->setStyleSheet(QStringLiteral("color: red; font-size: 16px;"));
+    reference_bar_->addWidget(reference_name_);
+    bar(QStringLiteral("repeat_bar"), {"repeat"});
+}
+
+void ModelWindow::update_mode_enabling()
+{
+    const bool logical = mode_ == ModellingMode::Logical;
+    relations_->set_group_visible(ui_text(QStringLiteral("semi quantitative")), !logical);
+    relations_->set_group_visible(ui_text(QStringLiteral("quantitative")), !logical);
+    relations_->set_group_visible(ui_text(QStringLiteral("logical")), logical);
+    run_bar_->setVisible(!logical);
+    reference_bar_->setVisible(logical);
+    for (const char* name : {"play", "stop", "step", "graph1", "graph2", "graph3"})
+        action(QString::fromLatin1(name))->setEnabled(!logical);
+    action(QStringLiteral("test"))->setEnabled(logical);
+    action(QStringLiteral("mode_quantitative"))->setChecked(!logical);
+    action(QStringLiteral("mode_logical"))->setChecked(logical);
+}
+
+void ModelWindow::set_mode(ModellingMode mode)
+{
+    if (mode == mode_)
+        return;
+    run_->engine().stop_run();
+    action(QStringLiteral("play"))->setChecked(false);
+    mode_ = mode;
+    const bool logical = mode == ModellingMode::Logical;
+    run_->engine().set_logic_mode(logical);
+    if (!logical && scene_->logic_view()) {
+        scene_->toggle_logic_view();
+        action(QStringLiteral("decisions"))->setChecked(false);
+    }
+    scene_->set_reference_mode(logical);
+    update_mode_enabling();
+    scene_->refresh();
+}
+
+void ModelWindow::update_title()
+{
+    const QString title = path_.isEmpty() ? ui_text(QStringLiteral("Untitled")) : QFileInfo(path_).completeBaseName();
+    setWindowTitle(ui_text(QStringLiteral("Modelling")) + QStringLiteral(" — ") + title);
+}
+
+void ModelWindow::forget_graphs()
+{
+    // The graph windows show sliders of the model that is going away.
+    graphs_.clear();
+    if (session_)
+        session_->registry().clear_all();
+}
+
+bool ModelWindow::open_file(const QString& path)
+{
+    run_->engine().stop_run();
+    action(QStringLiteral("play"))->setChecked(false);
+    forget_graphs();
+    ModelOpenOptions options;
+    options.mode = &mode_;
+    options.data_folder = options_.data_folder;
+    const ModellingMode before = mode_;
+    const ModelOpenResult result = open_model(path, *model_, *palettes_, document_, options);
+    if (mode_ != before) {
+        // The file asked for the other mode and the user agreed.
+        const ModellingMode wanted = mode_;
+        mode_ = before;
+        set_mode(wanted);
+    }
+    if (!document_.background_path.isEmpty())
+        scene_->set_background_picture(scene_->picture(document_.background_path));
+    else
+        scene_->set_background_picture({});
+    scene_->rebuild();
+    if (!result.ok) {
+        const QByteArray why = result.error.toUtf8();
+        trace(1, 0, "Model not opened: %s", why.constData());
+        notifier_->show(text(QStringLiteral("Msg4")) + QLatin1Char('\n') + result.error, text(QStringLiteral("Error")),
+            Notifier::Buttons::Ok, Notifier::Icon::Error);
+        return false;
+    }
+    path_ = path;
+    update_title();
+    // Show the sheet from its top-left corner, where models begin.
+    view_->horizontalScrollBar()->setValue(view_->horizontalScrollBar()->minimum());
+    view_->verticalScrollBar()->setValue(view_->verticalScrollBar()->minimum());
+    return true;
+}
+
+bool ModelWindow::save_to(const QString& path)
+{
+    const ModelSaveResult result = save_model(*model_, document_, ModelPaths::from_model_path(path));
+    if (!result.ok) {
+        notifier_->show(text(QStringLiteral("Msg5")) + QLatin1Char('\n') + result.error, text(QStringLiteral("Error")),
+            Notifier::Buttons::Ok, Notifier::Icon::Error);
+        return false;
+    }
+    path_ = ModelPaths::from_model_path(path).model();
+    update_title();
+    return true;
+}
+
+void ModelWindow::command_open()
+{
+    const QString path = QFileDialog::getOpenFileName(
+        this, ui_text(QStringLiteral("Open")), options_.data_folder, ui_text(QStringLiteral("Models (*.mdl)")));
+    if (!path.isEmpty())
+        open_file(path);
+}
+
+void ModelWindow::command_save()
+{
+    if (path_.isEmpty())
+        command_save_as();
+    else
+        save_to(path_);
+}
+
+void ModelWindow::command_save_as()
+{
+    const QString path = QFileDialog::getSaveFileName(
+        this, ui_text(QStringLiteral("Save as")), options_.data_folder, ui_text(QStringLiteral("Models (*.mdl)")));
+    if (!path.isEmpty())
+        save_to(path);
+}
+
+bool ModelWindow::query_save()
+{
+    if (model_->objects().count() == 0 && model_->relations().count() == 0)
+        return true;
+    const Notifier::Answer answer = notifier_->show(text(QStringLiteral("Msg39")), ui_text(QStringLiteral("confirm")),
+        Notifier::Buttons::YesNoCancel, Notifier::Icon::Question);
+    if (answer == Notifier::Answer::Cancel)
+        return false;
+    if (answer == Notifier::Answer::Yes) {
+        command_save();
+    }
+    return true;
+}
+
+void ModelWindow::command_new()
+{
+    if (!query_save())
+        return;
+    run_->engine().stop_run();
+    action(QStringLiteral("play"))->setChecked(false);
+    forget_graphs();
+    model_->relations().remove_all();
+    model_->objects().remove_all();
+    path_.clear();
+    notepad_ = ModelNotepad();
+    document_ = ModelDocument();
+    document_.notepad = &notepad_;
+    scene_->set_background_picture({});
+    scene_->rebuild();
+    update_title();
+}
+
+void ModelWindow::toggle_equation_view()
+{
+    scene_->toggle_equation_view();
+    action(QStringLiteral("decisions"))->setChecked(scene_->logic_view());
+    QAction* verbal = action(QStringLiteral("verbal"));
+    verbal->setChecked(scene_->equation_view());
+    verbal->setText(ui_text(scene_->equation_view() ? QStringLiteral("Verbal Representation off")
+                                                    : QStringLiteral("Verbal Representation")));
+}
+
+void ModelWindow::toggle_logic_view()
+{
+    const QString refusal = scene_->toggle_logic_view();
+    QAction* decisions = action(QStringLiteral("decisions"));
+    if (!refusal.isEmpty())
+        notifier_->show(
+            text(refusal), text(QStringLiteral("Advice")), Notifier::Buttons::Ok, Notifier::Icon::Information);
+    // A refused check leaves the button up.
+    decisions->setChecked(scene_->logic_view());
+    QAction* verbal = action(QStringLiteral("verbal"));
+    verbal->setChecked(scene_->equation_view());
+}
+
+bool ModelWindow::ensure_grapher()
+{
+    if (session_)
+        return true;
+    if (options_.grapher_program.isEmpty())
+        return false;
+    QByteArray token = make_companion_token();
+    CompanionServer::Options server_options;
+    server_options.port = port_from_environment("TESSARY_PORT_SERVER", 5100);
+    server_options.token = token;
+    server_ = std::make_unique<CompanionServer>(server_options, nullptr, nullptr);
+    if (!server_->start()) {
+        server_.reset();
+        return false;
+    }
+    GrapherSession::Options session_options;
+    session_options.program = options_.grapher_program;
+    session_options.language_index = options_.language_index;
+    session_ = std::make_unique<GrapherSession>(session_options, *server_, token, *notifier_);
+    if (!session_->program_started())
+        notifier_->show(
+            text(QStringLiteral("Msg7")), text(QStringLiteral("Error")), Notifier::Buttons::Ok, Notifier::Icon::Error);
+    return true;
+}
+
+void ModelWindow::open_graph(int type)
+{
+    if (!sheet_has_computing_relation(*model_)) {
+        notifier_->show(text(QStringLiteral("A semi-quantitative relation is required")),
+            text(QStringLiteral("Warning")), Notifier::Buttons::Ok, Notifier::Icon::Warning);
+        return;
+    }
+    if (!ensure_grapher())
+        return;
+    auto graph = std::make_unique<ModelGraph>(session_->registry());
+    const ModelGraph::Outcome outcome = graph->open(type, run_columns(*model_), true);
+    if (outcome == ModelGraph::Outcome::Opened)
+        graphs_.push_back(std::move(graph));
+    else if (outcome == ModelGraph::Outcome::TooFewSeries)
+        notifier_->show(text(QStringLiteral("Msg32")), text(QStringLiteral("Advice")), Notifier::Buttons::Ok,
+            Notifier::Icon::Information);
+}
+
+QUrl ModelWindow::help_url() const
+{
+    const QString shipped = QDir(options_.program_dir).filePath(QStringLiteral("docs/help/model-window.html"));
+    return QUrl::fromLocalFile(QFileInfo(shipped).absoluteFilePath());
+}
+
+void ModelWindow::open_help()
+{
+    const QUrl url = help_url();
+    const bool opened = options_.open_url ? options_.open_url(url) : QDesktopServices::openUrl(url);
+    if (!opened)
+        trace(1, 0, "The help page could not be opened");
+}
+
+void ModelWindow::closeEvent(QCloseEvent* event)
+{
+    if (!closing_confirmed_) {
+        const Notifier::Answer answer = notifier_->show(ui_text(QStringLiteral("QuitApplication")),
+            ui_text(QStringLiteral("confirm")), Notifier::Buttons::YesNo, Notifier::Icon::Question);
+        if (answer != Notifier::Answer::Yes) {
+            event->ignore();
+            return;
+        }
+    }
+    trace(0, 0, "ModelWin:OnClose()");
+    run_->engine().stop_run();
+    if (session_)
+        session_->quit(1000);
+    closing_confirmed_ = true;
+    event->accept();
+    emit closed();
+}
+
+} // namespace tessary

@@ -1,0 +1,100 @@
+#include "sheet/sheet_view.h"
+
+#include "sheet/prototype_mime.h"
+#include "sheet/sheet_scene.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QWheelEvent>
+
+#include <algorithm>
+
+namespace tessary {
+
+SheetView::SheetView(SheetScene& scene, QWidget* parent)
+    : QGraphicsView(&scene, parent)
+    , sheet_(&scene)
+{
+    setAcceptDrops(true);
+    setDragMode(QGraphicsView::RubberBandDrag);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setViewportUpdateMode(QGraphicsView::MinimalViewportUpdate);
+    setRenderHint(QPainter::SmoothPixmapTransform, true);
+    setFocusPolicy(Qt::StrongFocus);
+    setObjectName(QStringLiteral("Sheet"));
+}
+
+void SheetView::zoom_by(double factor)
+{
+    const double next = std::clamp(zoom() * factor, 0.25, 4.0);
+    setTransform(QTransform::fromScale(next, next));
+}
+
+void SheetView::mousePressEvent(QMouseEvent* event)
+{
+    if (sheet_->logic_view()) {
+        event->accept();
+        return;
+    }
+    QGraphicsView::mousePressEvent(event);
+}
+
+void SheetView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (sheet_->logic_view()) {
+        event->accept();
+        return;
+    }
+    QGraphicsView::mouseReleaseEvent(event);
+}
+
+void SheetView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (sheet_->logic_view()) {
+        event->accept();
+        return;
+    }
+    QGraphicsView::mouseDoubleClickEvent(event);
+}
+
+void SheetView::wheelEvent(QWheelEvent* event)
+{
+    if (event->modifiers() & Qt::ControlModifier) {
+        zoom_by(event->angleDelta().y() > 0 ? 1.2 : 1 / 1.2);
+        event->accept();
+        return;
+    }
+    QGraphicsView::wheelEvent(event);
+}
+
+void SheetView::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!sheet_->logic_view() && event->mimeData() && read_prototype_mime(*event->mimeData()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void SheetView::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (!sheet_->logic_view() && event->mimeData() && read_prototype_mime(*event->mimeData()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void SheetView::dropEvent(QDropEvent* event)
+{
+    if (sheet_->logic_view() || !event->mimeData()) {
+        event->ignore();
+        return;
+    }
+    if (sheet_->drop(*event->mimeData(), mapToScene(event->position().toPoint())))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+} // namespace tessary

@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# Photographs the real programs for the README.
+#
+#   bash scripts/screenshots.sh OUTDIR
+#
+# Under a virtual display (xvfb-run), on a fresh settings and data folder (a
+# temporary HOME), starts tessary with the quantitative example and writes:
+#   model-window.png     the model window with the model
+#   after-three-steps.png  the same after three run steps
+#   equation-view.png    the verbal representation
+#   logic-view.png       the decisions table of the logic example
+#   grapher-run.png      the graph program receiving a run
+# Needs a release build (bash scripts/tessary.sh start builds one) and xdotool.
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+if [ $# -ne 1 ]; then
+  echo "usage: scripts/screenshots.sh OUTDIR" >&2
+  exit 2
+fi
+out=$(mkdir -p "$1" && cd "$1" && pwd)
+bin="$root/build/release/bin"
+grab="$root/build/release/bin/grab_screen"
+for needed in "$bin/tessary" "$bin/grapher" "$grab"; do
+  [ -x "$needed" ] || { echo "screenshots: $needed is missing; build first" >&2; exit 1; }
+done
+command -v xdotool >/dev/null || { echo "screenshots: xdotool is missing" >&2; exit 1; }
+
+if [ -z "${TESSARY_SCREENSHOTS_INNER:-}" ]; then
+  export TESSARY_SCREENSHOTS_INNER=1
+  exec xvfb-run -a -s "-screen 0 1600x1000x24" bash "$0" "$out"
+fi
+
+home=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  rm -rf "$home"
+}
+trap cleanup EXIT
+export HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share"
+export XDG_RUNTIME_DIR="$home/run"
+mkdir -p "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME/Tessary/tessary"
+chmod 700 "$XDG_RUNTIME_DIR"
+# English, so that the first start asks nothing.
+printf '[LANGUAGE]\r\nDefault=english.txt\r\n' > "$XDG_CONFIG_HOME/Tessary/tessary/tessary.ini"
+# Our own ports, so that a session on the usual ones is left alone.
+export TESSARY_PORT_SERVER=15100 TESSARY_PORT_EDITOR=15200 TESSARY_PORT_GRAPHER=15300
+
+window_of() { # NAME [--class]: waits for a window whose title (or class) holds NAME
+  local by=--name
+  [ "${2:-}" = --class ] && by=--class
+  for _ in $(seq 1 100); do
+    if id=$(xdotool search --onlyvisible "$by" "$1" 2>/dev/null | tail -1) && [ -n "$id" ]; then
+      echo "$id"
+      return 0
+    fi
+    sleep 0.1
+  done
+  echo "screenshots: no window named $1" >&2
+  return 1
+}
+keys() { # WINDOW KEY...
+  local window=$1
+  shift
+  # No window manager runs here: give the window the focus ourselves and
+  # type through XTEST, as a keyboard would.
+  xdotool windowraise "$window" windowfocus --sync "$window" >/dev/null 2>&1 || true
+  for key in "$@"; do
+    xdotool key "$key"
+    sleep 0.4
+  done
+}
+shoot() { sleep 0.8; "$grab" "$out/$1"; echo "wrote $out/$1"; }
+
+"$bin/tessary" "$root/examples/quantitative/cars.mdl" &
+pids+=($!)
+model=$(window_of "cars")
+xdotool windowsize "$model" 1600 1000 windowmove "$model" 0 0
+shoot model-window.png
+
+keys "$model" F10 F10 F10
+shoot after-three-steps.png
+
+keys "$model" ctrl+e
+shoot equation-view.png
+keys "$model" ctrl+e
+
+keys "$model" ctrl+g
+grapher=$(window_of grapher --class || true)
+keys "$model" F5
+sleep 4
+keys "$model" F5
+[ -n "$grapher" ] && xdotool windowraise "$grapher" >/dev/null 2>&1 || true
+shoot grapher-run.png
+keys "$model" shift+F5
+if [ -n "$grapher" ]; then
+  pid=$(xdotool getwindowpid "$grapher" 2>/dev/null || true)
+  [ -n "$pid" ] && pids+=("$pid")
+fi
+
+# The logic example: logical modelling first, then the file through the
+# running instance, then the decisions table.
+keys "$model" ctrl+2
+"$bin/tessary" "$root/examples/logic/teacher.mdl"
+window_of "teacher" >/dev/null
+keys "$model" ctrl+l
+shoot logic-view.png
