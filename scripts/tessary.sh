@@ -15,7 +15,7 @@ packages=(
   qt6-base-dev qt6-multimedia-dev qt6-image-formats-plugins libqt6svg6 libgl-dev
   libgsf-1-dev swi-prolog-core
   googletest libgtest-dev libgmock-dev libbenchmark-dev libmuparser-dev clang libclang-rt-dev
-  xvfb xauth fonts-dejavu-core clang-format clang-tidy
+  xvfb xauth fonts-dejavu-core clang-format clang-tidy locales
 )
 
 install_missing() {
