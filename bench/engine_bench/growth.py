@@ -5,7 +5,7 @@
     python3 bench/engine_bench/growth.py run.json
 
 For every benchmark family measured at 1,000 and 10,000 (relations or
-objects): both times, the growth between them (the goal is at most x11) and,
+objects): both CPU times, the growth between them (the goal is at most x11) and,
 for engine_bench, the ratio to the floor of the same family at 10,000.
 """
 import json
@@ -22,7 +22,7 @@ for run in runs:
     family = "/".join(p for p in parts if not p.startswith("objects:")) if "objects:" in name else family
     if not size.isdigit():
         continue
-    times.setdefault(family, {})[int(size)] = (run["real_time"], run["time_unit"])
+    times.setdefault(family, {})[int(size)] = (run["cpu_time"], run["time_unit"])
 
 print("| benchmark | at 1,000 | at 10,000 | growth | vs floor at 10,000 |")
 print("|---|---:|---:|---:|---:|")
