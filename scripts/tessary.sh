@@ -15,7 +15,7 @@ packages=(
   qt6-base-dev qt6-multimedia-dev qt6-image-formats-plugins libqt6svg6 libgl-dev
   libgsf-1-dev swi-prolog-core
   googletest libgtest-dev libgmock-dev libbenchmark-dev libmuparser-dev clang libclang-rt-dev
-  xvfb xauth xdotool fonts-dejavu-core clang-format clang-tidy poppler-utils
+  xvfb xauth xdotool fonts-dejavu-core clang-format clang-tidy poppler-utils locales
 )
 
 install_missing() {

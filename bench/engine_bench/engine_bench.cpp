@@ -1,7 +1,11 @@
 // Cost of one run step and of one propagation, for chains (each relation
 // feeds the next) and fan-outs (one input feeds every relation) of 100,
 // 1,000 and 10,000 relations. The step must stay well inside the 100 ms
-// tick and grow linearly with the number of relations.
+// tick and grow linearly with the number of relations: each family fits its
+// complexity (the "_BigO" and "_RMS" rows), and floor/<family> is the same
+// arithmetic written in C++, the floor no engine can beat, in the same run.
+// bench/engine_bench/growth.py prints the growth from 1,000 to 10,000 and
+// the ratio to the floor.
 
 #include "model/modelling_globals.h"
 #include "platform/notifier.h"
@@ -133,20 +137,36 @@ template <std::unique_ptr<Model> (*Build)(int)> void BM_Propagation(benchmark::S
     state.SetComplexityN(state.range(0));
 }
 
-BENCHMARK(BM_Step<chain>)->Name("step/chain")->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Step<fan_out>)->Name("step/fan_out")->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Propagation<chain>)
-    ->Name("propagation/chain")
-    ->Arg(100)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Propagation<fan_out>)
-    ->Name("propagation/fan_out")
-    ->Arg(100)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Unit(benchmark::kMicrosecond);
+// The floor: y = a * x + 1 along a chain (each result the next input) or
+// from one input into every output, with the values in plain arrays.
+void BM_Floor(benchmark::State& state, bool chained)
+{
+    const auto n = static_cast<size_t>(state.range(0));
+    std::vector<double> values(n + 1, 0.0);
+    double x = 0;
+    for (auto _ : state) {
+        x = x < 1e6 ? x + 1 : 0;
+        values[0] = x;
+        for (size_t i = 0; i < n; ++i) {
+            values[i + 1] = 1.0 * (chained ? values[i] : values[0]) + 1;
+        }
+        benchmark::DoNotOptimize(values.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetComplexityN(state.range(0));
+}
+
+void sizes(benchmark::internal::Benchmark* b)
+{
+    b->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oN);
+}
+
+BENCHMARK(BM_Step<chain>)->Name("step/chain")->Apply(sizes);
+BENCHMARK(BM_Step<fan_out>)->Name("step/fan_out")->Apply(sizes);
+BENCHMARK(BM_Propagation<chain>)->Name("propagation/chain")->Apply(sizes);
+BENCHMARK(BM_Propagation<fan_out>)->Name("propagation/fan_out")->Apply(sizes);
+BENCHMARK_CAPTURE(BM_Floor, chain, true)->Name("floor/chain")->Apply(sizes);
+BENCHMARK_CAPTURE(BM_Floor, fan_out, false)->Name("floor/fan_out")->Apply(sizes);
 
 } // namespace
 

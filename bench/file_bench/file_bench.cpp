@@ -1,8 +1,10 @@
 // Saving and opening model files of 1,000 and 10,000 objects with sliders
 // and relations, beside libgsf alone writing and reading the same stream
 // bytes, and the record-level stages in between (capture, encode, decode,
-// restore, XML twin). A 10,000-object model should save and open in well
-// under a second each, within 3x of libgsf alone.
+// restore, XML twin). Goals: every stage grows at most x11 from 1,000 to
+// 10,000 objects; opening costs at most 3x decoding the streams plus libgsf
+// reading them; saving 10,000 objects with the twin takes under 100 ms.
+// bench/engine_bench/growth.py prints the growth table of a run.
 //
 // Needs primset (its relation prototypes) in bin/objects beside bench/.
 
@@ -14,16 +16,23 @@
 #include "library/prototype_lookup.h"
 #include "model/library_object.h"
 #include "model/object_list.h"
-#include "platform/compound_file.h"
 #include "platform/notifier.h"
 #include "run/sheet_model.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <gsf/gsf-infile-msole.h>
+#include <gsf/gsf-infile.h>
+#include <gsf/gsf-input-stdio.h>
+#include <gsf/gsf-outfile-msole.h>
+#include <gsf/gsf-outfile.h>
+#include <gsf/gsf-output-memory.h>
+#include <gsf/gsf-utils.h>
 
 #include <map>
 #include <memory>
@@ -311,6 +320,20 @@ void BM_OpenModel(benchmark::State& state)
 }
 
 // --- libgsf alone on the same stream bytes --------------------------------
+// The peers call libgsf directly, not through the project's compound-file
+// classes: writing builds the compound file in memory (no disk, no atomic
+// replace), reading opens the saved model file as open_model does and reads
+// its four streams.
+
+struct GsfUnref {
+    void operator()(gpointer object) const
+    {
+        if (object != nullptr) {
+            g_object_unref(object);
+        }
+    }
+};
+template <typename T> using Gsf = std::unique_ptr<T, GsfUnref>;
 
 void BM_GsfWrite(benchmark::State& state)
 {
@@ -318,14 +341,24 @@ void BM_GsfWrite(benchmark::State& state)
     if (!usable(state, f)) {
         return;
     }
-    const QString path = f.dir.filePath(QStringLiteral("gsf.mdl"));
+    gsf_init();
     for (auto _ : state) {
-        CompoundWriter writer(path);
-        for (int i = 0; i < stream_names.size(); ++i) {
-            writer.add_stream({stream_names[i]}, f.streams[static_cast<size_t>(i)]);
+        Gsf<GsfOutput> sink(gsf_output_memory_new());
+        Gsf<GsfOutfile> outfile(gsf_outfile_msole_new(sink.get()));
+        bool ok = outfile != nullptr;
+        for (int i = 0; ok && i < stream_names.size(); ++i) {
+            const QByteArray name = stream_names[i].toUtf8();
+            const QByteArray& bytes = f.streams[static_cast<size_t>(i)];
+            Gsf<GsfOutput> child(gsf_outfile_new_child(outfile.get(), name.constData(), FALSE));
+            ok = child != nullptr
+                && gsf_output_write(
+                    child.get(), static_cast<size_t>(bytes.size()), reinterpret_cast<const guint8*>(bytes.constData()))
+                && gsf_output_close(child.get());
         }
-        if (!writer.commit()) {
-            state.SkipWithError("commit failed");
+        ok = gsf_output_close(GSF_OUTPUT(outfile.get())) && ok;
+        benchmark::DoNotOptimize(gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(sink.get())));
+        if (!ok) {
+            state.SkipWithError("libgsf could not write");
             return;
         }
     }
@@ -338,14 +371,25 @@ void BM_GsfRead(benchmark::State& state)
     if (!usable(state, f)) {
         return;
     }
+    gsf_init();
+    const QByteArray path = QFile::encodeName(f.paths.model());
     for (auto _ : state) {
-        const std::optional<CompoundReader> reader = CompoundReader::open(f.paths.model());
-        if (!reader) {
-            state.SkipWithError("open failed");
+        Gsf<GsfInput> source(gsf_input_stdio_new(path.constData(), nullptr));
+        Gsf<GsfInfile> root(source ? gsf_infile_msole_new(source.get(), nullptr) : nullptr);
+        if (!root) {
+            state.SkipWithError("libgsf could not open the model");
             return;
         }
         for (const QString& name : stream_names) {
-            std::optional<QByteArray> bytes = reader->read_stream({name});
+            Gsf<GsfInput> stream(gsf_infile_child_by_name(root.get(), name.toUtf8().constData()));
+            if (!stream) {
+                continue;
+            }
+            QByteArray bytes(static_cast<qsizetype>(gsf_input_size(stream.get())), Qt::Uninitialized);
+            if (!bytes.isEmpty()) {
+                gsf_input_read(
+                    stream.get(), static_cast<size_t>(bytes.size()), reinterpret_cast<guint8*>(bytes.data()));
+            }
             benchmark::DoNotOptimize(bytes);
         }
     }

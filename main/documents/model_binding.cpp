@@ -688,6 +688,8 @@ CapturedModel capture_model(SheetModel& model, const QString& background_path)
     captured.records.sheet.background_path = background_path;
     int next_id = 0;
     int sliders = 0;
+    captured.records.objects.reserve(static_cast<size_t>(model.objects().count()));
+    captured.records.relations.reserve(static_cast<size_t>(model.relations().count()));
     for (int i = 0; i < model.objects().count(); ++i) {
         SheetObject* object = model.objects().get(i);
         if (object == nullptr || object->prototype() == nullptr) {

@@ -167,9 +167,27 @@ EntityLibraryReader::EntityLibraryReader(QString data_folder, ImageConverter* co
 {
 }
 
+QString entry_ignoring_case(const QString& folder, const QString& name)
+{
+    const QDir dir(folder);
+    if (name.isEmpty() || QFileInfo::exists(dir.filePath(name)))
+        return dir.filePath(name);
+    const QStringList entries = dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+    for (const QString& entry : entries) {
+        if (entry.compare(name, Qt::CaseInsensitive) == 0)
+            return dir.filePath(entry);
+    }
+    return dir.filePath(name);
+}
+
 QString EntityLibraryReader::libraries_folder() const
 {
-    return QDir(data_folder_).filePath(QString::fromLatin1(active_libraries_folder));
+    return entry_ignoring_case(data_folder_, QString::fromLatin1(active_libraries_folder));
+}
+
+QString EntityLibraryReader::library_folder(const QString& library) const
+{
+    return entry_ignoring_case(libraries_folder(), library);
 }
 
 bool EntityLibraryReader::has_libraries_folder() const
@@ -186,7 +204,7 @@ bool EntityLibraryReader::is_library(const QString& library) const
 {
     if (!formwright::is_safe_file_name(library))
         return false;
-    const QFileInfo info(QDir(libraries_folder()).filePath(library));
+    const QFileInfo info(library_folder(library));
     return info.isDir() && !info.isSymLink();
 }
 
@@ -198,7 +216,7 @@ LibraryLoad EntityLibraryReader::load_library(const QString& library) const
         trace(0, 1, "NO FILES FOUND ");
         return load;
     }
-    const QDir folder(QDir(libraries_folder()).filePath(library));
+    const QDir folder(library_folder(library));
     // Files copied from elsewhere may be spelled "X.MOF".
     const QStringList files = folder.entryList({QStringLiteral("*.mof")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
     if (files.isEmpty()) {
@@ -242,8 +260,7 @@ std::shared_ptr<const LibraryEntityDefinition> EntityLibraryReader::load_entity(
 
     // Names from the file become a folder and file names: one plain name
     // each, inside this library's folder.
-    const QString library_folder = QDir(libraries_folder()).filePath(library);
-    const std::optional<QString> picture_folder = formwright::confined_path(library_folder, document.name);
+    const std::optional<QString> picture_folder = formwright::confined_path(library_folder(library), document.name);
     if (!picture_folder)
         return damaged(QStringLiteral("entity name is not a plain file name"));
     if (!QDir().mkpath(*picture_folder) || QFileInfo(*picture_folder).isSymLink())
@@ -264,9 +281,12 @@ std::shared_ptr<const LibraryEntityDefinition> EntityLibraryReader::load_entity(
     if (write_picture(*own_picture, document.picture, true) == WriteResult::Failed)
         problems.push_back({LibraryProblem::PictureNotWritten, *own_picture, {}});
     definition->picture_file = *own_picture;
+    // Relative to the data folder, with the folder names as they are spelled
+    // on disk.
     definition->picture_path
         = QStringLiteral("%1/%2/%3/%4")
-              .arg(QLatin1String(active_libraries_folder), library, document.name, document.picture_name);
+              .arg(QFileInfo(libraries_folder()).fileName(), QFileInfo(library_folder(library)).fileName(),
+                  document.name, document.picture_name);
     if (converter_)
         definition->picture = converter_->load_image(*own_picture);
 
@@ -379,11 +399,11 @@ QStringList install_shipped_libraries(const QString& shipped_folder, const QStri
 {
     QStringList copied;
     const QDir shipped(shipped_folder);
-    const QDir target(QDir(data_folder).filePath(QString::fromLatin1(active_libraries_folder)));
+    const QDir target(entry_ignoring_case(data_folder, QString::fromLatin1(active_libraries_folder)));
     if (!QDir().mkpath(target.path()))
         return copied;
     for (const QString& library : shipped.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
-        if (target.exists(library))
+        if (QFileInfo::exists(entry_ignoring_case(target.path(), library)))
             continue;
         const QDir from(shipped.filePath(library));
         const QDir to(target.filePath(library));
@@ -412,7 +432,7 @@ QString shipped_libraries_dir(const Places& places)
 QStringList install_libraries_when_missing(const Places& places, const QString& data_folder)
 {
     const QString shipped = shipped_libraries_dir(places);
-    const QString active = QDir(data_folder).filePath(QString::fromLatin1(active_libraries_folder));
+    const QString active = entry_ignoring_case(data_folder, QString::fromLatin1(active_libraries_folder));
     if (QFileInfo::exists(active) || !QFileInfo(shipped).isDir())
         return {};
     const QStringList copied = install_shipped_libraries(shipped, data_folder);

@@ -27,6 +27,12 @@ class ImageConverter;
 inline constexpr const char* active_libraries_folder = "ActiveLibraries";
 inline constexpr const char* test_library_name = "_test__";
 
+// The entry `name` of `folder`, its name compared without regard to letter
+// case ("ActiveLibraries" and "activelibraries" name one folder): the exact
+// spelling when it exists, else the first other spelling in name order, else
+// folder/name as it would be made.
+QString entry_ignoring_case(const QString& folder, const QString& name);
+
 // One state of an attribute: the value range [low, high] that shows the
 // state's pictures. Discrete values also carry the index of their range.
 struct LibraryState {
@@ -127,6 +133,9 @@ public:
         const QString& library, const QString& path, std::vector<LibraryProblem>& problems) const;
 
 private:
+    // The folder of `library` in ActiveLibraries, spelled as on disk.
+    QString library_folder(const QString& library) const;
+
     QString data_folder_;
     ImageConverter* converter_;
 };

@@ -149,8 +149,10 @@ ParsedCondition parse_condition(const QString& text)
 bool condition_text_holds(const QString& text, double v)
 {
     const ParsedCondition c = parse_condition(text);
-    trace(0, 0, "EXPRESSION%s", qUtf8Printable(text));
-    trace(0, 0, "operatorcode %d on %s loop%d", c.op, qUtf8Printable(c.number_text), 0);
+    if (detail_tracing()) {
+        trace(0, 0, "EXPRESSION%s", qUtf8Printable(text));
+        trace(0, 0, "operatorcode %d on %s loop%d", c.op, qUtf8Printable(c.number_text), 0);
+    }
     switch (c.op) {
     case 1:
         return v > c.number;

@@ -33,21 +33,14 @@ int value_to_position(double s, double minimum, double maximum)
     if (!std::isfinite(s) || !std::isfinite(minimum) || !std::isfinite(maximum)) {
         return slider_first_position;
     }
-    double p = 0;
-    if (minimum >= 0) {
-        const double span = maximum - minimum;
-        if (!(span > 0)) {
-            return slider_first_position;
-        }
-        p = std::trunc(std::trunc((s - minimum) * slider_last_position) / span);
-    } else {
-        const double span = whole_span(minimum, maximum);
-        if (!(span > 0)) {
-            return slider_first_position;
-        }
-        p = std::trunc((s - minimum) * slider_last_position / span);
+    const double span = minimum >= 0 ? maximum - minimum : whole_span(minimum, maximum);
+    if (!(span > 0)) {
+        return slider_first_position;
     }
-    return clamp_slider_position(p);
+    // A value that lies on a position's edge in decimal (0.7 of 0.5..0.9)
+    // may come out a hair below it in binary; it still takes that position.
+    constexpr double edge = 1e-9;
+    return clamp_slider_position(std::trunc((s - minimum) * slider_last_position / span + edge));
 }
 
 double position_to_value(int p, double minimum, double maximum)
@@ -56,16 +49,13 @@ double position_to_value(int p, double minimum, double maximum)
     if (p <= slider_first_position) {
         return minimum;
     }
-    double v = 0;
-    if (minimum >= 0) {
-        v = minimum + p * (maximum - minimum) / steps;
-    } else if (p >= slider_last_position) {
-        v = maximum;
-    } else {
-        // The product and the quotient are whole numbers; the span is whole,
-        // so floor() of the non-negative quotient is the integer division.
-        v = minimum + std::floor(p * whole_span(minimum, maximum) / steps);
+    if (p >= slider_last_position) {
+        return maximum;
     }
+    // Not in whole numbers below zero: a quotient cut to a whole number
+    // would put the value at a position below the one it came from.
+    const double span = minimum >= 0 ? maximum - minimum : whole_span(minimum, maximum);
+    const double v = minimum + p * span / steps;
     return std::min(v, maximum);
 }
 

@@ -11,17 +11,21 @@ constexpr int slider_last_position = 70;
 // Clamps p into 1..70; NaN gives 1.
 int clamp_slider_position(double p);
 
+// The one mapping between values and positions: sliders, the run engine and
+// model files all convert through these two functions.
+//
 // Where the value s of an attribute with range [minimum, maximum] sits.
-// minimum >= 0: trunc(trunc((s - minimum) * 70) / (maximum - minimum));
+// minimum >= 0: trunc((s - minimum) * 70 / (maximum - minimum));
 // minimum < 0:  trunc((s - minimum) * 70 / (|trunc(minimum)| + |trunc(maximum)|)).
-// A zero or negative span gives position 1.
+// A zero or negative span gives position 1. Every position 1..68 reads back
+// as itself: value_to_position(position_to_value(p)) == p.
 int value_to_position(double s, double minimum, double maximum);
 
 // The value at position p: 1 gives the minimum, and the result never
 // exceeds the maximum.
 // minimum >= 0: minimum + p * (maximum - minimum) / 69;
-// minimum < 0:  minimum + (p * (|trunc(minimum)| + |trunc(maximum)|)) / 69
-//               in whole numbers (integer division), and 70 gives the maximum.
+// minimum < 0:  minimum + p * (|trunc(minimum)| + |trunc(maximum)|) / 69;
+// 70 gives the maximum.
 double position_to_value(int p, double minimum, double maximum);
 
 // A position given in engine steps (0..resolution) as a slider position;

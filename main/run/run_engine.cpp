@@ -42,86 +42,46 @@ QString no_blanks(QString s)
     return s;
 }
 
-// Moves a numeric slider to a position given in engine steps. A slider that
+// Moves an output or swept slider to the place of the value v, by the one
+// value<->position mapping the sliders and model files use. A slider that
 // would stay where it is is left alone: its value side and its watchers
 // depend on the position only, and a step then costs no slider work.
-void move_slider(Slider& s, long long steps, int resolution)
+void move_slider(Slider& s, const Attribute& a, double v)
 {
-    if (s.kind() == Slider::Kind::Numeric && engine_steps_to_position(steps, resolution) == s.position()) {
-        return;
+    switch (s.kind()) {
+    case Slider::Kind::Numeric: {
+        const int p = value_to_position(v, a.minimum, a.maximum);
+        if (p != s.position()) {
+            s.move_to_position(p, false);
+        }
+        break;
     }
-    s.set_slider_pos(steps, false);
+    case Slider::Kind::Discrete:
+        // A discrete slider shows the value index itself.
+        s.set_slider_pos(to_steps(v), false);
+        break;
+    case Slider::Kind::Eventual:
+    case Slider::Kind::Empty:
+        break;
+    }
 }
 
 } // namespace
 
 namespace engine_math {
 
-long long value_to_engine_steps(double v, double minimum, double maximum, int resolution)
-{
-    if (minimum >= 0) {
-        if (maximum == 0) {
-            return 0;
-        }
-        return to_steps(whole(v * resolution) / maximum);
-    }
-    const double span = std::fabs(whole(minimum)) + std::fabs(whole(maximum));
-    if (span == 0) {
-        return 0;
-    }
-    const double g = v >= 0 ? v + std::fabs(whole(minimum)) : std::fabs(whole(minimum)) - std::fabs(whole(v));
-    return to_steps(whole(resolution * g) / span);
-}
-
-double position_to_value(int p, double minimum, double maximum)
-{
-    if (p <= slider_first_position) {
-        return minimum;
-    }
-    if (p >= slider_last_position) {
-        return maximum;
-    }
-    double v = 0;
-    if (minimum >= 0) {
-        v = minimum + maximum * p / 69.0;
-    } else {
-        v = minimum + (std::fabs(whole(minimum)) + std::fabs(whole(maximum))) * p / 69.0;
-    }
-    return std::clamp(v, minimum, std::max(minimum, maximum));
-}
-
 double sweep_value(int k, double minimum, double maximum, double start, int resolution)
 {
     const double steps = resolution > 1 ? resolution - 1 : 1;
     double v = 0;
     if (minimum >= 0) {
-        v = minimum + maximum * k / steps;
-        if (start != minimum) {
-            v += start;
-        }
+        // From the start across the width of the range: with a minimum above
+        // zero the sweep reaches the maximum at the last step, not half-way.
+        v = start + (maximum - minimum) * k / steps;
     } else if (start != maximum) {
         v = start + k * (std::fabs(whole(maximum)) + std::fabs(whole(start))) / steps;
     } else {
         v = maximum;
-    }
-    return std::clamp(v, minimum, std::max(minimum, maximum));
-}
-
-double drag_value(int p, double minimum, double maximum, int resolution)
-{
-    if (p <= slider_first_position) {
-        return minimum;
-    }
-    if (p >= slider_last_position) {
-        return maximum;
-    }
-    const double steps = resolution > 1 ? resolution - 1 : 1;
-    const double k = whole(static_cast<double>(p) * resolution / 70.0);
-    double v = 0;
-    if (minimum >= 0) {
-        v = minimum + maximum * k / steps;
-    } else {
-        v = minimum + k * (std::fabs(whole(minimum)) + std::fabs(whole(maximum))) / steps;
     }
     return std::clamp(v, minimum, std::max(minimum, maximum));
 }
@@ -583,7 +543,7 @@ double RunEngine::evaluate_relation(int i, bool drag)
                 } else {
                     double v = a->value;
                     if (!s->value_from_file) {
-                        v = s->moved ? engine_math::position_to_value(s->position(), a->minimum, a->maximum) : a->start;
+                        v = s->moved ? position_to_value(s->position(), a->minimum, a->maximum) : a->start;
                         s->attribute()->set_value(v);
                     }
                     f.set_slot(binding.slot, give(a, v));
@@ -655,7 +615,9 @@ double RunEngine::input_value(int i, Slider& s, bool drag, bool& stop_setting)
                     report_loop();
                     return a->value;
                 }
-                trace(0, 0, "WE HAVE ANOTHER RELATION WITH SAME Y %s", qUtf8Printable(a->name));
+                if (detail_tracing()) {
+                    trace(0, 0, "WE HAVE ANOTHER RELATION WITH SAME Y %s", qUtf8Printable(a->name));
+                }
                 SheetRelation* cr = bound_[static_cast<size_t>(c)].relation;
                 if (active(bound_[static_cast<size_t>(c)])) {
                     v = evaluate_relation(c, false);
@@ -675,19 +637,11 @@ double RunEngine::input_value(int i, Slider& s, bool drag, bool& stop_setting)
         const int k = std::max(current_step_, 0);
         const double v = engine_math::sweep_value(k, a->minimum, a->maximum, a->start, resolution_);
         a->set_value(v);
-        long long steps = 0;
-        if (a->minimum >= 0) {
-            steps = engine_math::value_to_engine_steps(v, a->minimum, a->maximum, resolution_);
-        } else if (a->start == a->maximum) {
-            steps = resolution_;
-        } else {
-            const double span = std::fabs(whole(a->maximum)) + std::fabs(whole(a->start));
-            const double t = k * span / std::max(resolution_ - 1, 1);
-            steps = span == 0 ? 0 : to_steps(resolution_ * t / span);
-        }
-        if (engine_steps_to_position(steps, resolution_) != s.position()) {
-            trace(0, 0, "slpos%d of X curentvalue=%d", static_cast<int>(steps), k);
-            s.set_slider_pos(steps, false);
+        if (const int p = value_to_position(v, a->minimum, a->maximum); p != s.position()) {
+            if (detail_tracing()) {
+                trace(0, 0, "slpos%d of X curentvalue=%d", p, k);
+            }
+            s.move_to_position(p, false);
         }
         return a->value;
     }
@@ -713,7 +667,7 @@ double RunEngine::input_value(int i, Slider& s, bool drag, bool& stop_setting)
         }
         return a->value;
     }
-    const double v = engine_math::drag_value(s.position(), a->minimum, a->maximum, resolution_);
+    const double v = position_to_value(s.position(), a->minimum, a->maximum);
     a->set_value(v);
     return a->value;
 }
@@ -733,7 +687,7 @@ double RunEngine::constant_value(int i, const Binding& binding)
     Attribute* a = s->attribute();
     double v = a->value;
     if (!s->value_from_file) {
-        v = s->moved ? engine_math::position_to_value(s->position(), a->minimum, a->maximum) : a->start;
+        v = s->moved ? position_to_value(s->position(), a->minimum, a->maximum) : a->start;
     }
     a->set_value(v);
     return give(a, v);
@@ -829,7 +783,7 @@ double RunEngine::write_output(int i, double v)
     }
     const double c = std::clamp(v, a->minimum, std::max(a->minimum, a->maximum));
     a->set_value(v);
-    move_slider(*s, engine_math::value_to_engine_steps(c, a->minimum, a->maximum, resolution_), resolution_);
+    move_slider(*s, *a, c);
     return v;
 }
 
@@ -907,7 +861,9 @@ double RunEngine::write_output_for_drag(int i, double v)
     const Attribute* in = b.has_activation || b.has_deactivation ? input_attribute(b) : nullptr;
     if (in != nullptr) {
         if (b.has_activation && !r->condition_holds(in->value, 1)) {
-            trace(0, 0, "1 CONDIITON FALSE");
+            if (detail_tracing()) {
+                trace(0, 0, "1 CONDIITON FALSE");
+            }
             return v;
         }
         if (b.has_deactivation && !r->condition_holds(in->value, 2)) {
@@ -937,7 +893,7 @@ double RunEngine::write_output_for_drag(int i, double v)
     const double c = std::clamp(v, a->minimum, std::max(a->minimum, a->maximum));
     if (!s->is_locked()) {
         a->set_value(v);
-        move_slider(*s, engine_math::value_to_engine_steps(c, a->minimum, a->maximum, resolution_), resolution_);
+        move_slider(*s, *a, c);
     }
     for (int reader : *b.output_readers) {
         Bound& rb = bound_[static_cast<size_t>(reader)];

@@ -37,17 +37,11 @@ public:
     virtual void stop() = 0;
 };
 
-// Value conversions of the engine, exposed for tests. R is the engine
-// resolution; every division by a zero range or resolution is avoided.
+// The sweep of the engine, exposed for tests. Values and slider positions
+// convert by the one mapping of model/slider_mapping.h.
 namespace engine_math {
-// Position in engine steps (0..R) for the value v.
-long long value_to_engine_steps(double v, double minimum, double maximum, int resolution);
-// The value at slider position p (1..70) for constants and further inputs.
-double position_to_value(int p, double minimum, double maximum);
-// The value of the input sweep at step k.
+// The value of a free input at step k of a run of `resolution` steps.
 double sweep_value(int k, double minimum, double maximum, double start, int resolution);
-// The value of a dragged input at slider position p.
-double drag_value(int p, double minimum, double maximum, int resolution);
 } // namespace engine_math
 
 class RunEngine {

@@ -1,5 +1,6 @@
 #include "log.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -121,6 +122,26 @@ void LogRing::set_changed_callback(std::function<void()> changed)
 {
     std::lock_guard lock(mutex_);
     changed_ = std::move(changed);
+}
+
+namespace {
+
+std::atomic<bool>& detail_switch()
+{
+    static std::atomic<bool> on{std::getenv("TESSARY_TRACE") != nullptr};
+    return on;
+}
+
+} // namespace
+
+bool detail_tracing()
+{
+    return detail_switch().load(std::memory_order_relaxed);
+}
+
+void set_detail_tracing(bool on)
+{
+    detail_switch().store(on, std::memory_order_relaxed);
 }
 
 LogRing& log_ring()

@@ -59,6 +59,14 @@ LogRing& log_ring();
 // line to the ring. Never pass data as the format: trace(0, 0, "%s", text).
 void trace(int level, int indent, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
+// Detail lines are those of hot paths: one per relation evaluated or per
+// condition tested in a run step. They are formatted only while detail
+// tracing is on (TESSARY_TRACE set, or set_detail_tracing), so that a step
+// of a large model formats none of them:
+//     if (detail_tracing()) trace(0, 0, "...", ...);
+bool detail_tracing();
+void set_detail_tracing(bool on);
+
 // Empties the ring (start-up).
 void init_log();
 

@@ -368,8 +368,8 @@ TEST_F(CliProgram, HelpNamesEveryCommand)
 
 TEST_F(CliProgram, GrapherIsStartedFedAndLeftRunningThenUsedAgain)
 {
-    if (!QFileInfo::exists(QStringLiteral(TESSARY_PROGRAM_DIR "/grapher")))
-        GTEST_SKIP() << "grapher is not built";
+    // grapher is built with the tests (a dependency of this target).
+    ASSERT_TRUE(QFileInfo::exists(QStringLiteral(TESSARY_PROGRAM_DIR "/grapher")));
     const QByteArray token = make_companion_token();
     const std::uint16_t grapher_port = free_port();
     QProcessEnvironment environment;

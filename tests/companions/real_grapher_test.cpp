@@ -56,8 +56,8 @@ protected:
 TEST_F(RealGrapher, OpensAWindowReportsItAndEndsOnQuit)
 {
     const QString program = QStringLiteral(TESSARY_PROGRAM_DIR "/grapher");
-    if (!QFileInfo::exists(program))
-        GTEST_SKIP() << "grapher is not built";
+    // grapher is built with the tests (a dependency of this target).
+    ASSERT_TRUE(QFileInfo::exists(program)) << program.toStdString();
     GrapherSession session(session_options(program), *server, token, notifier);
     ASSERT_TRUE(session.program_started());
     GraphRegistry& registry = session.registry();

@@ -12,7 +12,10 @@
 #include <gtest/gtest.h>
 
 #include "test_paths.h"
-#include <unistd.h>
+
+#include <sys/resource.h>
+
+#include <csignal>
 
 namespace tessary {
 namespace {
@@ -279,8 +282,6 @@ TEST_F(CompanionFilesTest, TheReferenceRuleFileIsNeitherOverwrittenNorLoaded)
 
 TEST_F(CompanionFilesTest, AFailedSaveLeavesTheOldFilesUntouched)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "permissions do not bind the superuser";
     HistoryWriter history(clock, &fixed_text);
     record_session(history);
     ASSERT_EQ(history.save_companions(base()), QString());
@@ -289,9 +290,16 @@ TEST_F(CompanionFilesTest, AFailedSaveLeavesTheOldFilesUntouched)
     const QByteArray his = read_bytes(base() + QStringLiteral(".his"));
 
     history.record(QStringLiteral("Play"));
-    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
+    // A file size limit binds the superuser too, unlike permissions: every
+    // write beyond the first byte fails.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 1;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     const QString report = history.save_companions(base());
-    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    setrlimit(RLIMIT_FSIZE, &saved);
     EXPECT_EQ(report.count(u'\n'), 2) << report.toStdString();
     EXPECT_EQ(read_bytes(base() + QStringLiteral(".txt")), txt);
     EXPECT_EQ(read_bytes(base() + QStringLiteral("hisxml.xml")), xml);

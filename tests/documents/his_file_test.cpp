@@ -93,13 +93,12 @@ TEST(HisFile, TruncatedAndDamagedCompoundFilesAreRefused)
     ASSERT_TRUE(file);
     for (const qsizetype size : {qsizetype{0}, qsizetype{8}, qsizetype{511}, qsizetype{512}, file->size() / 2}) {
         const std::optional<QByteArray> stream = his_stream_of(file->left(size));
-        EXPECT_TRUE(!stream || stream->size() <= 10000) << size;
+        EXPECT_FALSE(stream) << "cut to " << size << " bytes";
     }
     QByteArray damaged = *file;
     for (qsizetype i = 0x30; i < 0x50; ++i)
         damaged[i] = '\xff';
-    const std::optional<QByteArray> stream = his_stream_of(damaged);
-    EXPECT_TRUE(!stream || stream->size() <= 10000);
+    EXPECT_FALSE(his_stream_of(damaged));
 }
 
 } // namespace

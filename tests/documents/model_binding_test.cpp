@@ -249,6 +249,7 @@ TEST_F(ModelBindingTest, PrototypeRecordKindsAnswerFromTheLookup)
 struct HostileCase {
     const char* name;
     const char* trace;
+    const char* detail; // what the detail must say: which record and field
     std::function<void(ModelRecords&)> damage;
 };
 
@@ -266,95 +267,99 @@ const double nan = std::numeric_limits<double>::quiet_NaN();
 
 const HostileCase hostile_cases[] = {
     // objects[0] is car a (sliders 1, 2, 3 with save ids 1, 2, 3).
-    {"AttributeIndexOutsideTheEntity", "Failed to Load Objects",
+    {"AttributeIndexOutsideTheEntity", "Failed to Load Objects", "attribute index 9 is not one of the entity",
         [](ModelRecords& r) { r.objects[0].sliders[0].attribute_index = 9; }},
-    {"NegativeAttributeIndex", "Failed to Load Objects",
+    {"NegativeAttributeIndex", "Failed to Load Objects", "attribute index -1 is not one of the entity",
         [](ModelRecords& r) { r.objects[0].sliders[0].attribute_index = -1; }},
-    {"TwoSlidersForOneAttribute", "Failed to Load Objects",
+    {"TwoSlidersForOneAttribute", "Failed to Load Objects", "has two sliders",
         [](ModelRecords& r) { r.objects[0].sliders[1].attribute_index = r.objects[0].sliders[0].attribute_index; }},
-    {"PositionZero", "Failed to Load Objects", [](ModelRecords& r) { r.objects[0].sliders[0].position = 0; }},
-    {"Position71", "Failed to Load Objects", [](ModelRecords& r) { r.objects[0].sliders[0].position = 71; }},
-    {"NotANumber", "Failed to Load Objects", [](ModelRecords& r) { r.objects[0].sliders[0].start = nan; }},
-    {"Infinite", "Failed to Load Objects",
+    {"PositionZero", "Failed to Load Objects", "position 0 is outside 1..70",
+        [](ModelRecords& r) { r.objects[0].sliders[0].position = 0; }},
+    {"Position71", "Failed to Load Objects", "position 71 is outside 1..70",
+        [](ModelRecords& r) { r.objects[0].sliders[0].position = 71; }},
+    {"NotANumber", "Failed to Load Objects", "a value is not a finite number",
+        [](ModelRecords& r) { r.objects[0].sliders[0].start = nan; }},
+    {"Infinite", "Failed to Load Objects", "a value is not a finite number",
         [](ModelRecords& r) { r.objects[0].sliders[0].maximum = std::numeric_limits<double>::infinity(); }},
-    {"MinimumAboveMaximum", "Failed to Load Objects",
+    {"MinimumAboveMaximum", "Failed to Load Objects", "minimum 10 is above maximum 5",
         [](ModelRecords& r) {
             r.objects[0].sliders[0].minimum = 10;
             r.objects[0].sliders[0].maximum = 5;
         }},
-    {"DuplicateSliderId", "Failed to Load Objects",
+    {"DuplicateSliderId", "Failed to Load Objects", "is given twice",
         [](ModelRecords& r) { r.objects[0].sliders[1].save_id = r.objects[0].sliders[0].save_id; }},
-    {"SliderIdOfAnotherObject", "Failed to Load Objects",
+    {"SliderIdOfAnotherObject", "Failed to Load Objects", "object 1: id 3 is given twice",
         [](ModelRecords& r) { r.objects[1].id = r.objects[0].sliders[2].save_id; }},
-    {"SliderCountAgainstRecords", "Failed to Load Objects", [](ModelRecords& r) { r.objects[0].slider_count = 7; }},
+    {"SliderCountAgainstRecords", "Failed to Load Objects", "slider count 7 with",
+        [](ModelRecords& r) { r.objects[0].slider_count = 7; }},
     // objects[5] is weather w1: EVENTUAL sky (4 values), wind (2 values).
-    {"MoreProbabilitiesThanValues", "Failed to Load Objects",
+    {"MoreProbabilitiesThanValues", "Failed to Load Objects", "6 probabilities for 4 values",
         [](ModelRecords& r) { r.objects[5].sliders[0].probabilities.resize(6, 0.1); }},
-    {"ProbabilityAboveOne", "Failed to Load Objects",
+    {"ProbabilityAboveOne", "Failed to Load Objects", "a probability is outside 0..1",
         [](ModelRecords& r) { r.objects[5].sliders[0].probabilities[1] = 1.5; }},
-    {"ValueIndexBeyondTheValues", "Failed to Load Objects",
+    {"ValueIndexBeyondTheValues", "Failed to Load Objects", "value index 2 is beyond the attribute's 2 values",
         [](ModelRecords& r) { r.objects[5].sliders[1].position = 2; }},
-    {"EventualFlagOnAPlainValueList", "Failed to Load Objects",
+    {"EventualFlagOnAPlainValueList", "Failed to Load Objects", "is not eventual",
         [](ModelRecords& r) {
             r.objects[5].sliders[1].eventual = true;
             r.objects[5].sliders[1].probabilities = {0.5, 0.5};
         }},
-    {"RelationIdOfAnObject", "Failed to Load Relations",
+    {"RelationIdOfAnObject", "Failed to Load Relations", "is given twice",
         [](ModelRecords& r) { r.relations.back().file_id = r.objects[2].id; }},
-    {"DuplicateRelationIds", "Failed to Load Relations",
+    {"DuplicateRelationIds", "Failed to Load Relations", "is given twice",
         [](ModelRecords& r) { r.relations[1].file_id = r.relations[0].file_id; }},
-    {"SliderPlaceGivenAnObject", "Failed to Load Relations",
+    {"SliderPlaceGivenAnObject", "Failed to Load Relations", "member 0 refers to",
         [](ModelRecords& r) { relation_named(r, "Α βαθμού Γραμμική").members[0] = r.objects[0].id; }},
-    {"SliderPlaceGivenARelation", "Failed to Load Relations",
+    {"SliderPlaceGivenARelation", "Failed to Load Relations", "which is no slider",
         [](ModelRecords& r) { relation_named(r, "Α βαθμού Γραμμική").members[1] = r.relations[0].file_id; }},
-    {"DiscretePlaceGivenANumericSlider", "Failed to Load Relations",
+    {"DiscretePlaceGivenANumericSlider", "Failed to Load Relations", "of the wrong type",
         [](ModelRecords& r) { relation_named(r, "ΚΑΙ").members[0] = r.objects[0].sliders[0].save_id; }},
-    {"ObjectPlaceGivenASlider", "Failed to Load Relations",
+    {"ObjectPlaceGivenASlider", "Failed to Load Relations", "which is no object",
         [](ModelRecords& r) { relation_named(r, "Λεκτική σύνδεση 2").members[1] = r.objects[0].sliders[0].save_id; }},
-    {"LinkToANumericEntity", "Failed to Load Relations",
+    {"LinkToANumericEntity", "Failed to Load Relations", "which a link cannot join",
         [](ModelRecords& r) { relation_named(r, "Λεκτική σύνδεση 2").members[1] = r.objects[0].id; }},
-    {"RelationPlaceGivenAnObject", "Failed to Load Relations",
+    {"RelationPlaceGivenAnObject", "Failed to Load Relations", "which is no relation",
         [](ModelRecords& r) { relation_named(r, "ΑΝ").members[0] = r.objects[3].id; }},
-    {"UnknownReference", "Failed to Load Relations",
+    {"UnknownReference", "Failed to Load Relations", "member 0 refers to 4242",
         [](ModelRecords& r) { relation_named(r, "ΑΝ").members[0] = 4242; }},
-    {"SelfReference", "Failed to Load Relations",
+    {"SelfReference", "Failed to Load Relations", "refers to the relation itself",
         [](ModelRecords& r) { relation_named(r, "ΑΝ").members[0] = relation_named(r, "ΑΝ").file_id; }},
-    {"Cycle", "Failed to Load Relations",
+    {"Cycle", "Failed to Load Relations", "in a loop",
         [](ModelRecords& r) {
             RelationRecord& both = relation_named(r, "ΚΑΙ");
             both.logical->result_linked = 1;
             both.logical->member_is_result = {1, 0};
             both.members[0] = relation_named(r, "ΑΝ").file_id;
         }},
-    {"SameMemberTwice", "Failed to Load Relations",
+    {"SameMemberTwice", "Failed to Load Relations", "member 1 repeats",
         [](ModelRecords& r) {
             RelationRecord& linear = relation_named(r, "Α βαθμού Γραμμική");
             linear.members[1] = linear.members[0];
         }},
-    {"MoreMembersThanPlaces", "Failed to Load Relations",
+    {"MoreMembersThanPlaces", "Failed to Load Relations", "members for a relation of",
         [](ModelRecords& r) {
             relation_named(r, "Α βαθμού Γραμμική").members.push_back(r.objects[2].sliders[0].save_id);
         }},
-    {"ResultFlagsAgainstMembers", "Failed to Load Relations",
+    {"ResultFlagsAgainstMembers", "Failed to Load Relations", "result flags for",
         [](ModelRecords& r) {
             relation_named(r, "ΑΝ").logical->member_is_result = {1, 1};
         }},
-    {"ConstantGivenAnObject", "Failed to Load Relations",
+    {"ConstantGivenAnObject", "Failed to Load Relations", "which is no numeric slider",
         [](ModelRecords& r) { relation_named(r, "Αναλογία_").semi_quantitative->constant = r.objects[0].id; }},
-    {"ConstantScaleNotANumber", "Failed to Load Relations",
+    {"ConstantScaleNotANumber", "Failed to Load Relations", "a constant value is not a finite number",
         [](ModelRecords& r) { relation_named(r, "Αναλογία_").semi_quantitative->scale[1] = nan; }},
-    {"FiveCoefficients", "Failed to Load Relations",
+    {"FiveCoefficients", "Failed to Load Relations", "coefficient count 5 is outside 0..4",
         [](ModelRecords& r) { relation_named(r, "Α βαθμού Γραμμική").functional->coefficient_count = 5; }},
-    {"EightFurtherNames", "Failed to Load Relations",
+    {"EightFurtherNames", "Failed to Load Relations", "8 further member names",
         [](ModelRecords& r) {
             auto& names = relation_named(r, "Συνάρτηση").user_function->further_names;
             while (names.size() < 8) {
                 names.push_back(QStringLiteral("n"));
             }
         }},
-    {"BlockMissing", "Failed to Load Relations",
+    {"BlockMissing", "Failed to Load Relations", "the semi-quantitative block is missing",
         [](ModelRecords& r) { relation_named(r, "Αναλογία_").semi_quantitative.reset(); }},
-    {"UnknownRelation", "Failed to Load Relations",
+    {"UnknownRelation", "Failed to Load Relations", "no relation \"no such relation\" is loaded",
         [](ModelRecords& r) { relation_named(r, "ΑΝ").name = QStringLiteral("no such relation"); }},
 };
 
@@ -376,7 +381,7 @@ TEST_P(HostileRecordTest, IsRefusedWithNothingDangling)
 
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(result.trace, QString::fromUtf8(GetParam().trace));
-    EXPECT_FALSE(result.detail.isEmpty());
+    EXPECT_TRUE(result.detail.contains(QString::fromUtf8(GetParam().detail))) << qPrintable(result.detail);
     // A refused relation record keeps every relation off the sheet.
     EXPECT_EQ(copy.relations().count(), 0);
     expect_nothing_dangling(copy);

@@ -284,10 +284,39 @@ TEST(LibraryInstall, ShippedLibrariesAreCopiedOnce)
     EXPECT_EQ(install_shipped_libraries(dir.filePath("shipped"), dir.filePath("data")), QStringList{"Physics"});
     const QString copy = dir.filePath("data/ActiveLibraries/Physics/car.mof");
     EXPECT_EQ(formwright::test::read_file(copy), "car");
-    EXPECT_TRUE(QFileInfo(copy).isWritable());
+    // The permission bits, not isWritable(): root may write anything.
+    EXPECT_TRUE(QFile::permissions(copy) & QFileDevice::WriteOwner);
     formwright::test::write_file(copy, "changed by the teacher");
     EXPECT_TRUE(install_shipped_libraries(dir.filePath("shipped"), dir.filePath("data")).isEmpty());
     EXPECT_EQ(formwright::test::read_file(copy), "changed by the teacher");
+}
+
+TEST_F(LibraryReaderTest, FoldersAndFilesAreFoundWithoutRegardToCase)
+{
+    // Another spelling of the libraries folder and of a library, with an
+    // entity file in capitals.
+    ASSERT_TRUE(QDir(data()).rename("ActiveLibraries", "activelibraries"));
+    ASSERT_TRUE(QDir(data() + "/activelibraries").rename("School", "school"));
+    const QString lower = data() + "/activelibraries/school/";
+    ASSERT_TRUE(QFile::rename(lower + fixtures[0].name + ".mof", lower + fixtures[0].name.toUpper() + ".MOF"));
+
+    EntityLibraryReader reader(data(), &converter);
+    EXPECT_TRUE(reader.has_libraries_folder());
+    EXPECT_EQ(reader.libraries_folder(), data() + "/activelibraries");
+    EXPECT_EQ(reader.library_names(), QStringList{"school"});
+    EXPECT_TRUE(reader.is_library("School"));
+    const LibraryLoad load = reader.load_library("SCHOOL");
+    EXPECT_TRUE(load.problems.empty());
+    EXPECT_EQ(load.entities.size(), 5u);
+    const LibraryEntityDefinition* tree = named(load, "Tree");
+    ASSERT_TRUE(tree);
+    EXPECT_EQ(tree->picture_path, "activelibraries/school/Tree/tree.gif");
+    EXPECT_TRUE(QFileInfo::exists(data() + "/" + tree->picture_path));
+
+    // Installing finds the folder too and does not make a second one.
+    QDir().mkpath(dir.filePath("shipped/School"));
+    EXPECT_TRUE(install_shipped_libraries(dir.filePath("shipped"), data()).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(data() + "/ActiveLibraries"));
 }
 
 } // namespace

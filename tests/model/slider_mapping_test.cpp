@@ -27,6 +27,10 @@ TEST(SliderMapping, update_position_from_value)
         {10, -10, 10, 70},
         // Above zero the span counts from the minimum.
         {15, 10, 20, 35},
+        {12, 10, 20, 14},
+        // A value on a position's edge keeps it in binary too.
+        {0.7, 0.5, 0.9, 35},
+        {0.6, 0.5, 0.9, 17},
         {10, 10, 20, 1},
         {20, 10, 20, 70},
         // Empty or reversed ranges never divide by zero.
@@ -57,7 +61,8 @@ TEST(SliderMapping, PositionToValue)
         {35, 0, 69, 35},
         {0, 0, 100, 0},
         {1, -10, 10, -10},
-        {35, -10, 10, 0},
+        {35, -10, 10, -10 + 700.0 / 69},
+        {20, -50, 50, -50 + 2000.0 / 69}, // not cut to -22, which sits at 19
         {69, -10, 10, 10},
         {70, -10, 10, 10},
         {70, -2.5, 7.5, 7.5},

@@ -253,9 +253,10 @@ TEST_F(SliderListTest, DragFollowsThePointerAndSnapsBackFarAway)
     EXPECT_EQ(numeric->drag_start(), start);
 
     list.dispatch_mouse_move(70, 10);
-    const int moved = numeric->position();
-    EXPECT_GT(moved, start);
-    EXPECT_EQ(owner.attributes.get(0)->value, std::trunc(position_to_value(moved, 0, 100)));
+    // Grabbed 4 pixels right of the thumb at 35: (58 * 120 / 78 - 4) steps
+    // is position 49, and 49 * 100 / 69 = 71.01 truncated.
+    EXPECT_EQ(numeric->position(), 49);
+    EXPECT_EQ(owner.attributes.get(0)->value, 71);
 
     // 49 pixels below still follows; 50 and more snap back.
     list.dispatch_mouse_move(40, 25 + 49);

@@ -1,10 +1,14 @@
 #include "platform/number_format.h"
 
+#include <QProcess>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <clocale>
 #include <cmath>
 #include <limits>
+#include <string>
 
 namespace tessary {
 namespace {
@@ -86,21 +90,38 @@ TEST(NumberFormat, RoundTripsWithSeventeenDigits)
     }
 }
 
-TEST(NumberFormat, IgnoresACommaLocale)
-{
-    const char* comma_locales[] = {"el_GR.UTF-8", "fr_FR.UTF-8", "de_DE.UTF-8", "pt_PT.UTF-8"};
-    const char* chosen = nullptr;
-    for (const char* name : comma_locales) {
-        if (std::setlocale(LC_NUMERIC, name)) {
-            chosen = name;
-            break;
+// A locale whose decimal point is a comma: the Greek one, generated here
+// from the locale sources (Debian package "locales") when the system has
+// not compiled it.
+class CommaLocale : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (std::setlocale(LC_NUMERIC, "el_GR.UTF-8") != nullptr) {
+            return;
         }
+        ASSERT_TRUE(dir.isValid());
+        const QString target = dir.filePath(QStringLiteral("el_GR.UTF-8"));
+        const int status = QProcess::execute(QStringLiteral("localedef"),
+            {QStringLiteral("-i"), QStringLiteral("el_GR"), QStringLiteral("-f"), QStringLiteral("UTF-8"), target});
+        ASSERT_EQ(status, 0) << "localedef could not generate el_GR.UTF-8";
+        qputenv("LOCPATH", dir.path().toLocal8Bit());
+        ASSERT_NE(std::setlocale(LC_NUMERIC, "el_GR.UTF-8"), nullptr);
     }
-    if (!chosen)
-        GTEST_SKIP() << "no locale with a decimal comma is installed";
+    void TearDown() override
+    {
+        std::setlocale(LC_NUMERIC, "C");
+        qunsetenv("LOCPATH");
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(CommaLocale, NumbersIgnoreIt)
+{
+    ASSERT_EQ(std::string(std::localeconv()->decimal_point), ",");
     EXPECT_EQ(gcvt_number_text(0.5, 10), "0.5");
     EXPECT_EQ(parse_number_text("0.5"), 0.5);
-    std::setlocale(LC_NUMERIC, "C");
+    EXPECT_EQ(parse_number_text("2.25e1"), 22.5);
 }
 
 } // namespace

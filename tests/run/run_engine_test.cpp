@@ -7,6 +7,7 @@
 #include "platform/language.h"
 #include "run/run_engine.h"
 
+#include <array>
 #include <cmath>
 
 namespace tessary::testing {
@@ -30,43 +31,50 @@ TEST_F(RunTest, FreeInputsSweepTheirRangeStepByStep)
     struct Case {
         double minimum, maximum, start;
         bool real;
+        // Values at steps 0, 1, 60, 107, 108 and 119 of 120, by hand.
+        std::array<double, 6> values;
     };
     const std::vector<Case> cases{
-        {0, 100, 0, true}, {0, 100, 10, true}, // offset by the start, clamped at the maximum
-        {0, 100, 0, false}, // an integer input takes truncated values
-        {-50, 50, -50, true}, {-50, 50, 50, true}, // starting at the maximum stays there
+        {0, 100, 0, true, {0, 100.0 / 119, 6000.0 / 119, 10700.0 / 119, 10800.0 / 119, 100}},
+        // Offset by the start, clamped at the maximum from step 108 on.
+        {0, 100, 10, true, {10, 10 + 100.0 / 119, 10 + 6000.0 / 119, 10 + 10700.0 / 119, 100, 100}},
+        {0, 100, 0, false, {0, 0, 50, 89, 90, 100}}, // an integer input takes truncated values
+        // Above zero the sweep crosses the width of the range once.
+        {10, 20, 10, true, {10, 10 + 10.0 / 119, 10 + 600.0 / 119, 10 + 1070.0 / 119, 10 + 1080.0 / 119, 20}},
+        {-50, 50, -50, true,
+            {-50, -50 + 100.0 / 119, -50 + 6000.0 / 119, -50 + 10700.0 / 119, -50 + 10800.0 / 119, 50}},
+        {-50, 50, 50, true, {50, 50, 50, 50, 50, 50}}, // starting at the maximum stays there
     };
+    const std::array<int, 6> steps{0, 1, 60, 107, 108, 119};
     std::vector<SheetObject*> inputs;
     for (const Case& c : cases) {
         SheetObject& o = entity({{c.minimum, c.maximum, c.start}, {-1000, 1000, 0}}, c.real);
         relate(QStringLiteral("y=a*x"), slider(o, 1), slider(o, 2));
         inputs.push_back(&o);
     }
-    const auto expected = [](const Case& c, int k) {
-        double v = 0;
-        if (c.minimum >= 0) {
-            v = c.minimum + c.maximum * k / 119.0 + (c.start != c.minimum ? c.start : 0);
-        } else if (c.start != c.maximum) {
-            v = c.start + k * (std::fabs(c.maximum) + std::fabs(c.start)) / 119.0;
-        } else {
-            v = c.maximum;
-        }
-        v = std::clamp(v, c.minimum, c.maximum);
-        return c.real ? v : std::trunc(v);
-    };
+    size_t checked = 0;
+    std::vector<int> first_at_maximum(cases.size(), -1);
     for (int k = 0; k < 120; ++k) {
         sheet.engine().Step();
         ASSERT_EQ(sheet.engine().current_step(), k);
         for (size_t i = 0; i < cases.size(); ++i) {
-            SCOPED_TRACE(::testing::Message() << "case " << i << " step " << k);
-            EXPECT_DOUBLE_EQ(attr(*inputs[i], 1).value, expected(cases[i], k));
-            EXPECT_DOUBLE_EQ(attr(*inputs[i], 2).value, expected(cases[i], k)); // y = 1 * x
+            const double v = attr(*inputs[i], 1).value;
+            if (first_at_maximum[i] < 0 && v == cases[i].maximum) {
+                first_at_maximum[i] = k;
+            }
+            EXPECT_DOUBLE_EQ(attr(*inputs[i], 2).value, v) << "case " << i << " step " << k; // y = 1 * x
+        }
+        if (checked < steps.size() && steps[checked] == k) {
+            for (size_t i = 0; i < cases.size(); ++i) {
+                EXPECT_DOUBLE_EQ(attr(*inputs[i], 1).value, cases[i].values[checked]) << "case " << i << " step " << k;
+            }
+            ++checked;
         }
     }
-    // Start 10 first reaches the maximum at step 108.
-    EXPECT_DOUBLE_EQ(expected(cases[1], 107) < 100 ? 1 : 0, 1);
-    EXPECT_DOUBLE_EQ(expected(cases[1], 108), 100);
+    EXPECT_EQ(checked, steps.size());
+    EXPECT_EQ(first_at_maximum, (std::vector<int>{119, 108, 119, 119, 119, 0}));
     EXPECT_EQ(slider(*inputs[0], 1).position(), 70);
+    EXPECT_EQ(slider(*inputs[3], 1).position(), 70);
     sheet.engine().Step(); // the step after the last one ends the run
     EXPECT_EQ(sheet.engine().current_step(), -1);
 }
@@ -323,8 +331,7 @@ TEST_F(RunTest, DraggedSliderPropagatesThroughAChain)
     dragged.begin_drag(0);
     dragged.move_to_position(20, true);
     dragged.end_drag();
-    const double x = engine_math::drag_value(20, 0, 100, default_engine_resolution);
-    EXPECT_DOUBLE_EQ(x, 100.0 * std::trunc(20 * 120 / 70.0) / 119);
+    const double x = 2000.0 / 69; // position 20 of 0..100
     EXPECT_DOUBLE_EQ(attr(o, 2).value, x);
     EXPECT_DOUBLE_EQ(attr(o, 3).value, 2 * x);
     EXPECT_DOUBLE_EQ(attr(o, 4).value, 2 * x + 1);
@@ -351,15 +358,9 @@ TEST(EngineMath, ResolutionAndConversionsGuardZero)
         std::vector<std::pair<int, bool>>{{1, false}, {2, true}, {10000, true}, {10001, false}, {-5, false}}) {
         EXPECT_EQ(sheet.engine().set_resolution(r), accepted) << r;
     }
-    EXPECT_EQ(engine_math::value_to_engine_steps(5, 0, 0, 120), 0);
-    EXPECT_EQ(engine_math::value_to_engine_steps(5, 0, 10, 120), 60);
-    EXPECT_EQ(engine_math::value_to_engine_steps(0, -10, 10, 120), 60);
-    EXPECT_EQ(engine_math::value_to_engine_steps(-0.5, -0.4, 0.4, 120), 0); // |min| + |max| truncated is 0
-    EXPECT_DOUBLE_EQ(engine_math::position_to_value(1, 3, 9), 3);
-    EXPECT_DOUBLE_EQ(engine_math::position_to_value(70, 3, 9), 9);
-    EXPECT_DOUBLE_EQ(engine_math::position_to_value(69, 3, 9), 9); // clamped
     EXPECT_DOUBLE_EQ(engine_math::sweep_value(3, 0, 10, 0, 2), 10); // clamped beyond the run
-    EXPECT_TRUE(std::isfinite(engine_math::drag_value(35, 0, 10, 1)));
+    EXPECT_DOUBLE_EQ(engine_math::sweep_value(3, 10, 20, 10, 1), 20); // a resolution below 2 divides by 1
+    EXPECT_DOUBLE_EQ(engine_math::sweep_value(0, 5, 5, 5, 120), 5); // an empty range
 }
 
 } // namespace
