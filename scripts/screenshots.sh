@@ -73,8 +73,13 @@ keys() { # WINDOW KEY...
 }
 shoot() { sleep 0.8; "$grab" "$out/$1"; echo "wrote $out/$1"; }
 
-"$bin/tessary" "$root/examples/quantitative/cars.mdl" &
+"$bin/tessary" --user pupil "$root/examples/quantitative/cars.mdl" &
 pids+=($!)
+# The first start's pupil logs in by name: the role choice and the login
+# each take the default button.
+login=$(window_of "student or a teacher")
+keys "$login" Return
+keys "$login" Return
 model=$(window_of "cars")
 xdotool windowsize "$model" 1600 1000 windowmove "$model" 0 0
 shoot model-window.png
@@ -101,7 +106,7 @@ fi
 
 # The logic example: logical modelling first, then the file through the
 # running instance, then the decisions table.
-keys "$model" ctrl+2
+keys "$model" alt+2
 "$bin/tessary" "$root/examples/logic/teacher.mdl"
 window_of "teacher" >/dev/null
 keys "$model" ctrl+l

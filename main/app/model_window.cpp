@@ -265,9 +265,9 @@ void ModelWindow::build_actions()
     // The mode switch
     mode_group_ = new QActionGroup(this);
     QAction* quantitative = make_action(QStringLiteral("mode_quantitative"), QStringLiteral("Quantitative modelling"),
-        QKeySequence(Qt::CTRL | Qt::Key_1));
+        QKeySequence(Qt::ALT | Qt::Key_1));
     QAction* logical = make_action(
-        QStringLiteral("mode_logical"), QStringLiteral("Logical modelling"), QKeySequence(Qt::CTRL | Qt::Key_2));
+        QStringLiteral("mode_logical"), QStringLiteral("Logical modelling"), QKeySequence(Qt::ALT | Qt::Key_2));
     quantitative->setIcon(tool_icon(ToolIcon::Quantitative));
     logical->setIcon(tool_icon(ToolIcon::Logical));
     for (QAction* a : {quantitative, logical}) {
