@@ -273,8 +273,10 @@ Status School::create_first_school(const QString& examples_dir)
     trace(0, 0, "First start: the default school was written");
     if (examples_dir.isEmpty() || !QFileInfo(examples_dir).isDir())
         return {};
-    // The example models go into every "Examples" folder of the new school.
-    QDirIterator models(examples_dir, {QStringLiteral("*.mdl")}, QDir::Files, QDirIterator::Subdirectories);
+    // The example models and their themes of study go into every "Examples"
+    // folder of the new school.
+    QDirIterator models(
+        examples_dir, {QStringLiteral("*.mdl"), QStringLiteral("*.prb")}, QDir::Files, QDirIterator::Subdirectories);
     QStringList sources;
     while (models.hasNext())
         sources << models.next();

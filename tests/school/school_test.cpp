@@ -40,6 +40,9 @@ protected:
         QFile model(examples() + QStringLiteral("/logic/teacher.mdl"));
         ASSERT_TRUE(model.open(QIODevice::WriteOnly));
         model.write("model");
+        QFile theme(examples() + QStringLiteral("/logic/teacher.prb"));
+        ASSERT_TRUE(theme.open(QIODevice::WriteOnly));
+        theme.write("theme");
     }
     QString settings() const { return dir.filePath(QStringLiteral("config/tessary.ini")); }
     QString root() const { return dir.filePath(QStringLiteral("data")); }
@@ -74,6 +77,7 @@ TEST_F(SchoolTest, FirstStartMakesAWorkingSchoolOnce)
     EXPECT_EQ(reg.subjects(), (QStringList{QStringLiteral("IncomingFiles"), QStringLiteral("Examples")}));
     EXPECT_TRUE(QFile::exists(root() + QStringLiteral("/pupils/pupil/Examples/logic_teacher.mdl")));
     EXPECT_TRUE(QFile::exists(root() + QStringLiteral("/teachers/Examples/logic_teacher.mdl")));
+    EXPECT_TRUE(QFile::exists(root() + QStringLiteral("/pupils/pupil/Examples/logic_teacher.prb")));
     EXPECT_TRUE(QDir(root() + QStringLiteral("/pupils/pupil/IncomingFiles")).exists());
     // The teacher has no password yet and sets one at the first login.
     const auto teacher = school.find_user(QStringLiteral("teacher"));
