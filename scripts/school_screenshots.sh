@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Takes the school's screenshots of the real program in a fresh settings and
-# data folder:   xvfb-run -a -s "-screen 0 1280x800x24" bash tools/screen_grab/school_screenshots.sh OUT_DIR
+# data folder:   xvfb-run -a -s "-screen 0 1280x800x24" bash scripts/school_screenshots.sh OUT_DIR
 # Needs xdotool (and openbox for window titles, when installed). The program
-# and screen_grab come from build/release/bin.
+# and grab_screen come from build/release/bin.
 set -euo pipefail
 out=$(realpath "${1:?usage: school_screenshots.sh OUT_DIR}")
-bin=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../build/release/bin" && pwd)
+bin=$(cd "$(dirname "${BASH_SOURCE[0]}")/../build/release/bin" && pwd)
 home=$(mktemp -d)
 pid= wm=
 trap 'kill $pid $wm 2>/dev/null || true; rm -rf "$home"' EXIT
@@ -13,7 +13,7 @@ export XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data
 mkdir -p "$XDG_CONFIG_HOME/Tessary/tessary"
 printf '[LANGUAGE]\nDefault=english.txt\n' >"$XDG_CONFIG_HOME/Tessary/tessary/tessary.ini"
 
-shot() { sleep 1.5; "$bin/screen_grab" "$out/$1"; }
+shot() { sleep 1.5; "$bin/grab_screen" "$out/$1"; }
 key() { xdotool key --clearmodifiers "$@"; sleep 0.7; }
 type_text() { xdotool type --delay 40 "$1"; sleep 0.5; }
 
