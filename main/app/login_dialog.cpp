@@ -32,7 +32,7 @@ LoginDialog::LoginDialog(School& school, Notifier& notifier, QWidget* parent)
     password_->setEchoMode(QLineEdit::Password);
     password_->setMaxLength(128);
     layout->addWidget(password_);
-    // The spec's hidden "Exit": closing the dialog is the way out.
+    // No "Exit" button: closing the dialog is the way out.
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     buttons->button(QDialogButtonBox::Ok)->setText(text(QStringLiteral("OK")));
     connect(buttons, &QDialogButtonBox::accepted, this, &LoginDialog::accept);
