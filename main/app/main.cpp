@@ -1,3 +1,4 @@
+#include "app/display_scale.h"
 #include "app/language_dialog.h"
 #include "app/main_frame.h"
 #include "app/message_box_notifier.h"
@@ -12,6 +13,7 @@
 #include "platform/language.h"
 #include "platform/log.h"
 #include "platform/places.h"
+#include "platform/program_info.h"
 #include "platform/settings.h"
 #include "school/school.h"
 #include "school/school_options.h"
@@ -23,19 +25,33 @@
 
 #include <cstdio>
 
+namespace {
+
+void describe_options(QCommandLineParser& parser)
+{
+    tessary::add_school_options(parser);
+    parser.addPositionalArgument(
+        QStringLiteral("model"), QStringLiteral("A model file (.mdl) to open."), QStringLiteral("[model.mdl]"));
+}
+
+const tessary::ProgramText program_text{
+    QStringLiteral("tessary"), QStringLiteral("Tessary, a modelling environment for schools."), describe_options};
+
+} // namespace
+
 int main(int argc, char* argv[])
 {
+    // --version and --help work without a display.
+    if (const std::optional<int> answered = tessary::answer_help_or_version(argc, argv, program_text))
+        return *answered;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tessary"));
     QApplication::setOrganizationName(QStringLiteral("Tessary"));
     tessary::init_log();
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Tessary, a modelling environment for schools."));
-    parser.addHelpOption();
-    tessary::add_school_options(parser);
-    parser.addPositionalArgument(
-        QStringLiteral("model"), QStringLiteral("A model file (.mdl) to open."), QStringLiteral("[model.mdl]"));
+    parser.setApplicationDescription(program_text.description);
+    describe_options(parser);
     parser.process(app);
 
     const tessary::Places places = tessary::Places::of_application();
@@ -55,6 +71,8 @@ int main(int argc, char* argv[])
     auto language = std::make_shared<tessary::Language>(places.lang_dir(), &settings);
     tessary::set_current_language(language);
 
+    // Large text for a projector, before the first dialog.
+    tessary::apply_large_text(tessary::large_text_setting(settings));
     tessary::MessageBoxNotifier notifier;
     const tessary::StartupResult started = tessary::start_settings_and_language(
         places, settings, *language, notifier, [&] { return tessary::choose_language(*language, notifier); });
@@ -92,6 +110,7 @@ int main(int argc, char* argv[])
     window_options.program_dir = places.program_dir();
     window_options.grapher_program = QDir(places.program_dir()).filePath(QStringLiteral("grapher"));
     window_options.language_index = language->language_index();
+    window_options.settings_file = settings.path();
     tessary::ModelWindow model_window(frame.palettes(), notifier, window_options);
     frame.set_model_window(&model_window);
     frame.set_notepad(&model_window.notepad());
