@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Photographs the model window with the example model at display scale 1 and
-# 2 (QT_SCALE_FACTOR), the same window size on screen, for the manual's
-# chapter on projectors:
+# 2 (QT_SCALE_FACTOR), the same window size on screen, and with "Large text"
+# and the Sheet menu open, for the manual's chapter on projectors:
 #
-#   bash scripts/scale_screenshots.sh OUTDIR      writes scale-1.png, scale-2.png
+#   bash scripts/scale_screenshots.sh OUTDIR
+#       writes scale-1.png, scale-2.png, large-text.png
 #
 # Needs a release build, xvfb-run and xdotool.
 set -euo pipefail
@@ -52,7 +53,9 @@ press() {
   sleep 0.4
 }
 
-for scale in 1 2; do
+for shot in scale-1 scale-2 large-text; do
+  scale=1
+  [ "$shot" = scale-2 ] && scale=2
   # A fresh user each time, in English, so that the first start asks nothing.
   home=$(mktemp -d)
   export HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share"
@@ -60,6 +63,7 @@ for scale in 1 2; do
   mkdir -p "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME/Tessary/tessary"
   chmod 700 "$XDG_RUNTIME_DIR"
   printf '[LANGUAGE]\r\nDefault=english.txt\r\n' > "$XDG_CONFIG_HOME/Tessary/tessary/tessary.ini"
+  [ "$shot" = large-text ] && printf '[DISPLAY]\r\nLargeText=1\r\n' >> "$XDG_CONFIG_HOME/Tessary/tessary/tessary.ini"
   QT_SCALE_FACTOR=$scale "$bin/tessary" --user pupil "$root/examples/quantitative/cars.mdl" &
   pid=$!
   login=$(window_of "student or a teacher")
@@ -68,8 +72,13 @@ for scale in 1 2; do
   model=$(window_of "cars")
   xdotool windowsize "$model" 1280 800 windowmove "$model" 0 0
   sleep 1
-  "$grab" "$out/scale-$scale.png"
-  echo "wrote $out/scale-$scale.png"
+  if [ "$shot" = large-text ]; then
+    # The Sheet menu, the second of the menu bar, holds the display commands.
+    xdotool mousemove 113 11 click 1
+    sleep 1
+  fi
+  "$grab" "$out/$shot.png"
+  echo "wrote $out/$shot.png"
   kill "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
   pid=
