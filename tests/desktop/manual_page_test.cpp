@@ -37,12 +37,9 @@ TEST(ManualPage, ChoosesTheUsersLanguageThenEnglishThenTheHelpPage)
     const QString pt = QStringLiteral("docs/manual/pt/") + chapter;
     const QString help = QStringLiteral("docs/help/model-window.html");
     const Case cases[] = {
-        {{el, en, help}, greek, el},
-        {{el, en, help}, english, en},
-        {{el, en, pt, help}, portuguese, pt},
+        {{el, en, help}, greek, el}, {{el, en, help}, english, en}, {{el, en, pt, help}, portuguese, pt},
         {{el, en, help}, french, en}, // no French manual
-        {{el, en, help}, no_language, en},
-        {{el, help}, english, help}, // no English manual either
+        {{el, en, help}, no_language, en}, {{el, help}, english, help}, // no English manual either
         {{}, greek, help}, // nothing at all: still a path to report
     };
     for (const Case& c : cases) {
@@ -64,7 +61,8 @@ TEST(ManualPage, ShippedManualHasEveryChapterAndPicture)
     const QDir manual(QStringLiteral(TESSARY_PROGRAM_DIR "/docs/manual"));
     const QStringList english = QDir(manual.filePath(QStringLiteral("en"))).entryList({"*.html"}, QDir::Files);
     ASSERT_TRUE(english.contains(QString::fromLatin1(manual_building_chapter))) << english.join(' ').toStdString();
-    for (const QString& language : {QStringLiteral("en"), QStringLiteral("el")}) {
+    for (const QString& language :
+        {QStringLiteral("en"), QStringLiteral("el"), QStringLiteral("fr"), QStringLiteral("pt")}) {
         const QDir folder(manual.filePath(language));
         EXPECT_EQ(folder.entryList({"*.html"}, QDir::Files), english) << language.toStdString();
         for (const QString& page : folder.entryList({"*.html"}, QDir::Files)) {
