@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QIcon>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -34,6 +35,9 @@ int main(int argc, char* argv[])
     // The same names as the main program, so both find one data folder.
     QApplication::setApplicationName(QStringLiteral("tessary"));
     QApplication::setOrganizationName(QStringLiteral("Tessary"));
+    // The menu entry's name and the installed icon, for the desktop's task bar.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.tessary.Formwright"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("org.tessary.Formwright")));
     QApplication::setApplicationDisplayName(QStringLiteral("Formwright"));
 
     const tessary::Places places = tessary::Places::of_application();

@@ -1,6 +1,7 @@
 #include "app/display_scale.h"
 #include "app/language_dialog.h"
 #include "app/main_frame.h"
+#include "app/manual_page.h"
 #include "app/message_box_notifier.h"
 #include "app/model_window.h"
 #include "app/school_start.h"
@@ -22,6 +23,7 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
+#include <QIcon>
 
 #include <cstdio>
 
@@ -47,6 +49,9 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tessary"));
     QApplication::setOrganizationName(QStringLiteral("Tessary"));
+    // The menu entry's name and the installed icon, for the desktop's task bar.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.tessary.Tessary"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("org.tessary.Tessary")));
     tessary::init_log();
 
     QCommandLineParser parser;
@@ -87,6 +92,10 @@ int main(int argc, char* argv[])
     const QString data_folder = options->data_dir.isEmpty() ? started.data_folder : options->data_dir;
     tessary::MainFrame frame;
     frame.load_palettes(places.objects_dir(), data_folder);
+    // F1 in the launcher opens the manual's contents in the user's language.
+    tessary::add_manual_shortcut(frame, [&places, &language] {
+        return tessary::manual_page(places.program_dir(), language->language_index(), QStringLiteral("index.html"));
+    });
     frame.show();
     const std::unique_ptr<tessary::School> school = tessary::start_school(frame,
         {settings.path(), data_folder, QDir(places.program_dir()).filePath(QStringLiteral("examples")), options->user},

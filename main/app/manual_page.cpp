@@ -2,9 +2,15 @@
 
 #include "platform/language.h"
 
+#include "platform/log.h"
+
+#include <QAction>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QStringList>
+#include <QUrl>
+#include <QWidget>
 
 namespace tessary {
 
@@ -36,6 +42,21 @@ QString manual_page(const QString& program_dir, int language_index, const QStrin
             return QFileInfo(candidate).absoluteFilePath();
     }
     return QFileInfo(candidates.last()).absoluteFilePath();
+}
+
+QAction* add_manual_shortcut(QWidget& window, std::function<QString()> page, std::function<bool(const QUrl&)> open_url)
+{
+    auto* action = new QAction(&window);
+    action->setObjectName(QStringLiteral("manual"));
+    action->setShortcut(QKeySequence::HelpContents);
+    action->setShortcutContext(Qt::WindowShortcut);
+    window.addAction(action);
+    QObject::connect(action, &QAction::triggered, &window, [page = std::move(page), open = std::move(open_url)] {
+        const QUrl url = QUrl::fromLocalFile(page());
+        if (!(open ? open(url) : QDesktopServices::openUrl(url)))
+            trace(1, 0, "The manual could not be opened");
+    });
+    return action;
 }
 
 } // namespace tessary

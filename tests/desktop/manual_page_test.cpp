@@ -9,6 +9,9 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -77,6 +80,30 @@ TEST(ManualPage, ShippedManualHasEveryChapterAndPicture)
             }
         }
     }
+}
+
+// F1 in a window that has the shortcut (the launcher) opens the page asked
+// for at that moment: the language may have changed since the start.
+TEST(ManualPage, F1InTheWindowOpensThePageOfTheMoment)
+{
+    QWidget window;
+    QString page = QStringLiteral("/manual/en/index.html");
+    std::vector<QUrl> opened;
+    add_manual_shortcut(
+        window, [&page] { return page; },
+        [&opened](const QUrl& url) {
+            opened.push_back(url);
+            return true;
+        });
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    QTest::keyClick(&window, Qt::Key_F1);
+    page = QStringLiteral("/manual/el/index.html");
+    QTest::keyClick(&window, Qt::Key_F1);
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[0], QUrl::fromLocalFile(QStringLiteral("/manual/en/index.html")));
+    EXPECT_EQ(opened[1], QUrl::fromLocalFile(QStringLiteral("/manual/el/index.html")));
 }
 
 } // namespace
