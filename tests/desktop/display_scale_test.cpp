@@ -7,17 +7,48 @@
 #include "sheet/sheet_view.h"
 #include "sheet_fixture.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
 namespace tessary {
 namespace {
+
+// The visible texts of `root` that do not fit their widgets: labels by their
+// text's width, buttons by the size they ask for.
+QStringList clipped_texts(const QWidget& root)
+{
+    QStringList clipped;
+    for (const QLabel* label : root.findChildren<QLabel*>()) {
+        if (!label->isVisible() || label->text().isEmpty() || label->wordWrap())
+            continue;
+        const QSize needed
+            = label->fontMetrics().boundingRect(QRect(), static_cast<int>(label->alignment()), label->text()).size();
+        if (label->contentsRect().width() < needed.width() || label->contentsRect().height() < needed.height())
+            clipped.append(label->text());
+    }
+    for (const QAbstractButton* button : root.findChildren<QAbstractButton*>()) {
+        const bool has_text_widget = qobject_cast<const QPushButton*>(button) || qobject_cast<const QCheckBox*>(button)
+            || qobject_cast<const QRadioButton*>(button);
+        if (!has_text_widget || !button->isVisible() || button->text().isEmpty())
+            continue;
+        if (button->width() < button->minimumSizeHint().width()
+            || button->height() < button->minimumSizeHint().height())
+            clipped.append(button->text());
+    }
+    return clipped;
+}
 
 class DisplayScaleTest : public ::testing::Test {
 protected:
@@ -105,6 +136,43 @@ TEST_F(DisplayScaleTest, LargeTextEnlargesEveryWindowsTextAndIsKept)
     EXPECT_FALSE(large->isChecked());
     EXPECT_DOUBLE_EQ(QApplication::font().pointSizeF(), normal);
     EXPECT_FALSE(large_text_setting(Settings(settings_dir.filePath(QStringLiteral("tessary.ini")))));
+}
+
+// At a projector (large text, and a scale of 2 when run with
+// QT_SCALE_FACTOR=2): every text fits, and the tool bars have pictures drawn
+// for the screen's scale rather than enlarged ones.
+TEST_F(DisplayScaleTest, LargeTextAndScaleLeaveTextsWholeAndPicturesSharp)
+{
+    auto window = open_window();
+    window->action(QStringLiteral("large_text"))->trigger();
+    QTest::qWait(50);
+    EXPECT_EQ(clipped_texts(*window), QStringList());
+
+    // The check itself sees a label too narrow for its text.
+    QWidget narrow;
+    auto* label = new QLabel(QStringLiteral("Number of steps of a run:"), &narrow);
+    label->setFixedWidth(20);
+    narrow.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&narrow));
+    EXPECT_EQ(clipped_texts(narrow), QStringList{label->text()});
+
+    const qreal scale = window->devicePixelRatioF();
+    if (qEnvironmentVariableIsSet("QT_SCALE_FACTOR")) {
+        EXPECT_DOUBLE_EQ(scale, qEnvironmentVariable("QT_SCALE_FACTOR").toDouble());
+    }
+    int drawn = 0;
+    for (const QToolBar* bar : window->findChildren<QToolBar*>()) {
+        if (!bar->isVisible())
+            continue;
+        for (QAction* action : bar->actions()) {
+            if (action->icon().isNull())
+                continue;
+            const QPixmap pixmap = action->icon().pixmap(bar->iconSize(), scale);
+            EXPECT_GE(pixmap.width(), qRound(bar->iconSize().width() * scale)) << action->objectName().toStdString();
+            ++drawn;
+        }
+    }
+    EXPECT_GT(drawn, 0);
 }
 
 } // namespace

@@ -46,8 +46,8 @@ TEST(ProgramOptions, AnswersOnlyHelpAndVersion)
 
 TEST(ProgramOptions, TextsNameTheProgramAndItsOptions)
 {
-    const ProgramText program{QStringLiteral("tessary"), QStringLiteral("A modelling environment."),
-        [](QCommandLineParser& parser) {
+    const ProgramText program{
+        QStringLiteral("tessary"), QStringLiteral("A modelling environment."), [](QCommandLineParser& parser) {
             parser.addOption(QCommandLineOption(QStringLiteral("user"), QStringLiteral("Login name."), "NAME"));
         }};
     const QString path = QStringLiteral("/usr/lib/tessary/tessary");
