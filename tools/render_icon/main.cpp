@@ -21,7 +21,8 @@ int main(int argc, char* argv[])
     reader.setScaledSize(QSize(size, size));
     QImage image = reader.read();
     if (image.isNull()) {
-        std::fprintf(stderr, "render_icon: %s: %s\n", qUtf8Printable(arguments[1]), qUtf8Printable(reader.errorString()));
+        std::fprintf(
+            stderr, "render_icon: %s: %s\n", qUtf8Printable(arguments[1]), qUtf8Printable(reader.errorString()));
         return 1;
     }
     image = image.convertToFormat(QImage::Format_ARGB32);
