@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # One entry point for setting up, building, starting and testing Tessary.
 #   bash scripts/tessary.sh start        install what is missing, build, start tessary
-#   bash scripts/tessary.sh test         install what is missing, build, run all tests
+#   bash scripts/tessary.sh test         install what is missing, build, run all tests, check the package
 #   bash scripts/tessary.sh checks       the layer table and the code layout
 #   bash scripts/tessary.sh sanitizers   the same tests built with ASan and UBSan
 # Safe to re-run: nothing is installed twice and builds are incremental.
@@ -16,6 +16,7 @@ packages=(
   libgsf-1-dev swi-prolog-core
   googletest libgtest-dev libgmock-dev libbenchmark-dev libmuparser-dev clang libclang-rt-dev
   xvfb xauth xdotool fonts-dejavu-core clang-format clang-tidy poppler-utils locales
+  dpkg-dev desktop-file-utils appstream libxml2-utils shared-mime-info
 )
 
 install_missing() {
@@ -56,6 +57,8 @@ case "${1:-}" in
     install_missing
     build release
     ctest --preset release
+    # The Debian package built from this build, its files and dependencies checked.
+    bash scripts/check-package
     ;;
   checks)
     install_missing

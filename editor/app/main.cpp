@@ -3,20 +3,41 @@
 #include "editor/core/editor_config.h"
 #include "editor/core/editor_texts.h"
 #include "platform/places.h"
+#include "platform/program_info.h"
 #include "platform/settings.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QDir>
+#include <QIcon>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 
+namespace {
+
+void describe_options(QCommandLineParser& parser)
+{
+    parser.addPositionalArgument(QStringLiteral("entity"), QStringLiteral("An entity file (.mof or .xml) to open."),
+        QStringLiteral("[entity.mof]"));
+}
+
+} // namespace
+
 int main(int argc, char* argv[])
 {
+    // --version and --help work without a display.
+    const tessary::ProgramText text{
+        QStringLiteral("formwright"), QStringLiteral("Formwright, the entity editor of Tessary."), describe_options};
+    if (const std::optional<int> answered = tessary::answer_help_or_version(argc, argv, text))
+        return *answered;
     QApplication app(argc, argv);
     // The same names as the main program, so both find one data folder.
     QApplication::setApplicationName(QStringLiteral("tessary"));
     QApplication::setOrganizationName(QStringLiteral("Tessary"));
+    // The menu entry's name and the installed icon, for the desktop's task bar.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.tessary.Formwright"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("org.tessary.Formwright")));
     QApplication::setApplicationDisplayName(QStringLiteral("Formwright"));
 
     const tessary::Places places = tessary::Places::of_application();

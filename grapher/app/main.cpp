@@ -3,8 +3,10 @@
 // ports in the environment.
 
 #include "grapher/app/dispatcher.h"
+#include "platform/program_info.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 
 #include <cstdlib>
 
@@ -17,10 +19,22 @@ quint16 port_from_environment(const char* name, quint16 fallback)
     return ok && port > 0 && port < 65536 ? static_cast<quint16>(port) : fallback;
 }
 
+void describe_options(QCommandLineParser& parser)
+{
+    parser.addPositionalArgument(QStringLiteral("tessary"),
+        QStringLiteral("Given by the main program when it starts the graphs, with its language number."),
+        QStringLiteral("[tessary N]"));
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
+    // --version and --help work without a display.
+    const tessary::ProgramText text{QStringLiteral("grapher"),
+        QStringLiteral("Graphs, bar charts and value tables of Tessary's running models."), describe_options};
+    if (const std::optional<int> answered = tessary::answer_help_or_version(argc, argv, text))
+        return *answered;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("grapher"));
     QApplication::setOrganizationName(QStringLiteral("Tessary"));

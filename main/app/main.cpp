@@ -1,5 +1,7 @@
+#include "app/display_scale.h"
 #include "app/language_dialog.h"
 #include "app/main_frame.h"
+#include "app/manual_page.h"
 #include "app/message_box_notifier.h"
 #include "app/model_window.h"
 #include "app/school_start.h"
@@ -12,6 +14,7 @@
 #include "platform/language.h"
 #include "platform/log.h"
 #include "platform/places.h"
+#include "platform/program_info.h"
 #include "platform/settings.h"
 #include "school/school.h"
 #include "school/school_options.h"
@@ -20,22 +23,40 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
+#include <QIcon>
 
 #include <cstdio>
 
-int main(int argc, char* argv[])
-{
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("tessary"));
-    QApplication::setOrganizationName(QStringLiteral("Tessary"));
-    tessary::init_log();
+namespace {
 
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Tessary, a modelling environment for schools."));
-    parser.addHelpOption();
+void describe_options(QCommandLineParser& parser)
+{
     tessary::add_school_options(parser);
     parser.addPositionalArgument(
         QStringLiteral("model"), QStringLiteral("A model file (.mdl) to open."), QStringLiteral("[model.mdl]"));
+}
+
+const tessary::ProgramText program_text{
+    QStringLiteral("tessary"), QStringLiteral("Tessary, a modelling environment for schools."), describe_options};
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    // --version and --help work without a display.
+    if (const std::optional<int> answered = tessary::answer_help_or_version(argc, argv, program_text))
+        return *answered;
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("tessary"));
+    QApplication::setOrganizationName(QStringLiteral("Tessary"));
+    // The menu entry's name and the installed icon, for the desktop's task bar.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.tessary.Tessary"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("org.tessary.Tessary")));
+    tessary::init_log();
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(program_text.description);
+    describe_options(parser);
     parser.process(app);
 
     const tessary::Places places = tessary::Places::of_application();
@@ -55,6 +76,8 @@ int main(int argc, char* argv[])
     auto language = std::make_shared<tessary::Language>(places.lang_dir(), &settings);
     tessary::set_current_language(language);
 
+    // Large text for a projector, before the first dialog.
+    tessary::apply_large_text(tessary::large_text_setting(settings));
     tessary::MessageBoxNotifier notifier;
     const tessary::StartupResult started = tessary::start_settings_and_language(
         places, settings, *language, notifier, [&] { return tessary::choose_language(*language, notifier); });
@@ -69,6 +92,10 @@ int main(int argc, char* argv[])
     const QString data_folder = options->data_dir.isEmpty() ? started.data_folder : options->data_dir;
     tessary::MainFrame frame;
     frame.load_palettes(places.objects_dir(), data_folder);
+    // F1 in the launcher opens the manual's contents in the user's language.
+    tessary::add_manual_shortcut(frame, [&places, &language] {
+        return tessary::manual_page(places.program_dir(), language->language_index(), QStringLiteral("index.html"));
+    });
     frame.show();
     const std::unique_ptr<tessary::School> school = tessary::start_school(frame,
         {settings.path(), data_folder, QDir(places.program_dir()).filePath(QStringLiteral("examples")), options->user},
@@ -92,6 +119,7 @@ int main(int argc, char* argv[])
     window_options.program_dir = places.program_dir();
     window_options.grapher_program = QDir(places.program_dir()).filePath(QStringLiteral("grapher"));
     window_options.language_index = language->language_index();
+    window_options.settings_file = settings.path();
     tessary::ModelWindow model_window(frame.palettes(), notifier, window_options);
     frame.set_model_window(&model_window);
     frame.set_notepad(&model_window.notepad());

@@ -1,5 +1,7 @@
 #include "app/model_window.h"
 
+#include "app/display_scale.h"
+#include "app/manual_page.h"
 #include "app/palette_widget.h"
 #include "app/run_controller.h"
 #include "app/tool_icons.h"
@@ -10,6 +12,7 @@
 #include "platform/language.h"
 #include "platform/log.h"
 #include "platform/notifier.h"
+#include "platform/settings.h"
 #include "run/run_rows.h"
 #include "run/sheet_model.h"
 #include "sheet/sheet_scene.h"
@@ -186,6 +189,24 @@ void ModelWindow::build_actions()
     QAction* zoom_out = make_action(QStringLiteral("zoom_out"), QStringLiteral("Zoom out"), QKeySequence::ZoomOut);
     connect(zoom_out, &QAction::triggered, this, [this] { view_->zoom_by(1 / 1.2); });
 
+    // Classroom display: Ctrl+= zooms in as well (no Shift needed), Ctrl+0
+    // shows the sheet at its own size, and large text serves a projector.
+    zoom_in->setShortcuts({QKeySequence::ZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    QAction* zoom_reset
+        = make_action(QStringLiteral("zoom_reset"), QStringLiteral("Actual size"), QKeySequence(Qt::CTRL | Qt::Key_0));
+    connect(zoom_reset, &QAction::triggered, this, [this] { view_->setTransform(QTransform()); });
+    QAction* large_text = make_action(QStringLiteral("large_text"), QStringLiteral("Large text"));
+    large_text->setCheckable(true);
+    large_text->setChecked(!options_.settings_file.isEmpty() && large_text_setting(Settings(options_.settings_file)));
+    connect(large_text, &QAction::toggled, this, [this](bool on) {
+        apply_large_text(on);
+        if (options_.settings_file.isEmpty())
+            return;
+        Settings settings(options_.settings_file);
+        if (!store_large_text_setting(settings, on))
+            trace(1, 0, "The large text setting could not be saved");
+    });
+
     // Run buttons
     QAction* play = make_action(QStringLiteral("play"), QStringLiteral("run"), QKeySequence(Qt::Key_F5));
     play->setCheckable(true);
@@ -303,6 +324,8 @@ void ModelWindow::build_menus()
     sheet->addSeparator();
     for (const char* name : {"select_all", "zoom_in", "zoom_out"})
         sheet->addAction(action(QString::fromLatin1(name)));
+    sheet->addAction(action(QStringLiteral("zoom_reset")));
+    sheet->addAction(action(QStringLiteral("large_text")));
 
     QMenu* themes = menuBar()->addMenu(ui_text(QStringLiteral("Themes of study")));
     for (const char* name : {"themes_new", "themes_open", "themes_delete"})
@@ -610,8 +633,8 @@ void ModelWindow::open_graph(int type)
 
 QUrl ModelWindow::help_url() const
 {
-    const QString shipped = QDir(options_.program_dir).filePath(QStringLiteral("docs/help/model-window.html"));
-    return QUrl::fromLocalFile(QFileInfo(shipped).absoluteFilePath());
+    return QUrl::fromLocalFile(
+        manual_page(options_.program_dir, options_.language_index, QString::fromLatin1(manual_building_chapter)));
 }
 
 void ModelWindow::open_help()

@@ -45,6 +45,9 @@ struct ModelWindowOptions {
     // The graph program; empty: the graph buttons open no windows.
     QString grapher_program;
     int language_index = 2;
+    // The settings file that keeps the display choices (large text); empty:
+    // they last for this run only.
+    QString settings_file;
 };
 
 class ModelWindow final : public QMainWindow {

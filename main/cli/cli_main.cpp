@@ -4,6 +4,7 @@
 #include "cli/commands.h"
 
 #include "platform/log.h"
+#include "platform/program_info.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -31,6 +32,10 @@ int dispatch(QStringList arguments, QTextStream& out, QTextStream& err)
     if (arguments.front() == QStringLiteral("--help") || arguments.front() == QStringLiteral("-h")
         || arguments.front() == QStringLiteral("help")) {
         out << usage_text();
+        return 0;
+    }
+    if (arguments.front() == QStringLiteral("--version") || arguments.front() == QStringLiteral("-v")) {
+        out << "tessary-cli " << tessary::program_version() << '\n';
         return 0;
     }
     const QString command = arguments.takeFirst();
