@@ -2,6 +2,7 @@
 
 #include "logic/prolog_engine.h"
 #include "platform/language.h"
+#include "platform/log.h"
 #include "platform/notifier.h"
 
 #include <QDir>
@@ -88,9 +89,29 @@ bool LogicTest::run(const RuleSheet& sheet, const std::function<void()>& choose_
         return false;
     }
     ++test_counter_;
-    if (!write_rule_file(sheet, rule_file_, true, test_counter_, reference_file_, notifier_))
+    const RuleFileOutcome outcome = save_rule_file(sheet, rule_file_, true, test_counter_, reference_file_);
+    if (!outcome.written()) {
+        notifier_.show(outcome.message, text(QStringLiteral("Advice")), Notifier::Buttons::Ok, Notifier::Icon::Warning);
         return false;
-    ask_prolog(judge_, notifier_, rule_file_);
+    }
+    const PrologAnswer answer = judge_.judge(rule_file_);
+    QString verdict;
+    if (answer.error) {
+        // The engine's words name temporary files and Prolog terms: they go
+        // to the log, and the pupil reads why in their own language.
+        trace(1, 0, "Test: %s", qUtf8Printable(answer.text));
+        verdict = text(QStringLiteral("ModelDialogs"), QStringLiteral("ReferenceUnreadable"));
+    } else {
+        verdict = answer.text;
+    }
+    if (!outcome.ignored.isEmpty())
+        verdict += QStringLiteral("\n\n") + text(QStringLiteral("ModelDialogs"), QStringLiteral("RelationsIgnored"))
+            + QLatin1Char('\n') + outcome.ignored.join(QLatin1Char('\n'));
+    last_verdict_ = verdict;
+    notifier_.show(verdict, QStringLiteral("Συμβουλή"), Notifier::Buttons::Ok,
+        answer.error ? Notifier::Icon::Warning : Notifier::Icon::Information);
+    if (on_verdict)
+        on_verdict(verdict);
     return true;
 }
 
