@@ -9,6 +9,7 @@
 #include "app/theme_dialogs.h"
 #include "app/theme_window.h"
 #include "documents/history_writer.h"
+#include "logic/prolog_engine.h"
 #include "platform/language.h"
 #include "platform/log.h"
 #include "platform/places.h"
@@ -92,6 +93,21 @@ int main(int argc, char* argv[])
     window_options.program_dir = places.program_dir();
     window_options.grapher_program = QDir(places.program_dir()).filePath(QStringLiteral("grapher"));
     window_options.language_index = language->language_index();
+    // Models in the school's folders, their history, and the reasoning
+    // engine of logical modelling, started at the first Test.
+    std::unique_ptr<tessary::PrologEngine> prolog;
+    bool prolog_tried = false;
+    window_options.school = school.get();
+    window_options.history = &frame.history();
+    window_options.judge = [&]() -> tessary::RuleJudge* {
+        if (!prolog && !prolog_tried) {
+            prolog_tried = true;
+            QString error;
+            prolog = tessary::PrologEngine::start(QCoreApplication::applicationFilePath(),
+                tessary::prolog_state_path(places.program_dir()), language->language_index(), &error);
+        }
+        return prolog.get();
+    };
     tessary::ModelWindow model_window(frame.palettes(), notifier, window_options);
     frame.set_model_window(&model_window);
     frame.set_notepad(&model_window.notepad());
