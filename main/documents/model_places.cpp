@@ -20,8 +20,8 @@ constexpr qsizetype max_name_bytes = 255 - 10;
 bool is_device_name(const QString& name)
 {
     // Names a shared school drive (or a copy to a USB stick) cannot hold.
-    static const QStringList devices{QStringLiteral("CON"), QStringLiteral("PRN"), QStringLiteral("AUX"),
-        QStringLiteral("NUL")};
+    static const QStringList devices{
+        QStringLiteral("CON"), QStringLiteral("PRN"), QStringLiteral("AUX"), QStringLiteral("NUL")};
     const QString stem = name.section(QLatin1Char('.'), 0, 0).trimmed();
     if (devices.contains(stem, Qt::CaseInsensitive))
         return true;
@@ -42,8 +42,7 @@ ModelNameProblem check_model_name(const QString& name)
     if (name.size() > max_model_name_characters || name.toUtf8().size() > max_name_bytes)
         return ModelNameProblem::TooLong;
     const bool bad_character = std::any_of(name.begin(), name.end(), [](QChar c) {
-        return c == QLatin1Char('/') || c == QLatin1Char('\\') || c.category() == QChar::Other_Control
-            || c == QChar(0);
+        return c == QLatin1Char('/') || c == QLatin1Char('\\') || c.category() == QChar::Other_Control || c == QChar(0);
     });
     if (bad_character)
         return ModelNameProblem::Separator;
@@ -89,14 +88,19 @@ Expected<ModelPaths> model_paths_in(const QString& owner_folder, const QString& 
 
 QStringList model_titles(const QString& folder)
 {
+    return titles_in(folder, QStringLiteral("mdl"));
+}
+
+QStringList titles_in(const QString& folder, const QString& suffix)
+{
     QDir dir(folder);
     if (!dir.exists())
         return {};
     QStringList titles;
-    for (const QFileInfo& info :
-        dir.entryInfoList({QStringLiteral("*.mdl")}, QDir::Files | QDir::Readable, QDir::Name | QDir::IgnoreCase)) {
+    for (const QFileInfo& info : dir.entryInfoList(
+             {QStringLiteral("*.") + suffix}, QDir::Files | QDir::Readable, QDir::Name | QDir::IgnoreCase)) {
         const QString name = info.fileName();
-        titles.push_back(name.left(name.size() - 4));
+        titles.push_back(name.left(name.size() - suffix.size() - 1));
     }
     titles.removeDuplicates();
     std::sort(titles.begin(), titles.end(),
@@ -106,13 +110,23 @@ QStringList model_titles(const QString& folder)
 
 QString model_file_in(const QString& folder, const QString& title)
 {
+    return file_in(folder, title, QStringLiteral("mdl"));
+}
+
+QString file_in(const QString& folder, const QString& title, const QString& suffix)
+{
     const QDir dir(folder);
-    for (const QString& suffix : {QStringLiteral(".mdl"), QStringLiteral(".MDL"), QStringLiteral(".Mdl")}) {
-        const QString candidate = dir.filePath(title + suffix);
+    for (const QString& s : {suffix.toLower(), suffix.toUpper()}) {
+        const QString candidate = dir.filePath(title + QLatin1Char('.') + s);
         if (QFileInfo(candidate).isFile())
             return candidate;
     }
-    return dir.filePath(title + QStringLiteral(".mdl"));
+    // Any other mix of letter cases.
+    for (const QFileInfo& info : dir.entryInfoList({title + QStringLiteral(".") + suffix}, QDir::Files)) {
+        if (info.completeBaseName() == title)
+            return info.filePath();
+    }
+    return dir.filePath(title + QLatin1Char('.') + suffix.toLower());
 }
 
 bool model_exists(const ModelPaths& paths)
@@ -153,8 +167,8 @@ Status delete_model_in(const QString& owner_folder, const QString& subject, cons
     if (!QFileInfo(QDir(owner_folder).filePath(subject)).isDir())
         return Status::error(ErrorCode::NotFound, QStringLiteral("SubjectGone"));
     QStringList failed;
-    for (const QString& file : {paths->model(), paths->history(), paths->history_text(), paths->history_xml(),
-             paths->xml_twin()}) {
+    for (const QString& file :
+        {paths->model(), paths->history(), paths->history_text(), paths->history_xml(), paths->xml_twin()}) {
         const QFileInfo info(file);
         // Only plain files: a link or folder of that name is not ours.
         if (!info.exists() && !info.isSymLink())

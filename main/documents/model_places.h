@@ -33,9 +33,12 @@ Expected<ModelPaths> model_paths_in(const QString& owner_folder, const QString& 
 // Titles of the models in a folder ("*.mdl" in any letter case), sorted,
 // without their extension; none when the folder is gone.
 QStringList model_titles(const QString& folder);
+// The same for files of another extension ("his" for histories).
+QStringList titles_in(const QString& folder, const QString& suffix);
 
 // The file of `title` in `folder` as it is stored (".mdl" or ".MDL").
 QString model_file_in(const QString& folder, const QString& title);
+QString file_in(const QString& folder, const QString& title, const QString& suffix);
 
 // Whether saving to `paths` would replace a model.
 bool model_exists(const ModelPaths& paths);

@@ -121,9 +121,9 @@ TEST(HistoryTimeline, CsvParsesBackToTheRowsAndNeverStartsAFormula)
 TEST(HistoryTimeline, HeadersBlankLinesAndDamagedLinesAreNoRows)
 {
     const QString text = QStringLiteral("\r\n\r\n\r\nDate:2 - 3 - 2026\r\nUser actions-anna\r\n"
-                                         "garbage\twithout\ttimes\r\n"
-                                         "9 : 05 : 03\t00 : 00 : 00\tOpen model\tLamp\r\n"
-                                         "9 : 05\t00 : 00 : 00\tcut short\r\n");
+                                        "garbage\twithout\ttimes\r\n"
+                                        "9 : 05 : 03\t00 : 00 : 00\tOpen model\tLamp\r\n"
+                                        "9 : 05\t00 : 00 : 00\tcut short\r\n");
     const std::vector<HistoryRow> rows = history_rows(text, {});
     ASSERT_EQ(rows.size(), 1U);
     EXPECT_EQ(rows[0].action, QStringLiteral("Open model"));
