@@ -3,6 +3,7 @@
 #include "app/model_dialogs.h"
 #include "documents/his_file.h"
 #include "documents/history_writer.h"
+#include "documents/model_file.h"
 #include "documents/rich_text_document.h"
 #include "platform/atomic_file.h"
 #include "platform/language.h"
@@ -45,13 +46,14 @@ const struct {
 
 } // namespace
 
-HistoryWindow::HistoryWindow(
-    HistoryWriter* live, Notifier& notifier, ModelFileChooser& files, QString folder, QWidget* parent)
+HistoryWindow::HistoryWindow(HistoryWriter* live, Notifier& notifier, ModelFileChooser& files, QString folder,
+    const School* school, QWidget* parent)
     : QMainWindow(parent)
     , live_(live)
     , notifier_(notifier)
     , files_(files)
     , folder_(std::move(folder))
+    , school_(school)
     , tabs_(new QTabWidget(this))
     , table_(new QTableWidget(0, 4, this))
     , filter_(new QComboBox(this))
@@ -62,9 +64,9 @@ HistoryWindow::HistoryWindow(
     table_->setObjectName(QStringLiteral("timeline"));
     filter_->setObjectName(QStringLiteral("kind_filter"));
     editor_->setObjectName(QStringLiteral("history_text"));
-    table_->setHorizontalHeaderLabels({model_dialog_text(QStringLiteral("Time")),
-        model_dialog_text(QStringLiteral("Elapsed")), model_dialog_text(QStringLiteral("Action")),
-        model_dialog_text(QStringLiteral("Details"))});
+    table_->setHorizontalHeaderLabels(
+        {model_dialog_text(QStringLiteral("Time")), model_dialog_text(QStringLiteral("Elapsed")),
+            model_dialog_text(QStringLiteral("Action")), model_dialog_text(QStringLiteral("Details"))});
     table_->horizontalHeader()->setStretchLastSection(true);
     table_->verticalHeader()->hide();
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -124,21 +126,8 @@ void HistoryWindow::build_menus()
         return a;
     };
     add("current", "Current Model", QKeySequence(Qt::CTRL | Qt::Key_M), [this] { show_current(); });
-    add("open", "Open history", QKeySequence::Open, [this] {
-        const QString path = files_.open_file(this, model_dialog_text(QStringLiteral("Open history")), folder_,
-            model_dialog_text(QStringLiteral("History files")));
-        if (!path.isEmpty())
-            open_file(path);
-    });
-    add("save", "Save history", QKeySequence::SaveAs, [this] {
-        QString path = files_.save_file(this, model_dialog_text(QStringLiteral("Save history")), folder_,
-            model_dialog_text(QStringLiteral("History files")));
-        if (path.isEmpty())
-            return;
-        if (!path.endsWith(QLatin1String(".his"), Qt::CaseInsensitive))
-            path += QStringLiteral(".his");
-        save_file(path);
-    });
+    add("open", "Open history", QKeySequence::Open, [this] { open_dialog(); });
+    add("save", "Save history", QKeySequence::SaveAs, [this] { save_dialog(); });
     add("export_csv", "Export CSV", QKeySequence(Qt::CTRL | Qt::Key_E), [this] {
         QString path = files_.save_file(this, model_dialog_text(QStringLiteral("Export CSV")), folder_,
             model_dialog_text(QStringLiteral("CSV files")));
@@ -150,6 +139,38 @@ void HistoryWindow::build_menus()
     });
     menu->addSeparator();
     add("close", "Close", QKeySequence::Close, [this] { close(); });
+}
+
+void HistoryWindow::open_dialog()
+{
+    if (school_) {
+        ModelTreeDialog dialog(*school_, notifier_, ModelTreeDialog::Mode::Open, this, QStringLiteral("his"));
+        if (dialog.exec() == QDialog::Accepted)
+            open_file(dialog.chosen_path());
+        return;
+    }
+    const QString path = files_.open_file(this, model_dialog_text(QStringLiteral("Open history")), folder_,
+        model_dialog_text(QStringLiteral("History files")));
+    if (!path.isEmpty())
+        open_file(path);
+}
+
+void HistoryWindow::save_dialog()
+{
+    if (school_) {
+        ModelSaveDialog dialog(*school_, notifier_, this, QStringLiteral("his"));
+        dialog.save
+            = [this](const ModelPaths& paths, const QString&, const QString&) { return save_file(paths.history()); };
+        dialog.exec();
+        return;
+    }
+    QString path = files_.save_file(this, model_dialog_text(QStringLiteral("Save history")), folder_,
+        model_dialog_text(QStringLiteral("History files")));
+    if (path.isEmpty())
+        return;
+    if (!path.endsWith(QLatin1String(".his"), Qt::CaseInsensitive))
+        path += QStringLiteral(".his");
+    save_file(path);
 }
 
 void HistoryWindow::set_text(const QString& plain, const QString& title)

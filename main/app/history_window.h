@@ -23,12 +23,15 @@ namespace tessary {
 class HistoryWriter;
 class ModelFileChooser;
 class Notifier;
+class School;
 
 class HistoryWindow final : public QMainWindow {
     Q_OBJECT
 public:
+    // With a school, history files are opened from the class tree and saved
+    // into a subject of the user's folder; without one through `files`.
     HistoryWindow(HistoryWriter* live, Notifier& notifier, ModelFileChooser& files, QString folder,
-        QWidget* parent = nullptr);
+        const School* school = nullptr, QWidget* parent = nullptr);
 
     // "Current Model": the history of the model in the model window, kept
     // up to date while it is shown.
@@ -53,6 +56,8 @@ public:
 
 private:
     void build_menus();
+    void open_dialog();
+    void save_dialog();
     void set_text(const QString& plain, const QString& title);
     void fill_table();
     void apply_filter();
@@ -61,6 +66,7 @@ private:
     Notifier& notifier_;
     ModelFileChooser& files_;
     QString folder_;
+    const School* school_;
     bool live_mode_ = false;
     QString shown_text_;
     std::vector<HistoryRow> rows_;

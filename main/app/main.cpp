@@ -1,3 +1,4 @@
+#include "app/history_window.h"
 #include "app/language_dialog.h"
 #include "app/main_frame.h"
 #include "app/message_box_notifier.h"
@@ -111,6 +112,13 @@ int main(int argc, char* argv[])
     tessary::ModelWindow model_window(frame.palettes(), notifier, window_options);
     frame.set_model_window(&model_window);
     frame.set_notepad(&model_window.notepad());
+    frame.set_history_toggle([&model_window] {
+        tessary::HistoryWindow& history = model_window.history_window();
+        if (history.isVisible())
+            history.hide();
+        else
+            history.show_current();
+    });
     const auto show_model = [&frame, &model_window](const QString& path) {
         if (!path.isEmpty())
             model_window.open_file(path);

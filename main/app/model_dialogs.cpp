@@ -82,11 +82,12 @@ QString QtModelFileChooser::save_file(
 
 // --- Open, delete, reference, send ---------------------------------------------
 
-ModelTreeDialog::ModelTreeDialog(const School& school, Notifier& notifier, Mode mode, QWidget* parent)
+ModelTreeDialog::ModelTreeDialog(const School& school, Notifier& notifier, Mode mode, QWidget* parent, QString suffix)
     : QDialog(parent)
     , school_(school)
     , notifier_(notifier)
     , mode_(mode)
+    , suffix_(std::move(suffix))
     , left_(new QTreeWidget(this))
     , right_(new QTreeWidget(this))
     , ok_(new QPushButton(this))
@@ -107,15 +108,18 @@ ModelTreeDialog::ModelTreeDialog(const School& school, Notifier& notifier, Mode 
         ok_key = "Send";
         break;
     }
-    setWindowTitle(mode == Mode::Reference ? text(QStringLiteral("ModelWindow"), QStringLiteral("Define Reference Model"))
-                                           : model_dialog_text(QString::fromLatin1(caption)));
+    const bool histories = suffix_ == QLatin1String("his");
+    if (histories)
+        caption = "Open history";
+    setWindowTitle(mode == Mode::Reference
+            ? text(QStringLiteral("ModelWindow"), QStringLiteral("Define Reference Model"))
+            : model_dialog_text(QString::fromLatin1(caption)).remove(QChar(0x2026)));
     setObjectName(QStringLiteral("model_tree_dialog"));
     ok_->setText(model_dialog_text(QString::fromLatin1(ok_key)));
     ok_->setObjectName(QStringLiteral("ok"));
     ok_->setDefault(true);
-    auto* cancel = new QPushButton(model_dialog_text(mode == Mode::Delete ? QStringLiteral("Close")
-                                                                          : QStringLiteral("Cancel")),
-        this);
+    auto* cancel = new QPushButton(
+        model_dialog_text(mode == Mode::Delete ? QStringLiteral("Close") : QStringLiteral("Cancel")), this);
     cancel->setObjectName(QStringLiteral("cancel"));
 
     for (QTreeWidget* tree : {left_, right_}) {
@@ -130,16 +134,16 @@ ModelTreeDialog::ModelTreeDialog(const School& school, Notifier& notifier, Mode 
     grid->addWidget(plain_label(model_dialog_text(QStringLiteral("Class/User")), this), 0, 0);
     grid->addWidget(left_, 1, 0);
     if (mode != Mode::Send) {
-        grid->addWidget(plain_label(model_dialog_text(mode == Mode::Reference ? QStringLiteral("Subject")
-                                                                              : QStringLiteral("Theme")),
-                            this),
+        grid->addWidget(
+            plain_label(
+                model_dialog_text(mode == Mode::Reference ? QStringLiteral("Subject") : QStringLiteral("Theme")), this),
             0, 1);
         grid->addWidget(right_, 1, 1);
     } else {
         right_->hide();
     }
     auto* buttons = new QHBoxLayout;
-    if (mode == Mode::Open) {
+    if (mode == Mode::Open && !histories) {
         import_ = new QPushButton(model_dialog_text(QStringLiteral("Import Model")), this);
         import_->setObjectName(QStringLiteral("import"));
         buttons->addWidget(import_);
@@ -264,7 +268,7 @@ void ModelTreeDialog::build_right()
         auto* item = new QTreeWidgetItem(QStringList{subject});
         item->setData(0, subject_role, subject);
         right_->insertTopLevelItem(0, item);
-        for (const QString& title : model_titles(QDir(tree_folder_).filePath(subject))) {
+        for (const QString& title : titles_in(QDir(tree_folder_).filePath(subject), suffix_)) {
             auto* model = new QTreeWidgetItem(item, QStringList{title});
             model->setData(0, subject_role, subject);
             model->setData(0, title_role, title);
@@ -287,8 +291,8 @@ void ModelTreeDialog::right_changed()
     if (chosen_title_.isEmpty())
         trace(0, 0, "changing File selection to %s", qUtf8Printable(chosen_subject_));
     else
-        trace(0, 0, "changing File selection to %s->%s", qUtf8Printable(chosen_subject_),
-            qUtf8Printable(chosen_title_));
+        trace(
+            0, 0, "changing File selection to %s->%s", qUtf8Printable(chosen_subject_), qUtf8Printable(chosen_title_));
 }
 
 QString ModelTreeDialog::chosen_path() const
@@ -297,7 +301,7 @@ QString ModelTreeDialog::chosen_path() const
         return {};
     const Expected<ModelPaths> paths = model_paths_in(tree_folder_, chosen_subject_, chosen_title_);
     // The file as stored, ".mdl" or ".MDL".
-    return paths ? model_file_in(QFileInfo(paths->base).path(), chosen_title_) : QString();
+    return paths ? file_in(QFileInfo(paths->base).path(), chosen_title_, suffix_) : QString();
 }
 
 void ModelTreeDialog::confirm()
@@ -328,8 +332,8 @@ void ModelTreeDialog::confirm()
 
 void ModelTreeDialog::delete_chosen()
 {
-    const DeleteVerdict verdict = judge_delete(
-        {school_.current_user_folder(), school_.current_is_teacher(), tree_folder_, chosen_title_});
+    const DeleteVerdict verdict
+        = judge_delete({school_.current_user_folder(), school_.current_is_teacher(), tree_folder_, chosen_title_});
     if (verdict != DeleteVerdict::Ask) {
         advise(notifier_, text(delete_verdict_key(verdict)));
         return;
@@ -358,11 +362,13 @@ void ModelTreeDialog::delete_chosen()
 // --- Save -------------------------------------------------------------------------
 
 int ModelSaveDialog::remembered_subject = -1;
+int ModelSaveDialog::remembered_history_subject = -1;
 
-ModelSaveDialog::ModelSaveDialog(const School& school, Notifier& notifier, QWidget* parent)
+ModelSaveDialog::ModelSaveDialog(const School& school, Notifier& notifier, QWidget* parent, QString suffix)
     : QDialog(parent)
     , school_(school)
     , notifier_(notifier)
+    , suffix_(std::move(suffix))
     , subjects_(new QListWidget(this))
     , models_(new QListWidget(this))
     , title_(new QLineEdit(this))
@@ -370,7 +376,10 @@ ModelSaveDialog::ModelSaveDialog(const School& school, Notifier& notifier, QWidg
     , ok_(new QPushButton(model_dialog_text(QStringLiteral("OK")), this))
     , export_(new QPushButton(model_dialog_text(QStringLiteral("Export Model")), this))
 {
-    setWindowTitle(model_dialog_text(QStringLiteral("Save Model")));
+    const bool histories = suffix_ == QLatin1String("his");
+    int& remembered = histories ? remembered_history_subject : remembered_subject;
+    setWindowTitle(model_dialog_text(histories ? QStringLiteral("Save history") : QStringLiteral("Save Model"))
+                       .remove(QChar(0x2026)));
     setObjectName(QStringLiteral("model_save_dialog"));
     subjects_->setObjectName(QStringLiteral("subjects"));
     models_->setObjectName(QStringLiteral("models"));
@@ -382,7 +391,8 @@ ModelSaveDialog::ModelSaveDialog(const School& school, Notifier& notifier, QWidg
     ok_->setDefault(true);
     auto* cancel = new QPushButton(model_dialog_text(QStringLiteral("Cancel")), this);
     cancel->setObjectName(QStringLiteral("cancel"));
-    reference_->setVisible(school.current_is_teacher());
+    reference_->setVisible(school.current_is_teacher() && !histories);
+    export_->setVisible(!histories);
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(plain_label(model_dialog_text(QStringLiteral("Subject")), this), 0, 0);
@@ -402,11 +412,12 @@ ModelSaveDialog::ModelSaveDialog(const School& school, Notifier& notifier, QWidg
     grid->addLayout(buttons, 3, 0, 1, 2);
 
     subjects_->addItems(sorted(school.reg().subjects()));
-    const int first = remembered_subject >= 0 && remembered_subject < subjects_->count() ? remembered_subject : 0;
-    connect(subjects_, &QListWidget::currentRowChanged, this, [this](int row) {
+    const int first = remembered >= 0 && remembered < subjects_->count() ? remembered : 0;
+    int* remembered_row = &remembered;
+    connect(subjects_, &QListWidget::currentRowChanged, this, [this, remembered_row](int row) {
         trace(0, 0, "ITEMTREE");
         if (row >= 0)
-            remembered_subject = row;
+            *remembered_row = row;
         list_models();
     });
     connect(models_, &QListWidget::currentTextChanged, this, [this](const QString& title) {
@@ -436,7 +447,7 @@ void ModelSaveDialog::list_models()
         return;
     const QString folder = QDir(school_.current_user_folder()).filePath(subject->text());
     if (check_model_name(subject->text()) == ModelNameProblem::None)
-        models_->addItems(model_titles(folder));
+        models_->addItems(titles_in(folder, suffix_));
 }
 
 void ModelSaveDialog::reference_toggled(bool on)
@@ -458,8 +469,8 @@ void ModelSaveDialog::confirm()
     if (!reference_->isHidden() && reference_->isChecked()) {
         const ModelNameProblem problem = check_model_name(subject);
         if (problem != ModelNameProblem::None || owner.isEmpty()) {
-            advise(notifier_, model_dialog_text(owner.isEmpty() ? QStringLiteral("NoOwnerFolder")
-                                                                : model_name_problem_key(problem)));
+            advise(notifier_,
+                model_dialog_text(owner.isEmpty() ? QStringLiteral("NoOwnerFolder") : model_name_problem_key(problem)));
             return;
         }
         const QString path = QDir(owner).filePath(subject + QLatin1Char('/') + QLatin1String(reference_file_name));
@@ -479,8 +490,11 @@ void ModelSaveDialog::confirm()
         advise(notifier_, model_dialog_text(QStringLiteral("SubjectGone")));
         return;
     }
-    // Replacing a model is asked first: the old one would be lost.
-    if (model_exists(*paths)
+    // Replacing a file is asked first: the old one would be lost.
+    const bool exists = suffix_ == QLatin1String("mdl")
+        ? model_exists(*paths)
+        : QFileInfo(file_in(QFileInfo(paths->base).path(), title, suffix_)).isFile();
+    if (exists
         && notifier_.show(text(QStringLiteral("Msg29")), text(QStringLiteral("Advice")), Notifier::Buttons::YesNo,
                Notifier::Icon::Question)
             != Notifier::Answer::Yes)

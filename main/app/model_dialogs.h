@@ -49,7 +49,10 @@ class ModelTreeDialog : public QDialog {
     Q_OBJECT
 public:
     enum class Mode { Open, Delete, Reference, Send };
-    ModelTreeDialog(const School& school, Notifier& notifier, Mode mode, QWidget* parent = nullptr);
+    // `suffix` names the files listed: "mdl" for models, "his" for the
+    // history window's open dialog.
+    ModelTreeDialog(const School& school, Notifier& notifier, Mode mode, QWidget* parent = nullptr,
+        QString suffix = QStringLiteral("mdl"));
 
     // Open: the model file chosen; empty when none.
     QString chosen_path() const;
@@ -88,6 +91,7 @@ private:
     const School& school_;
     Notifier& notifier_;
     Mode mode_;
+    QString suffix_;
     QTreeWidget* left_;
     QTreeWidget* right_;
     QPushButton* ok_;
@@ -105,7 +109,10 @@ private:
 class ModelSaveDialog : public QDialog {
     Q_OBJECT
 public:
-    ModelSaveDialog(const School& school, Notifier& notifier, QWidget* parent = nullptr);
+    // With `suffix` "his" the dialog saves a history: no reference box and
+    // no export.
+    ModelSaveDialog(
+        const School& school, Notifier& notifier, QWidget* parent = nullptr, QString suffix = QStringLiteral("mdl"));
 
     // Saves the model to the paths; true when saved (the dialog closes).
     std::function<bool(const ModelPaths& paths, const QString& subject, const QString& title)> save;
@@ -120,8 +127,10 @@ public:
     QPushButton* ok_button() const { return ok_; }
     QPushButton* export_button() const { return export_; }
 
-    // The subject chosen at the last use of the dialog in this run.
+    // The subject chosen at the last use of the dialog in this run, for
+    // models and for histories.
     static int remembered_subject;
+    static int remembered_history_subject;
 
 private:
     void list_models();
@@ -130,6 +139,7 @@ private:
 
     const School& school_;
     Notifier& notifier_;
+    QString suffix_;
     QListWidget* subjects_;
     QListWidget* models_;
     QLineEdit* title_;

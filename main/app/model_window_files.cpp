@@ -66,7 +66,8 @@ void ModelWindow::build_school_actions()
             reference_name_->setText(logic_test_->reference_title());
     };
     logic_test_->on_verdict = [this](const QString& verdict) {
-        record(QStringLiteral("Test Model"), {logic_test_->reference_title(), verdict.section(QLatin1Char('\n'), 0, 0)});
+        record(
+            QStringLiteral("Test Model"), {logic_test_->reference_title(), verdict.section(QLatin1Char('\n'), 0, 0)});
     };
     model_->engine().set_logic_test([this] {
         if (logic_test_->rule_file().isEmpty()) {
@@ -121,8 +122,8 @@ bool ModelWindow::save_current()
         return save_to(path_);
     if (options_.school)
         return save_as_dialog(false);
-    const QString path = files_->save_file(this, text(QStringLiteral("ModelWindow"), QStringLiteral("Save as")),
-        options_.data_folder, models_filter());
+    const QString path = files_->save_file(
+        this, text(QStringLiteral("ModelWindow"), QStringLiteral("Save as")), options_.data_folder, models_filter());
     return !path.isEmpty() && save_to(path);
 }
 
@@ -205,8 +206,9 @@ void ModelWindow::command_import()
 
 void ModelWindow::command_export()
 {
-    QString path = files_->save_file(this, model_dialog_text(QStringLiteral("Export Model")).remove(QStringLiteral("…")),
-        QDir::homePath(), models_filter());
+    QString path
+        = files_->save_file(this, model_dialog_text(QStringLiteral("Export Model")).remove(QStringLiteral("…")),
+            QDir::homePath(), models_filter());
     if (path.isEmpty())
         return;
     if (!path.endsWith(QLatin1String(".mdl"), Qt::CaseInsensitive))
@@ -283,7 +285,7 @@ HistoryWindow& ModelWindow::history_window()
 {
     if (!history_window_) {
         const QString folder = options_.school ? options_.school->current_user_folder() : options_.data_folder;
-        history_window_ = new HistoryWindow(options_.history, *notifier_, *files_, folder, this);
+        history_window_ = new HistoryWindow(options_.history, *notifier_, *files_, folder, options_.school, this);
         history_window_->setWindowFlag(Qt::Window);
     }
     return *history_window_;

@@ -293,8 +293,8 @@ TEST_F(ModelDialogsTest, SavingAsksBeforeReplacingAndRefusesNamesThatLeaveTheFol
     EXPECT_EQ(notifier.messages[2].text, QStringLiteral("NameDots"));
     EXPECT_EQ(notifier.messages[3].text, QStringLiteral("NameReserved"));
     EXPECT_EQ(notifier.messages[4].text, QStringLiteral("NameTooLong"));
-    EXPECT_FALSE(QFileInfo::exists(
-        folder_of(QStringLiteral("pupils"), QStringLiteral("bill"), QStringLiteral("Logic")) + QStringLiteral("x.mdl")));
+    EXPECT_FALSE(QFileInfo::exists(folder_of(QStringLiteral("pupils"), QStringLiteral("bill"), QStringLiteral("Logic"))
+        + QStringLiteral("x.mdl")));
     EXPECT_FALSE(QFileInfo::exists(folder_of(QStringLiteral("pupils"), QStringLiteral("anna"), QStringLiteral("Logic"))
         + QStringLiteral("MA.mdl")));
     EXPECT_EQ(QFileInfo(mine).lastModified(), first);
@@ -375,7 +375,8 @@ TEST_F(ModelDialogsTest, ImportExportAndSendingToAClassmatesIncomingFiles)
     });
     notifier.messages.clear();
     trigger(QStringLiteral("send_model"));
-    const QString incoming = folder_of(QStringLiteral("pupils"), QStringLiteral("bill"), QStringLiteral("IncomingFiles"))
+    const QString incoming
+        = folder_of(QStringLiteral("pupils"), QStringLiteral("bill"), QStringLiteral("IncomingFiles"))
         + QStringLiteral("for bill.mdl");
     EXPECT_TRUE(QFileInfo::exists(incoming)) << texts().join('|').toStdString();
 
@@ -416,9 +417,7 @@ TEST_F(ModelDialogsTest, TheLogicExampleIsJudgedThroughTheWindow)
 
     // A pupil does not see the box.
     login(QStringLiteral("anna"));
-    with_dialog([&](QDialog& d) {
-        EXPECT_FALSE(static_cast<ModelSaveDialog&>(d).reference_box()->isVisible());
-    });
+    with_dialog([&](QDialog& d) { EXPECT_FALSE(static_cast<ModelSaveDialog&>(d).reference_box()->isVisible()); });
     trigger(QStringLiteral("save_as"));
 
     // The pupil chooses the teacher's reference.
@@ -479,8 +478,8 @@ TEST_F(ModelDialogsTest, TheHistoryOfASessionIsShownSavedWithTheModelAndReadBack
     QStringList actions;
     for (const HistoryRow& row : session)
         actions << row.action;
-    EXPECT_EQ(actions,
-        (QStringList{QStringLiteral("Open Model"), QStringLiteral("Run Model"), QStringLiteral("Save Model")}))
+    EXPECT_EQ(
+        actions, (QStringList{QStringLiteral("Open Model"), QStringLiteral("Run Model"), QStringLiteral("Save Model")}))
         << history->text().toStdString();
     EXPECT_EQ(session.back().elapsed, QStringLiteral("00 : 01 : 00"));
 
@@ -509,33 +508,59 @@ TEST_F(ModelDialogsTest, TheHistoryOfASessionIsShownSavedWithTheModelAndReadBack
     }
     EXPECT_EQ(reopened.back().action, QStringLiteral("Open Model"));
 
-    // The history file a teacher saves opens again with the same lines, and
-    // the CSV has one line per row.
-    const QString his = temp.filePath(QStringLiteral("anna.his"));
+    // The CSV has one line per row.
     const QString csv = temp.filePath(QStringLiteral("anna.csv"));
-    chooser->answers = {his};
-    window->history_window().action(QStringLiteral("save"))->trigger();
     chooser->answers = {csv};
-    window->history_window().action(QStringLiteral("export_csv"))->trigger();
-    chooser->answers = {his};
-    window->history_window().action(QStringLiteral("open"))->trigger();
-    EXPECT_FALSE(window->history_window().showing_live());
-    ASSERT_EQ(window->history_window().rows().size(), reopened.size());
-    EXPECT_EQ(window->history_window().rows().front().action, QStringLiteral("Open Model"));
+    HistoryWindow& teachers = window->history_window();
+    teachers.action(QStringLiteral("export_csv"))->trigger();
     QFile csv_file(csv);
     ASSERT_TRUE(csv_file.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(csv_file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), static_cast<qsizetype>(reopened.size()) + 1);
     EXPECT_TRUE(lines[1].contains(QStringLiteral(",file,Open Model,"))) << lines[1].toStdString();
 
-    // A damaged or huge history is refused with its message.
-    QFile bad(temp.filePath(QStringLiteral("bad.his")));
+    // The teacher saves the history into a subject and opens it again from
+    // the class tree, as well as the history saved beside the pupil's model.
+    with_dialog([&](QDialog& d) {
+        auto& dialog = static_cast<ModelSaveDialog&>(d);
+        EXPECT_FALSE(dialog.export_button()->isVisible());
+        click_row(dialog.subjects(), QStringLiteral("Logic"));
+        type(dialog.title(), QStringLiteral("anna read"));
+        QTest::mouseClick(dialog.ok_button(), Qt::LeftButton);
+    });
+    teachers.action(QStringLiteral("save"))->trigger();
+    const QString saved = folder_of(QStringLiteral("teachers"), QStringLiteral("teacher"), QStringLiteral("Logic"))
+        + QStringLiteral("anna read.his");
+    ASSERT_TRUE(QFileInfo::exists(saved));
+
+    const auto open_history = [&](const QString& class_name, const QString& user, const QString& title) {
+        with_dialog([&](QDialog& d) {
+            auto& dialog = static_cast<ModelTreeDialog&>(d);
+            EXPECT_EQ(dialog.import_button(), nullptr);
+            click_item(dialog.left(), dialog.find_left(class_name, user));
+            click_item(dialog.right(), dialog.find_right(QStringLiteral("Logic"), title));
+            QTest::mouseClick(dialog.ok_button(), Qt::LeftButton);
+        });
+        teachers.action(QStringLiteral("open"))->trigger();
+    };
+    open_history(QStringLiteral("teachers"), QStringLiteral("teacher"), QStringLiteral("anna read"));
+    EXPECT_FALSE(teachers.showing_live());
+    ASSERT_EQ(teachers.rows().size(), reopened.size());
+    for (std::size_t i = 0; i < reopened.size(); ++i)
+        EXPECT_EQ(teachers.rows()[i].action, reopened[i].action);
+
+    open_history(QStringLiteral("pupils"), QStringLiteral("anna"), QStringLiteral("session"));
+    ASSERT_EQ(teachers.rows().size(), session.size());
+    EXPECT_EQ(teachers.rows().back().action, QStringLiteral("Save Model"));
+
+    // A damaged history is refused with its message.
+    QFile bad(folder_of(QStringLiteral("teachers"), QStringLiteral("teacher"), QStringLiteral("Logic"))
+        + QStringLiteral("bad.his"));
     ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
     bad.write("not a compound file");
     bad.close();
     notifier.messages.clear();
-    chooser->answers = {bad.fileName()};
-    window->history_window().action(QStringLiteral("open"))->trigger();
+    open_history(QStringLiteral("teachers"), QStringLiteral("teacher"), QStringLiteral("bad"));
     EXPECT_EQ(texts(), QStringList{QStringLiteral("HistoryNotOpened")});
 }
 
