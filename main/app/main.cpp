@@ -107,6 +107,9 @@ int main(int argc, char* argv[])
             prolog = tessary::PrologEngine::start(QCoreApplication::applicationFilePath(),
                 tessary::prolog_state_path(places.program_dir()), language->language_index(), &error);
         }
+        // The verdict comes in the language the user reads now.
+        if (prolog)
+            prolog->set_language(language->language_index());
         return prolog.get();
     };
     tessary::ModelWindow model_window(frame.palettes(), notifier, window_options);

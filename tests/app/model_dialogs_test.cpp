@@ -9,11 +9,15 @@
 #include "documents/history_writer.h"
 #include "logic/logic_test.h"
 #include "logic/prolog_engine.h"
+#include "model/sheet_object.h"
+#include "model/sheet_relation.h"
+#include "model/slider.h"
 #include "platform/clock.h"
 #include "platform/language.h"
 #include "platform/notifier.h"
 #include "run/sheet_model.h"
 #include "school/school.h"
+#include "sheet/sheet_scene.h"
 #include "sheet_fixture.h"
 
 #include <QAction>
@@ -461,12 +465,44 @@ TEST_F(ModelDialogsTest, TheLogicExampleIsJudgedThroughTheWindow)
 
 TEST_F(ModelDialogsTest, TheHistoryOfASessionIsShownSavedWithTheModelAndReadBack)
 {
+    copy_file(examples + QStringLiteral("/MA.txt"),
+        folder_of(QStringLiteral("teachers"), QStringLiteral("teacher"), QStringLiteral("Logic"))
+            + QStringLiteral("MA.txt"));
     window->set_mode(ModellingMode::Logical);
     chooser->answers = {examples + QStringLiteral("/class/right.mdl")};
     trigger(QStringLiteral("import"));
-    clock.advance_seconds(30);
-    notifier.answers = {Notifier::Answer::No};
-    window->action(QStringLiteral("test"))->trigger(); // no reference yet: asks, No
+    clock.advance_seconds(10);
+
+    // The pupil attaches a NOT to an attribute, apart from the rule.
+    SheetModel& model = window->model();
+    SheetObject* weather = model.objects().get(0);
+    SheetRelation& stray
+        = model.add_relation(fixture.prototype(PaletteGroupKind::Logical, QStringLiteral("not")), 40, 420);
+    // A discrete attribute belongs to one relation: show another one.
+    bool attached = false;
+    for (int i = 0; i < weather->prototype()->get_attributes().count() && !attached; ++i) {
+        if (Slider* added = weather->add_slider(i))
+            attached = model.attach(stray, {added, nullptr, nullptr}) == AttachOutcome::Attached;
+    }
+    ASSERT_TRUE(attached);
+    window->scene().rebuild();
+    clock.advance_seconds(10);
+
+    // Chooses the teacher's reference and tests: the rule is right, and the
+    // NOT is named as left out.
+    with_dialog([&](QDialog& d) {
+        auto& dialog = static_cast<ModelTreeDialog&>(d);
+        click_item(dialog.left(), dialog.find_left(QStringLiteral("teachers"), QStringLiteral("teacher")));
+        click_item(dialog.right(), dialog.find_right(QStringLiteral("Logic")));
+        QTest::mouseClick(dialog.ok_button(), Qt::LeftButton);
+    });
+    trigger(QStringLiteral("reference"));
+    clock.advance_seconds(10);
+    notifier.messages.clear();
+    window->action(QStringLiteral("test"))->trigger();
+    ASSERT_EQ(notifier.messages.size(), 1u) << texts().join('|').toStdString();
+    EXPECT_TRUE(notifier.messages[0].text.startsWith(QStringLiteral("Well done!")));
+    EXPECT_TRUE(notifier.messages[0].text.contains(QStringLiteral("RelationsIgnored")));
     clock.advance_seconds(30);
     save_as(QStringLiteral("Logic"), QStringLiteral("session"));
 
@@ -475,18 +511,24 @@ TEST_F(ModelDialogsTest, TheHistoryOfASessionIsShownSavedWithTheModelAndReadBack
     ASSERT_TRUE(shown.isVisible());
     EXPECT_TRUE(shown.showing_live());
     const std::vector<HistoryRow> session = shown.rows();
-    QStringList actions;
-    for (const HistoryRow& row : session)
-        actions << row.action;
-    EXPECT_EQ(
-        actions, (QStringList{QStringLiteral("Open Model"), QStringLiteral("Run Model"), QStringLiteral("Save Model")}))
-        << history->text().toStdString();
+    ASSERT_GE(session.size(), 6u) << history->text().toStdString();
+    EXPECT_EQ(session.front().action, QStringLiteral("Open Model"));
+    EXPECT_EQ(session.back().action, QStringLiteral("Save Model"));
     EXPECT_EQ(session.back().elapsed, QStringLiteral("00 : 01 : 00"));
 
-    // The filter shows one kind; the table follows it.
-    shown.filter()->setCurrentIndex(1); // runs
-    EXPECT_EQ(shown.visible_rows(), 1);
+    // The filter shows one kind at a time.
+    const struct {
+        int index; // in the filter
+        int rows;
+    } kinds[] = {{1, 1}, {4, 2}}; // runs; tests (the reference and the Test)
+    for (const auto& k : kinds) {
+        shown.filter()->setCurrentIndex(k.index);
+        EXPECT_EQ(shown.visible_rows(), k.rows) << k.index;
+    }
+    shown.filter()->setCurrentIndex(2); // attaches
+    EXPECT_GE(shown.visible_rows(), 1);
     shown.filter()->setCurrentIndex(0);
+    EXPECT_EQ(shown.visible_rows(), static_cast<int>(session.size()));
 
     // A teacher opens the saved model: its history comes back with it.
     login(QStringLiteral("teacher"));
