@@ -6,6 +6,7 @@
 #include "platform/notifier.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <utility>
@@ -73,6 +74,14 @@ bool LogicTest::accept_reference(const ReferenceChoice& choice)
     const QString path = reference_path(choice.user_folder, choice.subject);
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return advise(text(QStringLiteral("Msg40")));
+    // A file that holds no teacher's rule (a model saved under the name, a
+    // damaged file) is refused here rather than at every Test; an empty one
+    // is the reasoning program's to explain.
+    QFile reference(path);
+    if (reference.size() > 0
+        && (reference.size() > max_rule_text_length || !reference.open(QIODevice::ReadOnly)
+            || !is_reference_rule_text(reference.readAll())))
+        return advise(text(QStringLiteral("ModelDialogs"), QStringLiteral("ReferenceNotARule")));
     set_reference(path, choice.user.isEmpty() ? choice.subject : choice.user + QStringLiteral("::") + choice.subject);
     return true;
 }

@@ -196,5 +196,36 @@ TEST_F(LogicTestFixture, ReferenceDialogAcceptsOnlyASubjectWithAReferenceFile)
     }
 }
 
+TEST_F(LogicTestFixture, AReferenceFileWithoutATeachersRuleIsRefusedWhenChosen)
+{
+    QDir root(dir.path());
+    const struct {
+        const char* subject;
+        QByteArray bytes;
+        bool accepted;
+    } cases[] = {
+        {"Rule", "\r\nteacher(1,((entity(1,'L','s','on',-1)))\r\n then \r\n((entity(2,'R','l','lit',-1)))).", true},
+        {"Empty", "", true},
+        {"Model", QByteArray("\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1\0\0binary", 16), false},
+        {"Text", "notes of the lesson\r\n", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.subject);
+        ASSERT_TRUE(root.mkpath(QStringLiteral("anna/") + c.subject));
+        QFile reference(root.filePath(QStringLiteral("anna/%1/MA.txt").arg(c.subject)));
+        ASSERT_TRUE(reference.open(QIODevice::WriteOnly));
+        reference.write(c.bytes);
+        reference.close();
+        test.clear_reference();
+        notifier.messages.clear();
+        EXPECT_EQ(test.accept_reference({root.filePath("anna"), "anna", c.subject}), c.accepted);
+        if (!c.accepted) {
+            ASSERT_EQ(notifier.messages.size(), 1U);
+            EXPECT_EQ(notifier.messages[0].text, text("ModelDialogs", "ReferenceNotARule"));
+            EXPECT_TRUE(test.reference_file().isEmpty());
+        }
+    }
+}
+
 } // namespace
 } // namespace tessary
