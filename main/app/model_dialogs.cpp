@@ -15,6 +15,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -500,6 +501,90 @@ void ModelSaveDialog::confirm()
             != Notifier::Answer::Yes)
         return;
     if (save && save(*paths, subject, title))
+        accept();
+}
+
+// --- Save as reference model ----------------------------------------------------
+
+ReferenceSaveDialog::ReferenceSaveDialog(School& school, Notifier& notifier, QWidget* parent)
+    : QDialog(parent)
+    , school_(school)
+    , notifier_(notifier)
+    , subjects_(new QListWidget(this))
+    , save_(new QPushButton(model_dialog_text(QStringLiteral("Save")), this))
+    , new_(new QPushButton(model_dialog_text(QStringLiteral("New Theme of Study")), this))
+{
+    setWindowTitle(text(QStringLiteral("ModelWindow"), QStringLiteral("Save as Reference Model")));
+    setObjectName(QStringLiteral("reference_save_dialog"));
+    subjects_->setObjectName(QStringLiteral("subjects"));
+    save_->setObjectName(QStringLiteral("save"));
+    new_->setObjectName(QStringLiteral("new_subject"));
+    save_->setDefault(true);
+    auto* cancel = new QPushButton(model_dialog_text(QStringLiteral("Cancel")), this);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(plain_label(model_dialog_text(QStringLiteral("Ref")), this));
+    layout->addWidget(subjects_, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(new_);
+    buttons->addStretch();
+    buttons->addWidget(save_);
+    buttons->addWidget(cancel);
+    layout->addLayout(buttons);
+    ask_new_subject = [this] {
+        return QInputDialog::getText(
+            this, windowTitle(), model_dialog_text(QStringLiteral("Enter the new Theme of Study")))
+            .trimmed();
+    };
+    connect(save_, &QPushButton::clicked, this, [this] {
+        if (QListWidgetItem* item = subjects_->currentItem(); item && save_into(item->text()))
+            accept();
+    });
+    connect(subjects_, &QListWidget::itemDoubleClicked, save_, &QPushButton::click);
+    connect(new_, &QPushButton::clicked, this, &ReferenceSaveDialog::new_subject);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    fill();
+    resize(360, 300);
+}
+
+void ReferenceSaveDialog::fill()
+{
+    subjects_->clear();
+    subjects_->addItems(sorted(school_.reg().subjects()));
+    if (subjects_->count() > 0)
+        subjects_->setCurrentRow(0);
+}
+
+bool ReferenceSaveDialog::save_into(const QString& subject)
+{
+    const QString owner = school_.current_user_folder();
+    const ModelNameProblem problem = check_model_name(subject);
+    if (owner.isEmpty() || problem != ModelNameProblem::None) {
+        advise(notifier_,
+            model_dialog_text(owner.isEmpty() ? QStringLiteral("NoOwnerFolder") : model_name_problem_key(problem)));
+        return false;
+    }
+    if (!QFileInfo(QDir(owner).filePath(subject)).isDir()) {
+        advise(notifier_, model_dialog_text(QStringLiteral("SubjectGone")));
+        return false;
+    }
+    const QString path = QDir(owner).filePath(subject + QLatin1Char('/') + QLatin1String(reference_file_name));
+    return save_reference && save_reference(path);
+}
+
+void ReferenceSaveDialog::new_subject()
+{
+    const QString name = ask_new_subject ? ask_new_subject() : QString();
+    if (name.isEmpty() || name == QLatin1String("none"))
+        return;
+    // The school says why a name is refused (an existing one: "Msg54").
+    if (!school_.add_subject(name))
+        return;
+    fill();
+    if (const auto found = subjects_->findItems(name, Qt::MatchExactly); !found.isEmpty())
+        subjects_->setCurrentItem(found.front());
+    const auto answer = notifier_.show(text(QStringLiteral("Msg95")), text(QStringLiteral("Warning")),
+        Notifier::Buttons::YesNo, Notifier::Icon::Question);
+    if (answer == Notifier::Answer::Yes && save_into(name))
         accept();
 }
 

@@ -149,4 +149,32 @@ private:
     bool export_requested_ = false;
 };
 
+// "Save as Reference Model": the subjects of study, Save into the chosen
+// one, or a new subject made and saved into.
+class ReferenceSaveDialog : public QDialog {
+    Q_OBJECT
+public:
+    ReferenceSaveDialog(School& school, Notifier& notifier, QWidget* parent = nullptr);
+
+    // Writes the reference file (asking before replacing); true when written.
+    std::function<bool(const QString& reference_path)> save_reference;
+    // Asks for the name of a new subject; empty when cancelled.
+    std::function<QString()> ask_new_subject;
+
+    QListWidget* subjects() const { return subjects_; }
+    QPushButton* save_button() const { return save_; }
+    QPushButton* new_button() const { return new_; }
+
+private:
+    void fill();
+    bool save_into(const QString& subject);
+    void new_subject();
+
+    School& school_;
+    Notifier& notifier_;
+    QListWidget* subjects_;
+    QPushButton* save_;
+    QPushButton* new_;
+};
+
 } // namespace tessary

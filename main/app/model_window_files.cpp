@@ -180,7 +180,9 @@ bool ModelWindow::save_reference_to(const QString& path)
 
 void ModelWindow::command_save_reference()
 {
-    save_as_dialog(true);
+    ReferenceSaveDialog dialog(*options_.school, *notifier_, this);
+    dialog.save_reference = [this](const QString& path) { return save_reference_to(path); };
+    dialog.exec();
 }
 
 void ModelWindow::command_delete()

@@ -463,6 +463,56 @@ TEST_F(ModelDialogsTest, TheLogicExampleIsJudgedThroughTheWindow)
         << history->text().toStdString();
 }
 
+TEST_F(ModelDialogsTest, TheAdministrationMenuSavesTheReferenceIntoAnOldOrANewSubject)
+{
+    login(QStringLiteral("teacher"));
+    window->set_mode(ModellingMode::Logical);
+    chooser->answers = {examples + QStringLiteral("/teacher.mdl")};
+    trigger(QStringLiteral("import"));
+    const QString logic = folder_of(QStringLiteral("teachers"), QStringLiteral("teacher"), QStringLiteral("Logic"))
+        + QStringLiteral("MA.txt");
+
+    with_dialog([&](QDialog& d) {
+        auto& dialog = static_cast<ReferenceSaveDialog&>(d);
+        click_row(dialog.subjects(), QStringLiteral("Logic"));
+        QTest::mouseClick(dialog.save_button(), Qt::LeftButton);
+    });
+    trigger(QStringLiteral("save_reference"));
+    ASSERT_TRUE(QFileInfo::exists(logic));
+
+    // Saving again asks first; No keeps the file and the dialog. A new
+    // subject named like an old one is refused by the school; a new one is
+    // made, and Yes saves the reference there.
+    QFile(logic).resize(0);
+    notifier.messages.clear();
+    notifier.answers = {Notifier::Answer::No};
+    with_dialog([&](QDialog& d) {
+        auto& dialog = static_cast<ReferenceSaveDialog&>(d);
+        click_row(dialog.subjects(), QStringLiteral("Logic"));
+        QTest::mouseClick(dialog.save_button(), Qt::LeftButton);
+        EXPECT_TRUE(dialog.isVisible());
+        std::deque<QString> names{QStringLiteral("Logic"), QStringLiteral("Optics")};
+        dialog.ask_new_subject = [&names] {
+            QString n = names.front();
+            names.pop_front();
+            return n;
+        };
+        QTest::mouseClick(dialog.new_button(), Qt::LeftButton);
+        EXPECT_TRUE(dialog.isVisible());
+        notifier.answers = {Notifier::Answer::Yes};
+        QTest::mouseClick(dialog.new_button(), Qt::LeftButton);
+        EXPECT_FALSE(dialog.isVisible());
+    });
+    trigger(QStringLiteral("save_reference"));
+    EXPECT_EQ(QFileInfo(logic).size(), 0);
+    ASSERT_GE(notifier.messages.size(), 3u);
+    EXPECT_EQ(notifier.messages[0].text, QStringLiteral("Msg90"));
+    EXPECT_EQ(notifier.messages.back().text, QStringLiteral("Msg95"));
+    EXPECT_TRUE(school->reg().subjects().contains(QStringLiteral("Optics")));
+    EXPECT_TRUE(QFileInfo::exists(
+        folder_of(QStringLiteral("teachers"), QStringLiteral("teacher"), QStringLiteral("Optics")) + "MA.txt"));
+}
+
 TEST_F(ModelDialogsTest, TheHistoryOfASessionIsShownSavedWithTheModelAndReadBack)
 {
     copy_file(examples + QStringLiteral("/MA.txt"),
