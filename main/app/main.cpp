@@ -1,4 +1,5 @@
 #include "app/display_scale.h"
+#include "app/history_window.h"
 #include "app/language_dialog.h"
 #include "app/main_frame.h"
 #include "app/manual_page.h"
@@ -11,6 +12,7 @@
 #include "app/theme_dialogs.h"
 #include "app/theme_window.h"
 #include "documents/history_writer.h"
+#include "logic/prolog_engine.h"
 #include "platform/language.h"
 #include "platform/log.h"
 #include "platform/places.h"
@@ -120,9 +122,34 @@ int main(int argc, char* argv[])
     window_options.grapher_program = QDir(places.program_dir()).filePath(QStringLiteral("grapher"));
     window_options.language_index = language->language_index();
     window_options.settings_file = settings.path();
+    // Models in the school's folders, their history, and the reasoning
+    // engine of logical modelling, started at the first Test.
+    std::unique_ptr<tessary::PrologEngine> prolog;
+    bool prolog_tried = false;
+    window_options.school = school.get();
+    window_options.history = &frame.history();
+    window_options.judge = [&]() -> tessary::RuleJudge* {
+        if (!prolog && !prolog_tried) {
+            prolog_tried = true;
+            QString error;
+            prolog = tessary::PrologEngine::start(QCoreApplication::applicationFilePath(),
+                tessary::prolog_state_path(places.program_dir()), language->language_index(), &error);
+        }
+        // The verdict comes in the language the user reads now.
+        if (prolog)
+            prolog->set_language(language->language_index());
+        return prolog.get();
+    };
     tessary::ModelWindow model_window(frame.palettes(), notifier, window_options);
     frame.set_model_window(&model_window);
     frame.set_notepad(&model_window.notepad());
+    frame.set_history_toggle([&model_window] {
+        tessary::HistoryWindow& history = model_window.history_window();
+        if (history.isVisible())
+            history.hide();
+        else
+            history.show_current();
+    });
     const auto show_model = [&frame, &model_window](const QString& path) {
         if (!path.isEmpty())
             model_window.open_file(path);

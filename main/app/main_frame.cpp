@@ -296,7 +296,7 @@ void MainFrame::open_teachers_space()
 {
     if (!school_ || !school_->current_is_teacher())
         return;
-    TeachersSpaceDialog dialog(*school_, *notifier_, {}, this);
+    TeachersSpaceDialog dialog(*school_, *notifier_, history_toggle_, this);
     dialog.exec();
 }
 

@@ -17,6 +17,7 @@
 #include <QMainWindow>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -66,6 +67,8 @@ public:
     // own until one is given.
     void set_history(HistoryWriter* history);
     HistoryWriter& history() { return *history_; }
+    // Shows or hides the history window (the teachers' space "History").
+    void set_history_toggle(std::function<void()> toggle) { history_toggle_ = std::move(toggle); }
     // Messages and the quit question (tests give a recorder).
     void set_notifier(Notifier* notifier);
 
@@ -106,6 +109,7 @@ private:
     QWidget* theme_window_ = nullptr;
     ModelNotepad own_notepad_;
     NotepadWindow* notepad_window_ = nullptr;
+    std::function<void()> history_toggle_;
 };
 
 } // namespace tessary

@@ -8,13 +8,17 @@
 #include "companions/companion_server.h"
 #include "companions/grapher_session.h"
 #include "companions/model_graph.h"
+#include "documents/history_writer.h"
 #include "library/palettes.h"
+#include "logic/logic_test.h"
+#include "logic/prolog_engine.h"
 #include "platform/language.h"
 #include "platform/log.h"
 #include "platform/notifier.h"
 #include "platform/settings.h"
 #include "run/run_rows.h"
 #include "run/sheet_model.h"
+#include "school/school.h"
 #include "sheet/sheet_scene.h"
 #include "sheet/sheet_view.h"
 
@@ -54,7 +58,7 @@ ModelWindow::ModelWindow(Palettes& palettes, Notifier& notifier, ModelWindowOpti
     , palettes_(&palettes)
     , notifier_(&notifier)
     , options_(std::move(options))
-    , model_(std::make_unique<SheetModel>(notifier))
+    , model_(std::make_unique<SheetModel>(notifier, options_.history))
 {
     setObjectName(QStringLiteral("ModelWindow"));
     document_.notepad = &notepad_;
@@ -65,6 +69,7 @@ ModelWindow::ModelWindow(Palettes& palettes, Notifier& notifier, ModelWindowOpti
     run_ = new RunController(*model_, *scene_, this);
 
     build_actions();
+    build_school_actions();
     build_menus();
     build_palettes();
     build_tool_bars();
@@ -303,7 +308,8 @@ void ModelWindow::build_actions()
 void ModelWindow::build_menus()
 {
     QMenu* models = menuBar()->addMenu(ui_text(QStringLiteral("Models")));
-    for (const char* name : {"new", "open", "save", "save_as", "delete_model", "print", "import", "export"})
+    for (const char* name :
+        {"new", "open", "save", "save_as", "delete_model", "print", "import", "export", "send_model"})
         models->addAction(action(QString::fromLatin1(name)));
     QMenu* history = models->addMenu(ui_text(QStringLiteral("History")));
     history->addAction(action(QStringLiteral("history_open")));
@@ -424,6 +430,7 @@ void ModelWindow::update_mode_enabling()
     for (const char* name : {"play", "stop", "step", "graph1", "graph2", "graph3"})
         action(QString::fromLatin1(name))->setEnabled(!logical);
     action(QStringLiteral("test"))->setEnabled(logical);
+    action(QStringLiteral("reference"))->setEnabled(logical && options_.school != nullptr);
     action(QStringLiteral("mode_quantitative"))->setChecked(!logical);
     action(QStringLiteral("mode_logical"))->setChecked(logical);
 }
@@ -436,6 +443,12 @@ void ModelWindow::set_mode(ModellingMode mode)
     action(QStringLiteral("play"))->setChecked(false);
     mode_ = mode;
     const bool logical = mode == ModellingMode::Logical;
+    if (logic_test_) {
+        if (logical)
+            logic_test_->set_logic_mode(1);
+        else
+            logic_test_->clear_reference();
+    }
     run_->engine().set_logic_mode(logical);
     if (!logical && scene_->logic_view()) {
         scene_->toggle_logic_view();
@@ -467,6 +480,7 @@ bool ModelWindow::open_file(const QString& path)
     forget_graphs();
     ModelOpenOptions options;
     options.mode = &mode_;
+    options.history = options_.history;
     options.data_folder = options_.data_folder;
     const ModellingMode before = mode_;
     const ModelOpenResult result = open_model(path, *model_, *palettes_, document_, options);
@@ -498,7 +512,12 @@ bool ModelWindow::open_file(const QString& path)
 
 bool ModelWindow::save_to(const QString& path)
 {
-    const ModelSaveResult result = save_model(*model_, document_, ModelPaths::from_model_path(path));
+    ModelSaveOptions save_options;
+    save_options.history = options_.history;
+    if (options_.school && options_.school->current_user())
+        save_options.user_name = options_.school->current_user()->user;
+    document_.title = QFileInfo(ModelPaths::from_model_path(path).model()).completeBaseName();
+    const ModelSaveResult result = save_model(*model_, document_, ModelPaths::from_model_path(path), save_options);
     if (!result.ok) {
         notifier_->show(text(QStringLiteral("Msg5")) + QLatin1Char('\n') + result.error, text(QStringLiteral("Error")),
             Notifier::Buttons::Ok, Notifier::Icon::Error);
@@ -511,6 +530,10 @@ bool ModelWindow::save_to(const QString& path)
 
 void ModelWindow::command_open()
 {
+    if (options_.school) {
+        open_from_school();
+        return;
+    }
     const QString path = QFileDialog::getOpenFileName(
         this, ui_text(QStringLiteral("Open")), options_.data_folder, ui_text(QStringLiteral("Models (*.mdl)")));
     if (!path.isEmpty())
@@ -527,6 +550,10 @@ void ModelWindow::command_save()
 
 void ModelWindow::command_save_as()
 {
+    if (options_.school) {
+        save_as_dialog(false);
+        return;
+    }
     const QString path = QFileDialog::getSaveFileName(
         this, ui_text(QStringLiteral("Save as")), options_.data_folder, ui_text(QStringLiteral("Models (*.mdl)")));
     if (!path.isEmpty())
@@ -541,9 +568,9 @@ bool ModelWindow::query_save()
         Notifier::Buttons::YesNoCancel, Notifier::Icon::Question);
     if (answer == Notifier::Answer::Cancel)
         return false;
-    if (answer == Notifier::Answer::Yes) {
-        command_save();
-    }
+    // The model is cleared or closed only after it was saved.
+    if (answer == Notifier::Answer::Yes)
+        return save_current();
     return true;
 }
 
@@ -557,6 +584,7 @@ void ModelWindow::command_new()
     model_->relations().remove_all();
     model_->objects().remove_all();
     path_.clear();
+    subject_.clear();
     notepad_ = ModelNotepad();
     document_ = ModelDocument();
     document_.notepad = &notepad_;
@@ -647,7 +675,14 @@ void ModelWindow::open_help()
 
 void ModelWindow::closeEvent(QCloseEvent* event)
 {
-    if (!closing_confirmed_) {
+    const bool has_model = model_->objects().count() > 0 || model_->relations().count() > 0;
+    if (!closing_confirmed_ && has_model) {
+        // Closing offers to save the model first.
+        if (!query_save()) {
+            event->ignore();
+            return;
+        }
+    } else if (!closing_confirmed_) {
         const Notifier::Answer answer = notifier_->show(ui_text(QStringLiteral("QuitApplication")),
             ui_text(QStringLiteral("confirm")), Notifier::Buttons::YesNo, Notifier::Icon::Question);
         if (answer != Notifier::Answer::Yes) {

@@ -26,6 +26,12 @@ namespace tessary {
 
 class CompanionServer;
 class GrapherSession;
+class HistoryWindow;
+class HistoryWriter;
+class LogicTest;
+class ModelFileChooser;
+class RuleJudge;
+class School;
 class ModelGraph;
 class Notifier;
 class PaletteWidget;
@@ -48,6 +54,16 @@ struct ModelWindowOptions {
     // The settings file that keeps the display choices (large text); empty:
     // they last for this run only.
     QString settings_file;
+
+    // The school's folders, the history and logical modelling; without a
+    // school the model commands use plain file dialogs.
+    School* school = nullptr;
+    HistoryWriter* history = nullptr;
+    // Import, export and the history window's files; null: Qt's dialogs.
+    std::shared_ptr<ModelFileChooser> file_chooser;
+    // The reasoning engine, started at its first use; null when it cannot
+    // start.
+    std::function<RuleJudge*()> judge;
 };
 
 class ModelWindow final : public QMainWindow {
@@ -81,6 +97,13 @@ public:
     QUrl help_url() const;
     GrapherSession* grapher() const { return session_.get(); }
 
+    // Models in the school's folders (model_window_files.cpp).
+    LogicTest& logic_test() const { return *logic_test_; }
+    HistoryWindow& history_window();
+    // The subject and title the model was opened or saved under; empty
+    // for a model outside the school's folders.
+    const QString& model_subject() const { return subject_; }
+
 signals:
     // The user confirmed the closing question: the program ends.
     void closed();
@@ -109,6 +132,22 @@ private:
     void forget_graphs();
     bool query_save();
 
+    // Models in the school's folders (model_window_files.cpp).
+    void build_school_actions();
+    void command_delete();
+    void command_import();
+    void command_export();
+    void command_send();
+    void command_reference();
+    void command_save_reference();
+    void command_history_current();
+    void command_history_open();
+    bool save_as_dialog(bool reference);
+    void open_from_school();
+    bool save_current();
+    bool save_reference_to(const QString& path);
+    void record(const QString& key, const QStringList& parts = {});
+
     Palettes* palettes_;
     Notifier* notifier_;
     ModelWindowOptions options_;
@@ -131,6 +170,13 @@ private:
     std::unique_ptr<GrapherSession> session_;
     std::vector<std::unique_ptr<ModelGraph>> graphs_;
     bool closing_confirmed_ = false;
+
+    // Models in the school's folders (model_window_files.cpp).
+    std::unique_ptr<RuleJudge> judge_;
+    std::unique_ptr<LogicTest> logic_test_;
+    std::shared_ptr<ModelFileChooser> files_;
+    HistoryWindow* history_window_ = nullptr;
+    QString subject_;
 };
 
 } // namespace tessary

@@ -58,7 +58,10 @@ std::optional<RichDoc> his_document_of(const QByteArray& stream)
     if (stream.startsWith(QByteArray("\x01\x00\x00\x00", 4)))
         return read_rtf(rest);
     // A writer-form file loses its first four bytes here (two of its three
-    // opening line breaks), as it always has.
+    // opening line breaks), as it always has; a history that does not begin
+    // with its date header keeps them, so that no event is cut.
+    if (!stream.startsWith("\r\n\r\n"))
+        return RichDoc::from_plain_text(decode_stored_text(stream));
     return RichDoc::from_plain_text(decode_stored_text(rest));
 }
 

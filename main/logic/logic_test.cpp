@@ -2,9 +2,11 @@
 
 #include "logic/prolog_engine.h"
 #include "platform/language.h"
+#include "platform/log.h"
 #include "platform/notifier.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <utility>
@@ -72,6 +74,14 @@ bool LogicTest::accept_reference(const ReferenceChoice& choice)
     const QString path = reference_path(choice.user_folder, choice.subject);
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return advise(text(QStringLiteral("Msg40")));
+    // A file that holds no teacher's rule (a model saved under the name, a
+    // damaged file) is refused here rather than at every Test; an empty one
+    // is the reasoning program's to explain.
+    QFile reference(path);
+    if (reference.size() > 0
+        && (reference.size() > max_rule_text_length || !reference.open(QIODevice::ReadOnly)
+            || !is_reference_rule_text(reference.readAll())))
+        return advise(text(QStringLiteral("ModelDialogs"), QStringLiteral("ReferenceNotARule")));
     set_reference(path, choice.user.isEmpty() ? choice.subject : choice.user + QStringLiteral("::") + choice.subject);
     return true;
 }
@@ -88,9 +98,29 @@ bool LogicTest::run(const RuleSheet& sheet, const std::function<void()>& choose_
         return false;
     }
     ++test_counter_;
-    if (!write_rule_file(sheet, rule_file_, true, test_counter_, reference_file_, notifier_))
+    const RuleFileOutcome outcome = save_rule_file(sheet, rule_file_, true, test_counter_, reference_file_);
+    if (!outcome.written()) {
+        notifier_.show(outcome.message, text(QStringLiteral("Advice")), Notifier::Buttons::Ok, Notifier::Icon::Warning);
         return false;
-    ask_prolog(judge_, notifier_, rule_file_);
+    }
+    const PrologAnswer answer = judge_.judge(rule_file_);
+    QString verdict;
+    if (answer.error) {
+        // The engine's words name temporary files and Prolog terms: they go
+        // to the log, and the pupil reads why in their own language.
+        trace(1, 0, "Test: %s", qUtf8Printable(answer.text));
+        verdict = text(QStringLiteral("ModelDialogs"), QStringLiteral("ReferenceUnreadable"));
+    } else {
+        verdict = answer.text;
+    }
+    if (!outcome.ignored.isEmpty())
+        verdict += QStringLiteral("\n\n") + text(QStringLiteral("ModelDialogs"), QStringLiteral("RelationsIgnored"))
+            + QLatin1Char('\n') + outcome.ignored.join(QLatin1Char('\n'));
+    last_verdict_ = verdict;
+    notifier_.show(verdict, QStringLiteral("Συμβουλή"), Notifier::Buttons::Ok,
+        answer.error ? Notifier::Icon::Warning : Notifier::Icon::Information);
+    if (on_verdict)
+        on_verdict(verdict);
     return true;
 }
 

@@ -48,7 +48,10 @@ public:
 
     // play in logical modelling. Without a reference asks "Msg93" and runs
     // `choose_reference` on Yes; otherwise writes the rule file and shows
-    // the reasoning program's answer. True when a query was made.
+    // the reasoning program's answer in the verdict box, followed by the
+    // relations left out of the rule. An engine error is logged and the
+    // pupil told that the reference could not be read. True when a query
+    // was made.
     bool run(const RuleSheet& sheet, const std::function<void()>& choose_reference);
 
     int logic_mode() const { return logic_mode_; }
@@ -62,6 +65,10 @@ public:
     std::function<void()> on_reference_changed;
     // Called with the history line of every play.
     std::function<void(const QString&)> on_history;
+    // Called with the verdict shown after a judged Test.
+    std::function<void(const QString&)> on_verdict;
+    // The verdict of the last judged Test, as the pupil read it.
+    const QString& last_verdict() const { return last_verdict_; }
 
 private:
     Notifier& notifier_;
@@ -71,6 +78,7 @@ private:
     QString reference_file_;
     QString reference_title_;
     int test_counter_ = 0;
+    QString last_verdict_;
 };
 
 } // namespace tessary

@@ -47,12 +47,14 @@ public:
     explicit RuleTextBuilder(const RuleSheet& sheet)
         : sheet_(sheet)
         , state_(sheet.relations.size(), State::Unwritten)
+        , parts_(sheet.relations.size(), false)
     {
     }
 
     // The IF, THEN or ELSE relation's one part.
     void write_part(const RuleRelation& relation)
     {
+        parts_[static_cast<std::size_t>(&relation - sheet_.relations.data())] = true;
         if (relation.members.empty())
             refuse(QStringLiteral("RuleUnattached"), owner_label(relation));
         const RuleMember& member = relation.members.front();
@@ -68,6 +70,7 @@ public:
     }
 
     QString& text() { return out_; }
+    bool reached(std::size_t relation) const { return state_[relation] != State::Unwritten || parts_[relation]; }
 
 private:
     enum class State { Unwritten, Writing, Written };
@@ -177,6 +180,7 @@ private:
 
     const RuleSheet& sheet_;
     std::vector<State> state_;
+    std::vector<bool> parts_; // the IF, THEN and ELSE written
     QString out_;
 };
 
@@ -234,9 +238,20 @@ QString probability_text(double probability)
 
 QString reference_text_for_student(const QByteArray& bytes)
 {
-    const qsizetype last_feed = bytes.lastIndexOf('\n');
-    const QByteArray kept = last_feed < 0 ? bytes : bytes.left(last_feed + 1);
-    return decode_stored_text(kept);
+    // A teacher's editor often leaves the last line without a line feed; the
+    // line is part of the reference all the same.
+    QString kept = decode_stored_text(bytes);
+    if (!kept.isEmpty() && !kept.endsWith(QLatin1Char('\n')))
+        kept += QLatin1Char('\n');
+    return kept;
+}
+
+bool is_reference_rule_text(const QByteArray& bytes)
+{
+    const QString text = decode_stored_text(bytes);
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    return std::any_of(lines.begin(), lines.end(),
+        [](const QString& line) { return line.trimmed().startsWith(QLatin1String("teacher(1,")); });
 }
 
 RuleTextResult build_rule_text(const RuleSheet& sheet, const RuleTextRequest& request)
@@ -253,18 +268,8 @@ RuleTextResult build_rule_text(const RuleSheet& sheet, const RuleTextRequest& re
     };
     for (const auto& [failed, key] : checks) {
         if (failed)
-            return {{}, RuleRefusal{QString::fromLatin1(key), {}}};
+            return {{}, RuleRefusal{QString::fromLatin1(key), {}}, {}};
     }
-    // A relation left half attached is refused wherever it lies: the rule
-    // on the sheet is not the one the user meant.
-    for (const RuleRelation& relation : sheet.relations) {
-        const bool unattached = relation.members.empty()
-            || std::any_of(relation.members.begin(), relation.members.end(),
-                [](const RuleMember& m) { return m.kind == RuleMember::Kind::Unattached; });
-        if (unattached)
-            return {{}, RuleRefusal{QStringLiteral("RuleUnattached"), owner_label(relation)}};
-    }
-
     RuleTextBuilder builder(sheet);
     QString& out = builder.text();
     try {
@@ -297,9 +302,16 @@ RuleTextResult build_rule_text(const RuleSheet& sheet, const RuleTextRequest& re
         if (out.size() > max_rule_text_length)
             refuse(QStringLiteral("RuleTooLong"));
     } catch (const Refused& refused) {
-        return {{}, refused.refusal};
+        return {{}, refused.refusal, {}};
     }
-    return {out, std::nullopt};
+    // Relations the rule does not reach (a half-built AND standing apart)
+    // are left out; the user is told which.
+    RuleTextResult result{out, std::nullopt, {}};
+    for (std::size_t i = 0; i < sheet.relations.size(); ++i) {
+        if (!builder.reached(i))
+            result.ignored.push_back(owner_label(sheet.relations[i]));
+    }
+    return result;
 }
 
 QString refusal_message(const RuleRefusal& refusal)
@@ -327,13 +339,13 @@ RuleFileOutcome save_rule_file(
         if (reference.open(QIODevice::ReadOnly)) {
             trace(0, 0, "Read CPrologtxt");
             if (reference.size() > max_rule_text_length)
-                return {Status::Refused, refusal_message({QStringLiteral("RuleTooLong"), reference_file})};
+                return {Status::Refused, refusal_message({QStringLiteral("RuleTooLong"), reference_file}), {}};
             request.reference_text = reference_text_for_student(reference.readAll());
         }
     }
     const RuleTextResult result = build_rule_text(sheet, request);
     if (result.refusal)
-        return {Status::Refused, refusal_message(*result.refusal)};
+        return {Status::Refused, refusal_message(*result.refusal), {}};
 
     trace(0, 0, "Create file CPrologtxt");
     AtomicFileWriter file;
@@ -348,10 +360,12 @@ RuleFileOutcome save_rule_file(
         // An older file must not be judged as if it were this rule.
         QFile::remove(path);
         return {Status::NotWritten,
-            refusal_message({QStringLiteral("RuleNotWritten"), path + QStringLiteral("\n") + written.message()})};
+            refusal_message({QStringLiteral("RuleNotWritten"), path + QStringLiteral("\n") + written.message()}), {}};
     }
     trace(0, 0, "Closed CPrologtxt");
-    return {};
+    RuleFileOutcome outcome;
+    outcome.ignored = result.ignored;
+    return outcome;
 }
 
 bool write_rule_file(const RuleSheet& sheet, const QString& path, bool student, int test_counter,

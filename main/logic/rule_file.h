@@ -66,9 +66,11 @@ struct RuleRefusal {
 };
 
 // Text of the reference file as the student file embeds it: bytes decoded
-// (UTF-8, or windows-1253 for old files), cut just after the last line feed;
-// a text without any line feed is kept whole.
+// (UTF-8, or windows-1253 for old files), whole, ended by a line feed.
 QString reference_text_for_student(const QByteArray& bytes);
+
+// Whether bytes read as a teacher's reference rule: a "teacher(1," term.
+bool is_reference_rule_text(const QByteArray& bytes);
 
 // Writes `name` as a quoted Prolog atom body: ' and \ doubled.
 QString quote_atom_body(const QString& name);
@@ -88,11 +90,14 @@ struct RuleTextRequest {
 };
 
 // The rule text, or the refusal of the first failing check: the counts of
-// IF, THEN and ELSE, then any logical relation with an unattached member
-// (wherever it lies on the sheet), then what the terms themselves hold.
+// IF, THEN and ELSE, then what the IF, THEN and ELSE parts and the terms
+// they hold contain (a member not attached, a loop, a value out of range).
+// Logical relations the rule does not reach are left out and named in
+// `ignored`.
 struct RuleTextResult {
     QString text;
     std::optional<RuleRefusal> refusal;
+    QStringList ignored;
 };
 RuleTextResult build_rule_text(const RuleSheet& sheet, const RuleTextRequest& request);
 
@@ -103,6 +108,7 @@ struct RuleFileOutcome {
     enum class Status { Written, Refused, NotWritten };
     Status status = Status::Written;
     QString message;
+    QStringList ignored; // relations left out of the rule, as the user sees them
     bool written() const { return status == Status::Written; }
 };
 

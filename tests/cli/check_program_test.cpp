@@ -57,6 +57,11 @@ protected:
             arguments << QStringLiteral("--reference") << reference;
         if (with_libraries)
             arguments << QStringLiteral("--libraries") << data_dir;
+        return run(arguments);
+    }
+
+    Outcome run(const QStringList& arguments)
+    {
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("HOME"), temp.path());
@@ -189,7 +194,8 @@ TEST_F(CheckProgram, ErrorsAreOneLineNamingTheFile)
         {"no reference given", right, QString(), QStringLiteral("check"), "--reference"},
         {"reference folder", right, examples, examples, "not a readable file"},
         {"model that is not a model", reference, reference, reference, "not a model file"},
-        {"reference that is not a rule file", right, examples + QStringLiteral("/teacher.mdl"), right, "PlException"},
+        {"reference that is not a rule file", right, examples + QStringLiteral("/teacher.mdl"),
+            examples + QStringLiteral("/teacher.mdl"), "not a reference rule file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -269,6 +275,72 @@ TEST_F(CheckProgram, RefusedRulesExitWithTwo)
             + text(QStringLiteral("Tessary"), QString::fromLatin1(c.key))))
             << o.err.toStdString();
     }
+}
+
+QByteArray read_all(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void write_all(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+TEST_F(CheckProgram, AWholeClassIsJudgedWithOneVerdictPerModelASummaryAndACsv)
+{
+    const QString root = temp.filePath(QStringLiteral("school/pupils"));
+    const QString right = root + QStringLiteral("/anna/Logic/right.mdl");
+    const QString wrong = root + QStringLiteral("/bill/Logic/wrong.mdl");
+    const QString broken = root + QStringLiteral("/carl/Logic/broken.mdl");
+    write_all(right, read_all(examples + QStringLiteral("/class/right.mdl")));
+    write_all(wrong, read_all(examples + QStringLiteral("/class/wrong.mdl")));
+    write_all(broken, QByteArray("not a model at all"));
+    // The teacher's editor left the last line without its line feed.
+    QByteArray reference = read_all(examples + QStringLiteral("/MA.txt"));
+    while (reference.endsWith('\n') || reference.endsWith('\r'))
+        reference.chop(1);
+    const QString reference_path = temp.filePath(QStringLiteral("MA.txt"));
+    write_all(reference_path, reference);
+    const QString csv = temp.filePath(QStringLiteral("grades.csv"));
+
+    const Outcome o = run({QStringLiteral("check"), root, QStringLiteral("--reference"), reference_path,
+        QStringLiteral("--libraries"), data_dir, QStringLiteral("--csv"), csv});
+    EXPECT_EQ(o.status, 1) << "the damaged model was not judged";
+    const QStringList lines = o.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3) << o.out.toStdString() << o.err.toStdString();
+    EXPECT_TRUE(lines[0].startsWith(right + QStringLiteral(": Well done!"))) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].startsWith(wrong + QStringLiteral(": Your rule differs"))) << lines[1].toStdString();
+    EXPECT_EQ(lines[2], QStringLiteral("3 models: 1 equivalent, 1 differ, 0 refused, 1 not judged"));
+    EXPECT_EQ(o.err.count(QLatin1Char('\n')), 1) << o.err.toStdString();
+    EXPECT_TRUE(o.err.startsWith(QStringLiteral("tessary-cli: ") + broken)) << o.err.toStdString();
+    EXPECT_FALSE(o.err.contains(QStringLiteral("PlException")));
+
+    const QStringList rows = QString::fromUtf8(read_all(csv)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(rows.size(), 4) << rows.join('|').toStdString();
+    EXPECT_EQ(rows[0], QStringLiteral("model,user,verdict,differing conclusion"));
+    EXPECT_TRUE(rows[1].startsWith(right + QStringLiteral(",anna,equivalent,"))) << rows[1].toStdString();
+    EXPECT_TRUE(rows[2].startsWith(wrong + QStringLiteral(",bill,differs,"))) << rows[2].toStdString();
+    EXPECT_TRUE(rows[2].contains(QStringLiteral("you conclude Lamp 2 (Switch) = off"))) << rows[2].toStdString();
+    EXPECT_TRUE(rows[3].startsWith(broken + QStringLiteral(",carl,error,"))) << rows[3].toStdString();
+}
+
+TEST_F(CheckProgram, ARelationStandingApartDoesNotStopTheCheck)
+{
+    const QString model = save_model_with(QStringLiteral("stray"), [](SheetModel& s, Palettes& p) {
+        relate(s, p, "IF", {{&place(s, p, "Physics", "Lamp.mof", 1)}});
+        relate(s, p, "THEN", {{&place(s, p, "Physics", "Lamp.mof", 1)}});
+        // Half attached, and part of no rule.
+        relate(s, p, "and", {{&place(s, p, "Physics", "Lamp.mof", 0)}});
+    });
+    const Outcome o = check(model, examples + QStringLiteral("/MA.txt"));
+    EXPECT_EQ(o.status, 0) << o.err.toStdString();
+    EXPECT_TRUE(o.out.startsWith(model + QStringLiteral(": "))) << o.out.toStdString();
+    EXPECT_FALSE(o.err.contains(QStringLiteral("not attached"))) << o.err.toStdString();
 }
 
 } // namespace

@@ -52,6 +52,9 @@ TEST(HisFile, WhatTheWindowShows)
         {"window form", his_window_stream(rich), QStringLiteral("annotated\r\nby the teacher\r\n")},
         {"Greek single-byte text", "\r\n\r\n\r\n\xc1\xe8\xde\xed\xe1\r\n", QStringLiteral("\r\nΑθήνα\r\n")},
         {"four bytes only", "\r\n\r\n", QString()},
+        // A history that lost its header keeps its first event whole.
+        {"writer form without a header", "9 : 00 : 00\t00 : 00 : 00\tOpen model\r\n",
+            QStringLiteral("9 : 00 : 00\t00 : 00 : 00\tOpen model\r\n")},
         {"too short", "\x01\x00\x00", std::nullopt},
         {"window form that is not RTF", QByteArray("\x01\x00\x00\x00hello", 9), std::nullopt},
     };

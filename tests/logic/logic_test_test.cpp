@@ -90,14 +90,35 @@ TEST_F(LogicTestFixture, EachTestWritesTheRuleFileAndShowsTheAnswer)
     EXPECT_EQ(test.test_counter(), 2);
 }
 
-TEST_F(LogicTestFixture, ErrorAnswerIsShownAsItCame)
+TEST_F(LogicTestFixture, EngineErrorsReachTheLogAndThePupilReadsTheirOwnLanguage)
 {
-    judge.answer = {QStringLiteral("PlException Domain error"), true};
+    judge.answer = {QStringLiteral("PlException Syntax error: Operator expected /tmp/x/prolog.txt:3"), true};
     test.set_reference(dir.filePath("MA.txt"), "Light");
     ASSERT_TRUE(test.run(sheet, {}));
     ASSERT_EQ(notifier.messages.size(), 1U);
-    EXPECT_EQ(notifier.messages[0].text, "PlException Domain error");
+    EXPECT_EQ(notifier.messages[0].text, text("ModelDialogs", "ReferenceUnreadable"));
+    EXPECT_FALSE(notifier.messages[0].text.contains("PlException"));
     EXPECT_EQ(notifier.messages[0].icon, Notifier::Icon::Warning);
+}
+
+TEST_F(LogicTestFixture, RelationsStandingApartAreLeftOutAndNamed)
+{
+    test.set_reference(dir.filePath("MA.txt"), "Light");
+    RuleSheet with_stray = sheet;
+    RuleRelation stray = relation("and", {RuleMember::slider(0), RuleMember{}});
+    stray.label = QStringLiteral("and (7)");
+    with_stray.relations.push_back(stray);
+    std::vector<QString> verdicts;
+    test.on_verdict = [&](const QString& v) { verdicts.push_back(v); };
+    ASSERT_TRUE(test.run(with_stray, {}));
+    ASSERT_EQ(judge.contents.size(), 1U);
+    EXPECT_FALSE(judge.contents[0].contains("and")) << judge.contents[0].toStdString();
+    ASSERT_EQ(notifier.messages.size(), 1U);
+    EXPECT_TRUE(notifier.messages[0].text.startsWith("the verdict"));
+    EXPECT_TRUE(notifier.messages[0].text.contains(text("ModelDialogs", "RelationsIgnored")));
+    EXPECT_TRUE(notifier.messages[0].text.endsWith("and (7)"));
+    EXPECT_EQ(verdicts, std::vector<QString>{notifier.messages[0].text});
+    EXPECT_EQ(test.last_verdict(), notifier.messages[0].text);
 }
 
 TEST_F(LogicTestFixture, RefusedRuleIsNeverJudged)
@@ -171,6 +192,37 @@ TEST_F(LogicTestFixture, ReferenceDialogAcceptsOnlyASubjectWithAReferenceFile)
                 QFileInfo(root.filePath("anna/Light/MA.txt")).canonicalFilePath());
             EXPECT_EQ(test.logic_mode(), 1);
             EXPECT_EQ(test.test_counter(), 1);
+        }
+    }
+}
+
+TEST_F(LogicTestFixture, AReferenceFileWithoutATeachersRuleIsRefusedWhenChosen)
+{
+    QDir root(dir.path());
+    const struct {
+        const char* subject;
+        QByteArray bytes;
+        bool accepted;
+    } cases[] = {
+        {"Rule", "\r\nteacher(1,((entity(1,'L','s','on',-1)))\r\n then \r\n((entity(2,'R','l','lit',-1)))).", true},
+        {"Empty", "", true},
+        {"Model", QByteArray("\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1\0\0binary", 16), false},
+        {"Text", "notes of the lesson\r\n", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.subject);
+        ASSERT_TRUE(root.mkpath(QStringLiteral("anna/") + c.subject));
+        QFile reference(root.filePath(QStringLiteral("anna/%1/MA.txt").arg(c.subject)));
+        ASSERT_TRUE(reference.open(QIODevice::WriteOnly));
+        reference.write(c.bytes);
+        reference.close();
+        test.clear_reference();
+        notifier.messages.clear();
+        EXPECT_EQ(test.accept_reference({root.filePath("anna"), "anna", c.subject}), c.accepted);
+        if (!c.accepted) {
+            ASSERT_EQ(notifier.messages.size(), 1U);
+            EXPECT_EQ(notifier.messages[0].text, text("ModelDialogs", "ReferenceNotARule"));
+            EXPECT_TRUE(test.reference_file().isEmpty());
         }
     }
 }

@@ -210,17 +210,19 @@ TEST(RuleText, HeaderFollowsTheTestCounter)
     EXPECT_FALSE(teacher_text(sheet).contains("start."));
 }
 
-TEST(RuleText, ReferenceTextIsCutAfterItsLastLineFeed)
+TEST(RuleText, ReferenceTextIsKeptWholeAndEndedByALineFeed)
 {
     const struct {
         QByteArray bytes;
         const char* kept;
     } cases[] = {
-        {"\r\nteacher(1,a).\r\n\r\npartial", "\r\nteacher(1,a).\r\n\r\n"},
-        {"no line feed at all", "no line feed at all"},
+        // A teacher's editor left the last line without its line feed.
+        {"\r\nteacher(1,a).\r\n\r\n then \r\n(b)).", "\r\nteacher(1,a).\r\n\r\n then \r\n(b)).\n"},
+        {"no line feed at all", "no line feed at all\n"},
         {"ends with a feed\n", "ends with a feed\n"},
+        {"ends with CR LF\r\n", "ends with CR LF\r\n"},
         {"", ""},
-        {"a\nb\nc", "a\nb\n"},
+        {"a\nb\nc", "a\nb\nc\n"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(reference_text_for_student(c.bytes).toStdString(), c.kept) << c.bytes.toStdString();

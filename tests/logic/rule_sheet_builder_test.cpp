@@ -152,12 +152,6 @@ TEST_F(RuleSheetBuilderTest, RelationsWithUnattachedMembersAreRefused)
                 t.relate("IF", {{nullptr, nullptr, &empty}});
                 t.relate("THEN", {{&slider(t.room())}});
             }},
-        {"OR lying apart from the rule", "or",
-            [](RuleSheetBuilderTest& t) {
-                t.relate("IF", {{&slider(t.lamp())}});
-                t.relate("THEN", {{&slider(t.room())}});
-                t.relate("or", {{&slider(t.switch_())}});
-            }},
         {"member place left empty, as by a file member that was not found", "and",
             [](RuleSheetBuilderTest& t) {
                 SheetRelation& both = t.relate("and", {{&slider(t.lamp())}, {&slider(t.switch_())}});
@@ -186,6 +180,27 @@ TEST_F(RuleSheetBuilderTest, RelationsWithUnattachedMembersAreRefused)
         ASSERT_EQ(notifier.messages.size(), 1U);
         EXPECT_TRUE(notifier.messages[0].text.startsWith(text("RuleUnattached")));
     }
+}
+
+TEST_F(RuleSheetBuilderTest, RelationsLyingApartFromTheRuleAreLeftOutAndNamed)
+{
+    relate("IF", {{&slider(lamp())}});
+    relate("THEN", {{&slider(room())}});
+    relate("or", {{&slider(switch_())}});
+    logical("not");
+    const RuleTextResult result = build_rule_text(build_rule_sheet(sheet), {});
+    ASSERT_FALSE(result.refusal) << result.refusal->key.toStdString();
+    EXPECT_FALSE(result.text.contains("or")) << result.text.toStdString();
+    EXPECT_FALSE(result.text.contains("not"));
+    ASSERT_EQ(result.ignored.size(), 2);
+    EXPECT_TRUE(result.ignored[0].startsWith(primset_logical("or")->get_name() + " ("));
+    EXPECT_TRUE(result.ignored[1].startsWith(primset_logical("not")->get_name() + " ("));
+
+    // The file is written; the caller tells the pupil what was left out.
+    QTemporaryDir dir;
+    const RuleFileOutcome outcome = save_rule_file(build_rule_sheet(sheet), dir.filePath("MA.txt"), false, 0, {});
+    EXPECT_TRUE(outcome.written());
+    EXPECT_EQ(outcome.ignored, result.ignored);
 }
 
 TEST_F(RuleSheetBuilderTest, CountsComeBeforeAttachment)
