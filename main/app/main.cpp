@@ -92,8 +92,10 @@ int main(int argc, char* argv[])
     window_options.program_dir = places.program_dir();
     window_options.grapher_program = QDir(places.program_dir()).filePath(QStringLiteral("grapher"));
     window_options.language_index = language->language_index();
+    window_options.teacher = school->current_is_teacher();
     tessary::ModelWindow model_window(frame.palettes(), notifier, window_options);
     frame.set_model_window(&model_window);
+    frame.set_entity_editor_starter([&model_window] { return model_window.start_entity_editor(false); });
     frame.set_notepad(&model_window.notepad());
     const auto show_model = [&frame, &model_window](const QString& path) {
         if (!path.isEmpty())

@@ -20,11 +20,13 @@
 class QAction;
 class QActionGroup;
 class QLabel;
+class QTimer;
 class QToolBar;
 
 namespace tessary {
 
 class CompanionServer;
+class EditorLink;
 class GrapherSession;
 class ModelGraph;
 class Notifier;
@@ -34,6 +36,7 @@ class RunController;
 class SheetModel;
 class SheetScene;
 class SheetView;
+class TrialWatch;
 
 struct ModelWindowOptions {
     QString data_folder;
@@ -45,6 +48,8 @@ struct ModelWindowOptions {
     // The graph program; empty: the graph buttons open no windows.
     QString grapher_program;
     int language_index = 2;
+    // The entity editor; empty: "formwright" in program_dir.
+    QString editor_program;
 };
 
 class ModelWindow final : public QMainWindow {
@@ -78,6 +83,15 @@ public:
     QUrl help_url() const;
     GrapherSession* grapher() const { return session_.get(); }
 
+    // The entity editor (teachers only), optionally on its library
+    // management; false when it could not be started (the user was told).
+    bool start_entity_editor(bool library_manager);
+    // The link to the editor; made with the companion server on first use.
+    EditorLink* ensure_editor_link();
+    bool trial_running() const;
+    // The server the companions report to; null until one is needed.
+    CompanionServer* companion_server() const { return server_.get(); }
+
 signals:
     // The user confirmed the closing question: the program ends.
     void closed();
@@ -106,6 +120,13 @@ private:
     void forget_graphs();
     bool query_save();
 
+    bool ensure_companion_server();
+    bool refuse_save_during_trial();
+    void refresh_library_tab(const QString& library);
+    // Deletes every sheet object of the entity `guid`; returns how many.
+    int remove_entity_objects(const QString& guid);
+    void end_trial(const QString& guid);
+
     Palettes* palettes_;
     Notifier* notifier_;
     ModelWindowOptions options_;
@@ -128,6 +149,9 @@ private:
     std::unique_ptr<GrapherSession> session_;
     std::vector<std::unique_ptr<ModelGraph>> graphs_;
     bool closing_confirmed_ = false;
+    std::unique_ptr<EditorLink> editor_link_;
+    std::unique_ptr<TrialWatch> trial_watch_;
+    QTimer* trial_timer_ = nullptr;
 };
 
 } // namespace tessary
