@@ -167,6 +167,18 @@ TEST_F(ModelWindowEditorTest, OnlyTeachersGetTheEditorCommands)
     EXPECT_TRUE(window->action(QStringLiteral("libraries_of_entities"))->isEnabled());
     EXPECT_TRUE(window->entity_palette().manage_button()->isEnabled());
 
+    // The "…" button starts the editor on its library management; when the
+    // program cannot be started, the teacher is told.
+    ModelWindowOptions missing;
+    missing.data_folder = fixture.data_folder();
+    missing.editor_program = QDir(fixture.data_folder()).filePath(QStringLiteral("no-such-editor"));
+    ModelWindow teacher(fixture.palettes, notifier, missing);
+    teacher.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&teacher));
+    QTest::mouseClick(teacher.entity_palette().manage_button(), Qt::LeftButton);
+    ASSERT_EQ(notifier.messages.size(), 1U);
+    EXPECT_EQ(notifier.messages[0].text, text(QStringLiteral("ModelWindow"), QStringLiteral("Editor not started")));
+
     ModelWindowOptions options;
     options.data_folder = fixture.data_folder();
     options.program_dir = QStringLiteral(TESSARY_PROGRAM_DIR);
