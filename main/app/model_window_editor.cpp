@@ -16,6 +16,7 @@
 #include "sheet/sheet_scene.h"
 
 #include <QDir>
+#include <QTabWidget>
 #include <QTimer>
 
 namespace tessary {
@@ -66,7 +67,11 @@ EditorLink* ModelWindow::ensure_editor_link()
 
     connect(editor_link_.get(), &EditorLink::trial_started, this, [this](const QString& guid) {
         palettes_->add_test_library();
-        refresh_library_tab(QString::fromLatin1(test_library_name));
+        const QString library = QString::fromLatin1(test_library_name);
+        refresh_library_tab(library);
+        // The teacher takes the entity from there next.
+        if (PaletteList* list = entities_->list(library))
+            entities_->tabs()->setCurrentWidget(list);
         trial_watch_->watch(guid);
         trial_timer_->start();
     });

@@ -98,6 +98,8 @@ TEST_F(ModelWindowEditorTest, TrialShowsTheEntityFollowsItsSliderAndItsEndClears
     link->editor_message(2, guid.toLatin1());
     EXPECT_TRUE(window->trial_running());
     ASSERT_EQ(tab_items(QStringLiteral("_test__")), 1);
+    EXPECT_EQ(
+        window->entity_palette().tabs()->currentWidget(), window->entity_palette().list(QStringLiteral("_test__")));
 
     // The teacher drops the entity and drags its slider.
     SheetModel& model = window->model();
