@@ -21,8 +21,8 @@ namespace formwright {
 
 namespace {
 
-const QString test_library = QString::fromLatin1(editor_wire::test_library.data(),
-    static_cast<qsizetype>(editor_wire::test_library.size()));
+const QString test_library
+    = QString::fromLatin1(editor_wire::test_library.data(), static_cast<qsizetype>(editor_wire::test_library.size()));
 
 // The commands' text and tip keys, for a change of language.
 struct ActionKeys {
@@ -160,9 +160,9 @@ bool EditorWindow::select_combination(const std::vector<editor_wire::StatePair>&
 {
     if (!pairs.empty())
         status_->setText(QStringLiteral("Ήρθαν:%1, ιδ:%2, καταστ:%3")
-                .arg(pairs.size())
-                .arg(pairs.back().first)
-                .arg(pairs.back().second));
+                             .arg(pairs.size())
+                             .arg(pairs.back().first)
+                             .arg(pairs.back().second));
     const Combinations* combinations = states_page_->combination_model()->combinations();
     if (!combinations)
         return false;

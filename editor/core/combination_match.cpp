@@ -20,7 +20,8 @@ std::optional<GridCell> match_combination(
         if (group.empty() || group.front().coordinates.size() != pairs.size())
             continue;
         const auto& first = group.front().coordinates;
-        if (!std::all_of(first.begin(), first.end(), [&](const Coordinate& c) { return has_attribute(c.attribute_id); }))
+        if (!std::all_of(
+                first.begin(), first.end(), [&](const Coordinate& c) { return has_attribute(c.attribute_id); }))
             continue;
         for (std::size_t i = 0; i < group.size(); ++i) {
             const auto& coordinates = group[i].coordinates;

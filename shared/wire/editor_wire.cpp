@@ -166,9 +166,8 @@ CommandDecoder::Outcome CommandDecoder::parse(std::size_t& used, std::optional<C
     const std::string_view data(buffer_);
     auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(data[i]); };
     // Past max_command_bytes a message is broken, not late.
-    auto short_of = [&](std::size_t needed) {
-        return needed <= max_command_bytes ? Outcome::need_more : Outcome::malformed;
-    };
+    auto short_of
+        = [&](std::size_t needed) { return needed <= max_command_bytes ? Outcome::need_more : Outcome::malformed; };
     auto ends_at = [&](std::size_t pos) {
         if (data.size() < pos + command_end.size())
             return short_of(pos + command_end.size());

@@ -61,9 +61,8 @@ TEST(EditorReports, EncodeAsTheMainProgramReadsThem)
 
 TEST(EditorReports, RefuseNamesThatAreNoPlainFolderOrGuid)
 {
-    const QString bad_names[] = {QStringLiteral(""), QStringLiteral(".."), QStringLiteral("."),
-        QStringLiteral("../x"), QStringLiteral("a/b"), QStringLiteral("a\\b"), QStringLiteral("a\nb"),
-        QString(128, QLatin1Char('n'))};
+    const QString bad_names[] = {QStringLiteral(""), QStringLiteral(".."), QStringLiteral("."), QStringLiteral("../x"),
+        QStringLiteral("a/b"), QStringLiteral("a\\b"), QStringLiteral("a\nb"), QString(128, QLatin1Char('n'))};
     for (const QString& name : bad_names)
         EXPECT_TRUE(encode_library_report(Report::library_added, name).isEmpty()) << name.toStdString();
     EXPECT_FALSE(encode_library_report(Report::library_added, QString(127, QLatin1Char('n'))).isEmpty());
