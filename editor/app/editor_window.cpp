@@ -545,12 +545,12 @@ bool EditorWindow::close_entity()
 
 void EditorWindow::closeEvent(QCloseEvent* event)
 {
-    if (trial_running_)
-        end_trial();
     if (!ask_to_save()) {
         event->ignore();
         return;
     }
+    if (trial_running_)
+        end_trial();
     close_entity();
     states_page_->preview()->close();
     event->accept();

@@ -99,8 +99,14 @@ TEST_F(EditorTrialTest, ClosingTheWindowEndsARunningTrial)
 {
     QSignalSpy ended(window.get(), &EditorWindow::trial_ended);
     ASSERT_TRUE(window->start_trial());
-    questions->three_way.push_back(Answer::No); // the question about unsaved changes
-    window->close();
+    // Cancel keeps the window open, and the trial with it.
+    questions->three_way.push_back(Answer::Cancel);
+    EXPECT_FALSE(window->close());
+    EXPECT_TRUE(window->trial_running());
+    EXPECT_TRUE(QFileInfo::exists(test_folder()));
+
+    questions->three_way.push_back(Answer::No);
+    EXPECT_TRUE(window->close());
     EXPECT_EQ(ended.count(), 1);
     EXPECT_FALSE(QFileInfo::exists(test_folder()));
 }
