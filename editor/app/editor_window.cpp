@@ -91,6 +91,7 @@ EditorWindow::EditorWindow(EditorPaths paths, std::unique_ptr<Questions> questio
     statusBar()->addWidget(status_, 1);
 
     make_actions();
+    make_trial_actions();
     make_menus();
 
     connect(&document_, &EditorDocument::changed, this, &EditorWindow::refresh);
@@ -140,6 +141,11 @@ EditorWindow::EditorWindow(EditorPaths paths, std::unique_ptr<Questions> questio
     connect(states_page_, &StatesPage::pictures_dropped, this, &EditorWindow::assign_dropped);
     connect(states_page_, &StatesPage::combination_preview_requested, this, &EditorWindow::preview_combination);
     connect(states_page_, &StatesPage::state_activated, this, [this] { edit_state(); });
+
+    store_.set_observer([this](LibraryChange change, const QString& library) {
+        if (library != QLatin1String(editor_wire::test_library))
+            emit library_changed(change, library);
+    });
 
     resize(900, 640);
     refresh();
@@ -295,6 +301,9 @@ void EditorWindow::make_menus()
             tools->addSeparator();
         tools->addAction(action(QString::fromLatin1(name)));
     }
+    tools->addSeparator();
+    tools->addAction(action(QStringLiteral("trial")));
+    tools->addAction(action(QStringLiteral("end_trial")));
 }
 
 void EditorWindow::rebuild_recent_menu()
@@ -370,6 +379,7 @@ void EditorWindow::refresh_enabling()
     attribute_menu_->setEnabled(states && on_entity);
     for (const char* name : {"add_state", "delete_state", "edit_state"})
         action(QString::fromLatin1(name))->setEnabled(states && on_states);
+    apply_trial_enabling();
 }
 
 void EditorWindow::inform(int key, const QString& detail)
@@ -457,11 +467,15 @@ bool EditorWindow::save()
         inform(192, saved.message());
         return false;
     }
+    if (!document_.library_name().isEmpty() && document_.library_name() != QLatin1String(editor_wire::test_library))
+        emit library_changed(LibraryChange::entities_changed, document_.library_name());
     return true;
 }
 
 bool EditorWindow::save_as()
 {
+    if (trial_running_)
+        end_trial();
     while (true) {
         if (!save_check())
             return false;
@@ -500,6 +514,8 @@ bool EditorWindow::save_as()
         }
         config_.add_recent_file(document_.file_path());
         rebuild_recent_menu();
+        if (!library.isEmpty() && library != QLatin1String(editor_wire::test_library))
+            emit library_changed(LibraryChange::entities_changed, library);
         return true;
     }
 }
@@ -533,6 +549,8 @@ void EditorWindow::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    if (trial_running_)
+        end_trial();
     close_entity();
     states_page_->preview()->close();
     event->accept();

@@ -8,6 +8,7 @@
 #include "editor/core/editor_document.h"
 #include "editor/core/editor_texts.h"
 #include "editor/core/library_store.h"
+#include "wire/editor_wire.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -61,6 +62,23 @@ public:
     // Assigns pictures to the combination in (row, column) and the cells after it.
     void assign_dropped(int row, int column, const QStringList& paths);
 
+    // The trial: the entity is written into "_test__" for the main program
+    // to place on its sheet; until it ends, the entity cannot be changed.
+    bool start_trial();
+    void end_trial();
+    bool trial_running() const { return trial_running_; }
+    // Makes the combination of these pairs the current cell of the grid;
+    // false when no group holds it.
+    bool select_combination(const std::vector<editor_wire::StatePair>& pairs);
+    // Loads another language file and gives the commands their new texts.
+    void switch_language(const QString& language_file);
+
+signals:
+    void trial_started(const QString& guid);
+    void trial_ended();
+    // A library changed through this editor (the trial's own library aside).
+    void library_changed(formwright::LibraryChange change, const QString& library);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -88,6 +106,10 @@ private:
     void choose_picture(const QString& path);
     void assign_selected();
     void preview_combination(int row, int column);
+    void make_trial_actions();
+    void apply_trial_enabling();
+    void retranslate();
+    void set_stays_on_top(bool on);
 
     EditorPaths paths_;
     EditorTexts texts_;
@@ -108,6 +130,7 @@ private:
     EntityPage* entity_page_ = nullptr;
     StatesPage* states_page_ = nullptr;
     QLabel* status_ = nullptr;
+    bool trial_running_ = false;
 };
 
 } // namespace formwright

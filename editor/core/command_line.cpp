@@ -10,6 +10,8 @@ CommandLine parse_command_line(const QStringList& arguments, const EditorConfig&
 {
     CommandLine line;
     QStringList rest = arguments;
+    if (rest.removeAll(QStringLiteral("--try")) > 0)
+        line.start_trial = true;
     // An entity file anywhere on the line is opened; the rest keep their places.
     for (qsizetype i = rest.size() - 1; i >= 0; --i) {
         const QString& argument = rest[i];

@@ -14,6 +14,8 @@ struct CommandLine {
     QString language_file; // bare file name; empty: the built-in captions
     bool open_library_manager = false;
     QString file_to_open;
+    // "--try": start a trial of the opened file once the window is shown.
+    bool start_trial = false;
 };
 
 // `arguments` without the program name.

@@ -121,7 +121,10 @@ int LibraryStore::create_library(const QString& name)
     const QStringList existing = QDir(root_).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     if (existing.contains(name, Qt::CaseInsensitive) || QFileInfo::exists(*path))
         return 184;
-    return QDir().mkdir(*path) ? 0 : 188;
+    if (!QDir().mkdir(*path))
+        return 188;
+    notify(LibraryChange::library_added, name);
+    return 0;
 }
 
 Status LibraryStore::copy_entity(const QString& from, const QString& file_name, const QString& to) const
@@ -139,7 +142,9 @@ Status LibraryStore::copy_entity(const QString& from, const QString& file_name, 
         return bytes.status();
     if (Status written = tessary::write_file_atomically(*target, *bytes); !written)
         return written;
-    return copy_companions(*source, *target, file_name);
+    Status companions = copy_companions(*source, *target, file_name);
+    notify(LibraryChange::entities_changed, to);
+    return companions;
 }
 
 Status LibraryStore::copy_companions(const QString& source, const QString& target, const QString& file_name) const
@@ -196,6 +201,7 @@ Status LibraryStore::remove_entity(const QString& library, const QString& file_n
     // removeRecursively does not follow symbolic links out of the folder.
     if (const auto images = confined_path(folder, images_name(file_name)); images && QFileInfo(*images).isDir())
         QDir(*images).removeRecursively();
+    notify(LibraryChange::entities_changed, library);
     return {};
 }
 
@@ -207,7 +213,14 @@ Status LibraryStore::remove_library(const QString& library) const
     // removeRecursively does not follow symbolic links out of the folder.
     if (!QDir(*folder).removeRecursively())
         return Status::error(ErrorCode::WriteFailed, QStringLiteral("Could not delete the library %1").arg(library));
+    notify(LibraryChange::library_removed, library);
     return {};
+}
+
+void LibraryStore::notify(LibraryChange change, const QString& library) const
+{
+    if (observer_)
+        observer_(change, library);
 }
 
 } // namespace formwright

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 namespace formwright {
@@ -17,12 +18,19 @@ struct LibraryEntity {
     QString file_name; // the real file name ("truck.v2.mof")
 };
 
+enum class LibraryChange { entities_changed, library_removed, library_added };
+
 class LibraryStore {
 public:
+    // Told after every change a library window elsewhere must show: a move
+    // tells the destination, then the source.
+    using Observer = std::function<void(LibraryChange, const QString& library)>;
+
     // `root` is the ActiveLibraries folder (created by create_library when missing).
     explicit LibraryStore(QString root);
 
     const QString& root() const { return root_; }
+    void set_observer(Observer observer) { observer_ = std::move(observer); }
     // Library folders, sorted by name.
     QStringList libraries() const;
     // The entity files of a library, sorted by name; empty for a bad name.
@@ -48,7 +56,10 @@ private:
     tessary::Expected<QString> entity_file(const QString& library, const QString& file_name) const;
     tessary::Status copy_companions(const QString& source, const QString& target, const QString& file_name) const;
 
+    void notify(LibraryChange change, const QString& library) const;
+
     QString root_;
+    Observer observer_;
 };
 
 } // namespace formwright

@@ -1,6 +1,8 @@
 // Feeds arbitrary bytes to the companion server's message splitter the way
-// a connection does: in pieces, with a bounded buffer.
+// a connection does: in pieces, with a bounded buffer; the editor's reports
+// then go through the checks that guard the library paths.
 #include "companions/companion_server.h"
+#include "wire/editor_wire.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -29,6 +31,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
             if (parsed.used == 0 || parsed.used > buffer.size())
                 __builtin_trap();
+            const tessary::CompanionMessage& message = *parsed.message;
+            if (message.kind == tessary::CompanionMessage::Kind::Editor) {
+                // A name the editor's reports get through is one plain folder name.
+                const auto report = editor_wire::read_editor_report(message.editor_code, message.payload);
+                if (report && !report->text.isEmpty()
+                    && (report->text.contains(QLatin1Char('/')) || report->text.contains(QLatin1Char('\\'))
+                        || report->text == QLatin1String("..") || report->text == QLatin1String(".")))
+                    __builtin_trap();
+            }
             buffer.erase(0, parsed.used);
         }
         if (buffer.size() >= limit)

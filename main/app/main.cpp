@@ -140,8 +140,10 @@ int main(int argc, char* argv[])
             prolog->set_language(language->language_index());
         return prolog.get();
     };
+    window_options.teacher = school->current_is_teacher();
     tessary::ModelWindow model_window(frame.palettes(), notifier, window_options);
     frame.set_model_window(&model_window);
+    frame.set_entity_editor_starter([&model_window] { return model_window.start_entity_editor(false); });
     frame.set_notepad(&model_window.notepad());
     frame.set_history_toggle([&model_window] {
         tessary::HistoryWindow& history = model_window.history_window();

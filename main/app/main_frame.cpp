@@ -304,6 +304,10 @@ void MainFrame::start_entity_editor()
 {
     if (!school_ || !school_->current_is_teacher())
         return;
+    if (editor_starter_) {
+        editor_starter_();
+        return;
+    }
     const std::shared_ptr<Language> language = current_language();
     const int index = language ? language->language_index() : 0;
     const QString program = QDir(QApplication::applicationDirPath()).filePath(QStringLiteral("formwright"));

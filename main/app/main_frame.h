@@ -71,6 +71,9 @@ public:
     void set_history_toggle(std::function<void()> toggle) { history_toggle_ = std::move(toggle); }
     // Messages and the quit question (tests give a recorder).
     void set_notifier(Notifier* notifier);
+    // Starts the entity editor for the launcher's button (the model window
+    // owns the link to it); without one the editor is started unlinked.
+    void set_entity_editor_starter(std::function<bool()> starter) { editor_starter_ = std::move(starter); }
 
     QAction* launcher_action(Launcher command) const;
     QToolBar* launcher() const { return launcher_; }
@@ -106,6 +109,7 @@ private:
     QToolBar* launcher_ = nullptr;
     std::array<QAction*, 6> actions_{};
     QWidget* model_window_ = nullptr;
+    std::function<bool()> editor_starter_;
     QWidget* theme_window_ = nullptr;
     ModelNotepad own_notepad_;
     NotepadWindow* notepad_window_ = nullptr;

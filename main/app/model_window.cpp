@@ -6,9 +6,11 @@
 #include "app/run_controller.h"
 #include "app/tool_icons.h"
 #include "companions/companion_server.h"
+#include "companions/editor_link.h"
 #include "companions/grapher_session.h"
 #include "companions/model_graph.h"
 #include "documents/history_writer.h"
+#include "companions/trial_watch.h"
 #include "library/palettes.h"
 #include "logic/logic_test.h"
 #include "logic/prolog_engine.h"
@@ -116,6 +118,8 @@ ModelWindow::~ModelWindow()
     delete scene_;
     graphs_.clear();
     session_.reset();
+    trial_watch_.reset();
+    editor_link_.reset();
     server_.reset();
 }
 
@@ -169,6 +173,13 @@ void ModelWindow::build_actions()
          })
         make_action(QString::fromLatin1(name), QString::fromLatin1(key))->setEnabled(false);
     make_action(QStringLiteral("language"), QStringLiteral("Language Selection"))->setEnabled(false);
+    // The entity editor, for teachers: on its entity page or its library management.
+    for (const auto& [name, library_manager] : std::initializer_list<std::pair<const char*, bool>>{
+             {"entities_libraries", false}, {"libraries_of_entities", true}}) {
+        QAction* editor = action(QString::fromLatin1(name));
+        editor->setEnabled(options_.teacher);
+        connect(editor, &QAction::triggered, this, [this, library_manager] { start_entity_editor(library_manager); });
+    }
 
     // Help
     QAction* help = make_action(QStringLiteral("help"), QStringLiteral("HelpPdf"), QKeySequence::HelpContents);
@@ -362,6 +373,7 @@ void ModelWindow::build_palettes()
             entities_->add_group(library, *group);
     }
     entities_->manage_button()->setVisible(options_.teacher);
+    connect(entities_->manage_button(), &QToolButton::clicked, this, [this] { start_entity_editor(true); });
 
     relations_ = new PaletteWidget(PaletteWidget::Kind::Relations, this);
     relations_->setObjectName(QStringLiteral("relation_palette"));
@@ -542,6 +554,8 @@ void ModelWindow::command_open()
 
 void ModelWindow::command_save()
 {
+    if (refuse_save_during_trial())
+        return;
     if (path_.isEmpty())
         command_save_as();
     else
@@ -550,6 +564,9 @@ void ModelWindow::command_save()
 
 void ModelWindow::command_save_as()
 {
+    // A model saved now would name the trial's library, which goes away.
+    if (refuse_save_during_trial())
+        return;
     if (options_.school) {
         save_as_dialog(false);
         return;
@@ -622,15 +639,9 @@ bool ModelWindow::ensure_grapher()
         return true;
     if (options_.grapher_program.isEmpty())
         return false;
-    QByteArray token = make_companion_token();
-    CompanionServer::Options server_options;
-    server_options.port = port_from_environment("TESSARY_PORT_SERVER", 5100);
-    server_options.token = token;
-    server_ = std::make_unique<CompanionServer>(server_options, nullptr, nullptr);
-    if (!server_->start()) {
-        server_.reset();
+    if (!ensure_companion_server())
         return false;
-    }
+    const QByteArray token = server_->token();
     GrapherSession::Options session_options;
     session_options.program = options_.grapher_program;
     session_options.language_index = options_.language_index;

@@ -20,11 +20,13 @@
 class QAction;
 class QActionGroup;
 class QLabel;
+class QTimer;
 class QToolBar;
 
 namespace tessary {
 
 class CompanionServer;
+class EditorLink;
 class GrapherSession;
 class HistoryWindow;
 class HistoryWriter;
@@ -40,6 +42,7 @@ class RunController;
 class SheetModel;
 class SheetScene;
 class SheetView;
+class TrialWatch;
 
 struct ModelWindowOptions {
     QString data_folder;
@@ -64,6 +67,8 @@ struct ModelWindowOptions {
     // The reasoning engine, started at its first use; null when it cannot
     // start.
     std::function<RuleJudge*()> judge;
+    // The entity editor; empty: "formwright" in program_dir.
+    QString editor_program;
 };
 
 class ModelWindow final : public QMainWindow {
@@ -103,6 +108,14 @@ public:
     // The subject and title the model was opened or saved under; empty
     // for a model outside the school's folders.
     const QString& model_subject() const { return subject_; }
+    // The entity editor (teachers only), optionally on its library
+    // management; false when it could not be started (the user was told).
+    bool start_entity_editor(bool library_manager);
+    // The link to the editor; made with the companion server on first use.
+    EditorLink* ensure_editor_link();
+    bool trial_running() const;
+    // The server the companions report to; null until one is needed.
+    CompanionServer* companion_server() const { return server_.get(); }
 
 signals:
     // The user confirmed the closing question: the program ends.
@@ -147,6 +160,12 @@ private:
     bool save_current();
     bool save_reference_to(const QString& path);
     void record(const QString& key, const QStringList& parts = {});
+    bool ensure_companion_server();
+    bool refuse_save_during_trial();
+    void refresh_library_tab(const QString& library);
+    // Deletes every sheet object of the entity `guid`; returns how many.
+    int remove_entity_objects(const QString& guid);
+    void end_trial(const QString& guid);
 
     Palettes* palettes_;
     Notifier* notifier_;
@@ -177,6 +196,9 @@ private:
     std::shared_ptr<ModelFileChooser> files_;
     HistoryWindow* history_window_ = nullptr;
     QString subject_;
+    std::unique_ptr<EditorLink> editor_link_;
+    std::unique_ptr<TrialWatch> trial_watch_;
+    QTimer* trial_timer_ = nullptr;
 };
 
 } // namespace tessary

@@ -116,7 +116,6 @@ PaletteWidget::PaletteWidget(Kind kind, QWidget* parent)
         manage_->setToolTip(text(section, QStringLiteral("Manage the entity libraries")));
         manage_->setObjectName(QStringLiteral("manage_libraries"));
         manage_->setVisible(false);
-        manage_->setEnabled(false); // the library dialogs come later
         header->addWidget(manage_);
         layout->addLayout(header);
     }
@@ -144,6 +143,33 @@ int PaletteWidget::add_group(const QString& title, ObjectList& group)
         emit hint_changed(hint);
     });
     return tabs_->addTab(list, title);
+}
+
+void PaletteWidget::refresh_group(const QString& title, ObjectList& group)
+{
+    const int i = index_of(title);
+    if (i < 0) {
+        add_group(title, group);
+        return;
+    }
+    const bool current = tabs_->currentIndex() == i;
+    QWidget* old = tabs_->widget(i);
+    tabs_->removeTab(i);
+    old->deleteLater();
+    const int added = add_group(title, group);
+    tabs_->tabBar()->moveTab(added, i);
+    if (current)
+        tabs_->setCurrentIndex(i);
+}
+
+void PaletteWidget::remove_group(const QString& title)
+{
+    const int i = index_of(title);
+    if (i < 0)
+        return;
+    QWidget* old = tabs_->widget(i);
+    tabs_->removeTab(i);
+    old->deleteLater();
 }
 
 int PaletteWidget::index_of(const QString& title) const

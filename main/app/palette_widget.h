@@ -57,6 +57,11 @@ public:
     QTabWidget* tabs() const { return tabs_; }
     QLabel* status_line() const { return status_; }
     PaletteList* list(const QString& title) const;
+    // Shows `group` anew after its library was read again (a new tab at the
+    // end when there was none); the tab keeps its place and stays current.
+    void refresh_group(const QString& title, ObjectList& group);
+    // Drops the tab of a library that is gone.
+    void remove_group(const QString& title);
     // The teacher's button that opens the library management ("…").
     QToolButton* manage_button() const { return manage_; }
 

@@ -155,13 +155,37 @@ void SheetObject::zoom(int direction)
 
 QString SheetObject::picture_for_states(bool* out_of_range) const
 {
+    const std::vector<std::pair<std::int32_t, std::int32_t>> set = state_combination(out_of_range);
+    if (set.empty()) {
+        return {};
+    }
+    const auto& table = prototype_->get_state_pictures();
+    if (!table) {
+        return {};
+    }
+    for (const StatePicture& entry : *table) {
+        if (entry.attribute_states.size() != set.size()) {
+            continue;
+        }
+        const bool all = std::all_of(entry.attribute_states.begin(), entry.attribute_states.end(),
+            [&set](const auto& pair) { return std::find(set.begin(), set.end(), pair) != set.end(); });
+        if (all) {
+            return entry.picture_path;
+        }
+    }
+    trace(0, 0, "NO IMAGE PATH");
+    return {};
+}
+
+std::vector<std::pair<std::int32_t, std::int32_t>> SheetObject::state_combination(bool* out_of_range) const
+{
     if (out_of_range != nullptr) {
         *out_of_range = false;
     }
-    if (!is_library_entity()) {
-        return {};
-    }
     std::vector<std::pair<std::int32_t, std::int32_t>> set;
+    if (!is_library_entity()) {
+        return set;
+    }
     const bool discrete = kind() == Kind::Discrete;
     for (int i = 0; i < sliders_->count(); ++i) {
         const Slider* slider = sliders_->get(i);
@@ -191,22 +215,7 @@ QString SheetObject::picture_for_states(bool* out_of_range) const
         }
         set.emplace_back(a->id, a->state_for(v));
     }
-    const auto& table = prototype_->get_state_pictures();
-    if (set.empty() || !table) {
-        return {};
-    }
-    for (const StatePicture& entry : *table) {
-        if (entry.attribute_states.size() != set.size()) {
-            continue;
-        }
-        const bool all = std::all_of(entry.attribute_states.begin(), entry.attribute_states.end(),
-            [&set](const auto& pair) { return std::find(set.begin(), set.end(), pair) != set.end(); });
-        if (all) {
-            return entry.picture_path;
-        }
-    }
-    trace(0, 0, "NO IMAGE PATH");
-    return {};
+    return set;
 }
 
 AttributeList* SheetObject::slider_attributes()

@@ -9,7 +9,9 @@
 #include <QRect>
 #include <QString>
 
+#include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace tessary {
@@ -64,6 +66,10 @@ public:
     // QString when the prototype's own picture stays. `out_of_range` tells
     // whether a value lay outside its attribute's range (inverted look).
     QString picture_for_states(bool* out_of_range = nullptr) const;
+    // The (attribute id, state index) pairs of the current attribute values
+    // of a library entity (empty for other objects), as its pictures and the
+    // entity editor's grid know them.
+    std::vector<std::pair<std::int32_t, std::int32_t>> state_combination(bool* out_of_range = nullptr) const;
 
     // SliderOwner
     AttributeList* slider_attributes() override;

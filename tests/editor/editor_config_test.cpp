@@ -37,6 +37,7 @@ TEST(EditorConfig, CommandLineChoosesLanguageLinkAndLibraryManager)
         bool linked;
         bool library;
         QString file;
+        bool trial = false;
     } cases[] = {
         {{}, QStringLiteral("greek2.txt"), false, false, {}},
         {{QStringLiteral("tessary"), QStringLiteral("2")}, QStringLiteral("english2.txt"), true, false, {}},
@@ -45,6 +46,9 @@ TEST(EditorConfig, CommandLineChoosesLanguageLinkAndLibraryManager)
         {{QStringLiteral("tessary"), QString(), QStringLiteral("lib")}, QStringLiteral("english2.txt"), true, true, {}},
         {{QStringLiteral("tessary"), QStringLiteral("9")}, QString(), true, false, {}},
         {{QStringLiteral("/x/truck.mof")}, QStringLiteral("greek2.txt"), false, false, QStringLiteral("/x/truck.mof")},
+        // "--try" anywhere; the other arguments keep their places.
+        {{QStringLiteral("tessary"), QStringLiteral("--try"), QStringLiteral("2"), QStringLiteral("/x/truck.mof")},
+            QStringLiteral("english2.txt"), true, false, QStringLiteral("/x/truck.mof"), true},
     };
     for (const auto& c : cases) {
         const CommandLine line = parse_command_line(c.arguments, config);
@@ -52,6 +56,7 @@ TEST(EditorConfig, CommandLineChoosesLanguageLinkAndLibraryManager)
         EXPECT_EQ(line.linked, c.linked);
         EXPECT_EQ(line.open_library_manager, c.library);
         EXPECT_EQ(line.file_to_open, c.file);
+        EXPECT_EQ(line.start_trial, c.trial);
     }
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
