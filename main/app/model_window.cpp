@@ -2,6 +2,7 @@
 
 #include "app/palette_widget.h"
 #include "app/run_controller.h"
+#include "app/sheet_commands.h"
 #include "app/tool_icons.h"
 #include "companions/companion_server.h"
 #include "companions/grapher_session.h"
@@ -27,6 +28,8 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QToolBar>
@@ -60,9 +63,15 @@ ModelWindow::ModelWindow(Palettes& palettes, Notifier& notifier, ModelWindowOpti
     scene_->set_picture_loader(palettes_->picture_loader());
     view_ = new SheetView(*scene_, this);
     run_ = new RunController(*model_, *scene_, this);
+    commands_ = new SheetCommands(*model_, *scene_, *view_, *notifier_, *this);
+    connect(commands_, &SheetCommands::changed, this, [this] { update_title(); });
+    connect(commands_, &SheetCommands::background_changed, this,
+        [this](const QString& path) { document_.background_path = path; });
 
     build_actions();
+    build_sheet_command_actions();
     build_menus();
+    add_sheet_command_menus();
     build_palettes();
     build_tool_bars();
 
@@ -104,6 +113,7 @@ ModelWindow::~ModelWindow()
 {
     // The sheet's view, items and timer point into the model: they go first.
     delete run_;
+    delete commands_;
     delete view_;
     delete scene_;
     graphs_.clear();
@@ -182,9 +192,9 @@ void ModelWindow::build_actions()
     connect(clear, &QAction::triggered, this, &ModelWindow::command_new);
     addAction(clear);
     QAction* zoom_in = make_action(QStringLiteral("zoom_in"), QStringLiteral("Zoom in"), QKeySequence::ZoomIn);
-    connect(zoom_in, &QAction::triggered, this, [this] { view_->zoom_by(1.2); });
+    connect(zoom_in, &QAction::triggered, this, [this] { commands_->zoom_in(); });
     QAction* zoom_out = make_action(QStringLiteral("zoom_out"), QStringLiteral("Zoom out"), QKeySequence::ZoomOut);
-    connect(zoom_out, &QAction::triggered, this, [this] { view_->zoom_by(1 / 1.2); });
+    connect(zoom_out, &QAction::triggered, this, [this] { commands_->zoom_out(); });
 
     // Run buttons
     QAction* play = make_action(QStringLiteral("play"), QStringLiteral("run"), QKeySequence(Qt::Key_F5));
@@ -639,6 +649,58 @@ void ModelWindow::closeEvent(QCloseEvent* event)
     closing_confirmed_ = true;
     event->accept();
     emit closed();
+}
+
+// --- sheet commands ---------------------------------------------------------------
+
+void ModelWindow::build_sheet_command_actions()
+{
+    QAction* copy = make_action(QStringLiteral("copy"), QStringLiteral("Copy"), QKeySequence::Copy);
+    copy->setText(text(QStringLiteral("Copy")));
+    copy->setToolTip(text(QStringLiteral("Copy")));
+    connect(copy, &QAction::triggered, commands_, &SheetCommands::copy);
+    addAction(copy);
+    QAction* paste = make_action(QStringLiteral("paste"), QStringLiteral("Paste"), QKeySequence::Paste);
+    paste->setText(text(QStringLiteral("Paste")));
+    paste->setToolTip(text(QStringLiteral("Paste")));
+    connect(paste, &QAction::triggered, commands_, &SheetCommands::paste);
+    addAction(paste);
+    QAction* background = make_action(QStringLiteral("background"), QStringLiteral("Background"));
+    background->setText(text(QStringLiteral("Background")));
+    connect(background, &QAction::triggered, commands_, &SheetCommands::choose_background);
+    QAction* hide_background = make_action(QStringLiteral("hide_background"), QStringLiteral("Disable Background"));
+    hide_background->setText(text(QStringLiteral("Disable Background")));
+    connect(hide_background, &QAction::triggered, commands_, &SheetCommands::hide_background);
+    QAction* picture = make_action(QStringLiteral("export_picture"), QStringLiteral("Export picture"));
+    picture->setText(text(QStringLiteral("Export picture")));
+    connect(picture, &QAction::triggered, commands_, &SheetCommands::choose_export_picture);
+    QAction* print = action(QStringLiteral("print"));
+    print->setEnabled(true);
+    connect(print, &QAction::triggered, this, &ModelWindow::command_print);
+}
+
+void ModelWindow::add_sheet_command_menus()
+{
+    const QList<QMenu*> menus = menuBar()->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly);
+    for (QMenu* menu : menus) {
+        if (menu->title() == ui_text(QStringLiteral("Models")))
+            menu->insertAction(action(QStringLiteral("export")), action(QStringLiteral("export_picture")));
+        if (menu->title() == ui_text(QStringLiteral("Sheet"))) {
+            menu->addSeparator();
+            for (const char* name : {"copy", "paste", "background", "hide_background"})
+                menu->addAction(action(QString::fromLatin1(name)));
+        }
+    }
+}
+
+void ModelWindow::command_print()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintDialog dialog(&printer, this);
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+    if (dialog.exec() == QDialog::Accepted)
+        commands_->print_to(printer);
 }
 
 } // namespace tessary

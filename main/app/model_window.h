@@ -31,6 +31,7 @@ class Notifier;
 class PaletteWidget;
 class Palettes;
 class RunController;
+class SheetCommands;
 class SheetModel;
 class SheetScene;
 class SheetView;
@@ -77,6 +78,8 @@ public:
     // The help page F1 opens.
     QUrl help_url() const;
     GrapherSession* grapher() const { return session_.get(); }
+    // The commands of the sheet's menus: dialogs, copy and paste, zoom, export.
+    SheetCommands& commands() const { return *commands_; }
 
 signals:
     // The user confirmed the closing question: the program ends.
@@ -105,6 +108,10 @@ private:
     void open_help();
     void forget_graphs();
     bool query_save();
+    // Sheet commands: copy, paste, background, export and print.
+    void build_sheet_command_actions();
+    void add_sheet_command_menus();
+    void command_print();
 
     Palettes* palettes_;
     Notifier* notifier_;
@@ -128,6 +135,7 @@ private:
     std::unique_ptr<GrapherSession> session_;
     std::vector<std::unique_ptr<ModelGraph>> graphs_;
     bool closing_confirmed_ = false;
+    SheetCommands* commands_ = nullptr;
 };
 
 } // namespace tessary
