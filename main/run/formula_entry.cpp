@@ -133,8 +133,8 @@ FormulaVerdict check_formula_entry(SheetRelation& relation, const QString& typed
     verdict.code = checker.check();
     if (verdict.code != 0) {
         trace(0, 0, "EVALA PROBLEM=%d", verdict.code);
-        verdict.fault_at = QString::fromStdString(text.substr(0, static_cast<size_t>(fault_position(text, verdict.code))))
-                               .size();
+        verdict.fault_at
+            = QString::fromStdString(text.substr(0, static_cast<size_t>(fault_position(text, verdict.code)))).size();
         if (const QString key = formula_message_key(verdict.code); !key.isEmpty())
             verdict.message_keys << key;
         return verdict;

@@ -97,8 +97,7 @@ void SheetClipboard::copy(const std::vector<SheetObject*>& objects, const std::v
         c.kind = r->kind;
         c.formula = r->kind == relation_user_function ? p.get_formula() : QString();
         c.coefficient_count = p.get_coefficient_count();
-        c.coefficients
-            = {p.get_coefficient1(), p.get_coefficient2(), p.get_coefficient3(), p.get_coefficient4()};
+        c.coefficients = {p.get_coefficient1(), p.get_coefficient2(), p.get_coefficient3(), p.get_coefficient4()};
         c.has_activation = p.has_activation_condition();
         c.activation = p.get_activation_condition();
         c.deactivation = p.get_deactivation_condition();

@@ -24,20 +24,13 @@ TEST_F(AttributeRangeTest, RangesOutsideTheDisplayRangeOrNotNumbersAreRefused)
         const char* start;
         bool accepted;
     } cases[] = {
-        {"10", "50", "20", true},
-        {"0", "100", "0", true},
-        {"2,5", "7.5", "3", true},
-        {"5", "3", "3", false},    // minimum above maximum
-        {"0", "0", "0", false},    // an empty range
+        {"10", "50", "20", true}, {"0", "100", "0", true}, {"2,5", "7.5", "3", true},
+        {"5", "3", "3", false}, // minimum above maximum
+        {"0", "0", "0", false}, // an empty range
         {"10", "50", "60", false}, // start above maximum
-        {"-1", "50", "0", false},  // below the display range
-        {"10", "101", "20", false},
-        {"abc", "50", "20", false},
-        {"10", "50", "", false},
-        {"nan", "50", "20", false},
-        {"10", "inf", "20", false},
-        {"1e300", "1e301", "1e300", false},
-        {"10x", "50", "20", false},
+        {"-1", "50", "0", false}, // below the display range
+        {"10", "101", "20", false}, {"abc", "50", "20", false}, {"10", "50", "", false}, {"nan", "50", "20", false},
+        {"10", "inf", "20", false}, {"1e300", "1e301", "1e300", false}, {"10x", "50", "20", false},
         {"12345678901", "50", "20", false}, // longer than the field
     };
     for (const auto& c : cases) {
