@@ -107,8 +107,7 @@ FormulaKeypadDialog::FormulaKeypadDialog(
     variables_->setFocusPolicy(Qt::NoFocus);
     variables_->addItems(start.variables);
     variables_->setToolTip(text(QStringLiteral("double click to insert a name")));
-    connect(variables_, &QListWidget::itemDoubleClicked, this,
-        [this](QListWidgetItem* item) { insert(item->text()); });
+    connect(variables_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) { insert(item->text()); });
     field_->setFocus();
 }
 

@@ -67,6 +67,11 @@ ModelWindow::ModelWindow(Palettes& palettes, Notifier& notifier, ModelWindowOpti
     connect(commands_, &SheetCommands::changed, this, [this] { update_title(); });
     connect(commands_, &SheetCommands::background_changed, this,
         [this](const QString& path) { document_.background_path = path; });
+    connect(commands_, &SheetCommands::graph_chosen, this, &ModelWindow::open_chosen_graph);
+    connect(commands_, &SheetCommands::choosing_graph, this, [this](bool on) {
+        for (const char* name : {"graph1", "graph2", "graph3", "play", "step", "stop"})
+            action(QString::fromLatin1(name))->setEnabled(!on && mode_ == ModellingMode::Quantitative);
+    });
 
     build_actions();
     build_sheet_command_actions();
@@ -609,8 +614,16 @@ void ModelWindow::open_graph(int type)
     }
     if (!ensure_grapher())
         return;
+    // The user clicks the sliders; open_chosen_graph() follows on OK.
+    commands_->begin_graph_choice(type);
+}
+
+void ModelWindow::open_chosen_graph(int type, const std::vector<RunColumn>& columns)
+{
+    if (!session_)
+        return;
     auto graph = std::make_unique<ModelGraph>(session_->registry());
-    const ModelGraph::Outcome outcome = graph->open(type, run_columns(*model_), true);
+    const ModelGraph::Outcome outcome = graph->open(type, columns, sheet_has_computing_relation(*model_));
     if (outcome == ModelGraph::Outcome::Opened)
         graphs_.push_back(std::move(graph));
     else if (outcome == ModelGraph::Outcome::TooFewSeries)

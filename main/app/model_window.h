@@ -31,6 +31,7 @@ class Notifier;
 class PaletteWidget;
 class Palettes;
 class RunController;
+struct RunColumn;
 class SheetCommands;
 class SheetModel;
 class SheetScene;
@@ -112,6 +113,7 @@ private:
     void build_sheet_command_actions();
     void add_sheet_command_menus();
     void command_print();
+    void open_chosen_graph(int type, const std::vector<RunColumn>& columns);
 
     Palettes* palettes_;
     Notifier* notifier_;

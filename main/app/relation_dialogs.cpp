@@ -48,8 +48,8 @@ void place_below_centre(QWidget& dialog)
 {
     if (!dialog.testAttribute(Qt::WA_Resized))
         dialog.adjustSize();
-    const QScreen* screen = dialog.parentWidget() != nullptr ? dialog.parentWidget()->screen()
-                                                               : QGuiApplication::primaryScreen();
+    const QScreen* screen
+        = dialog.parentWidget() != nullptr ? dialog.parentWidget()->screen() : QGuiApplication::primaryScreen();
     if (screen == nullptr)
         return;
     const QRect area = screen->availableGeometry();
@@ -68,8 +68,8 @@ CoefficientsDialog::CoefficientsDialog(SheetRelation& relation, HistorySink* his
     const QStringList values = coefficient_texts(relation);
     count_ = static_cast<int>(values.size());
     auto* form = new QFormLayout;
-    const QString names[] = {
-        text(QStringLiteral("a")), text(QStringLiteral("b")), text(QStringLiteral("c")), text(QStringLiteral("d"))};
+    const QString names[]
+        = {text(QStringLiteral("a")), text(QStringLiteral("b")), text(QStringLiteral("c")), text(QStringLiteral("d"))};
     for (int i = 0; i < count_; ++i) {
         auto* edit = new QLineEdit(values[i], this);
         edit->setObjectName(QStringLiteral("coefficient%1").arg(i + 1));
@@ -101,7 +101,8 @@ ConstantValuesDialog::ConstantValuesDialog(SheetRelation& relation, HistorySink*
     setObjectName(QStringLiteral("constant_values_dialog"));
     setWindowTitle(text(QStringLiteral("Slider Constants Assignment")));
     auto* form = new QFormLayout;
-    const QString labels[] = {text(QStringLiteral("Little")), text(QStringLiteral("More")), text(QStringLiteral("Much"))};
+    const QString labels[]
+        = {text(QStringLiteral("Little")), text(QStringLiteral("More")), text(QStringLiteral("Much"))};
     const ConstantControl* control = relation.constant_control();
     for (int i = 0; i < 3; ++i) {
         const double v = control != nullptr ? control->values[static_cast<size_t>(i)] : 0.0;
@@ -162,14 +163,15 @@ ConditionDialog::ConditionDialog(
         label->setToolTip(row_names[row]);
         grid->addWidget(label, row + 1, 0);
         operators_[row] = new QComboBox(this);
-        operators_[row]->setObjectName(row == 0 ? QStringLiteral("activation_operator")
-                                                : QStringLiteral("deactivation_operator"));
+        operators_[row]->setObjectName(
+            row == 0 ? QStringLiteral("activation_operator") : QStringLiteral("deactivation_operator"));
         for (const QString& entry : entries)
             operators_[row]->addItem(entry);
         operators_[row]->setToolTip(row_names[row]);
         grid->addWidget(operators_[row], row + 1, 1);
         values_[row] = new QLineEdit(this);
-        values_[row]->setObjectName(row == 0 ? QStringLiteral("activation_value") : QStringLiteral("deactivation_value"));
+        values_[row]->setObjectName(
+            row == 0 ? QStringLiteral("activation_value") : QStringLiteral("deactivation_value"));
         values_[row]->setMaxLength(9);
         values_[row]->setToolTip(row_names[row]);
         grid->addWidget(values_[row], row + 1, 2);
@@ -209,8 +211,7 @@ void ConditionDialog::accept_conditions()
         return;
     }
     if (!apply_conditions(*relation_, operators_[0]->currentIndex() + 1, values_[0]->text(),
-            operators_[1]->currentIndex() + 1, values_[1]->text(), a->display_minimum, a->display_maximum,
-            *notifier_))
+            operators_[1]->currentIndex() + 1, values_[1]->text(), a->display_minimum, a->display_maximum, *notifier_))
         return;
     Prototype* p = relation_->prototype();
     record_history(history_,
@@ -271,15 +272,14 @@ void AttributeRangeDialog::accept_range()
         reject();
         return;
     }
-    const RangeVerdict verdict
-        = check_attribute_range(*a, fields_[0]->text(), fields_[1]->text(), fields_[2]->text());
+    const RangeVerdict verdict = check_attribute_range(*a, fields_[0]->text(), fields_[1]->text(), fields_[2]->text());
     if (!verdict.accepted) {
         notifier_->show(
             range_refusal_text(*a), text(QStringLiteral("Advice")), Notifier::Buttons::Ok, Notifier::Icon::Warning);
         return;
     }
-    apply_attribute_range(*slider_, verdict, object_name_, fields_[0]->text(), fields_[1]->text(),
-        fields_[2]->text(), history_);
+    apply_attribute_range(
+        *slider_, verdict, object_name_, fields_[0]->text(), fields_[1]->text(), fields_[2]->text(), history_);
     accept();
 }
 

@@ -51,8 +51,8 @@ class ConditionDialog final : public QDialog {
     Q_OBJECT
 public:
     // The relation must have its input (role 1) attached.
-    ConditionDialog(SheetRelation& relation, Slider& input, HistorySink* history, Notifier& notifier,
-        QWidget* parent = nullptr);
+    ConditionDialog(
+        SheetRelation& relation, Slider& input, HistorySink* history, Notifier& notifier, QWidget* parent = nullptr);
     QComboBox* activation_operator() const { return operators_[0]; }
     QComboBox* deactivation_operator() const { return operators_[1]; }
     QLineEdit* activation_value() const { return values_[0]; }

@@ -110,11 +110,10 @@ QMenu* SheetCommands::menu_at(const QPoint& viewport_pos)
         }
     } else if (auto* object_item = item_of_type<ObjectItem>(item, ItemType::Object)) {
         SheetObject* o = &object_item->object();
-        add(text(QStringLiteral("Information")), "information", [this, o] { object_information(*o); })
-            ->setEnabled(o->is_library_entity());
-        add(text(QStringLiteral("Copy")), "copy", [this, o] {
-            clipboard_.copy({o}, {});
-        });
+        add(text(QStringLiteral("Information")), "information", [this, o] {
+            object_information(*o);
+        })->setEnabled(o->is_library_entity());
+        add(text(QStringLiteral("Copy")), "copy", [this, o] { clipboard_.copy({o}, {}); });
     } else {
         if (can_paste())
             add(text(QStringLiteral("Paste")), "paste", [this] { paste(); });
@@ -138,6 +137,13 @@ bool SheetCommands::eventFilter(QObject* watched, QEvent* event)
             return false;
         menu->exec(e->globalPos());
         return true;
+    }
+    if (event->type() == QEvent::MouseButtonPress && choice_) {
+        auto* e = static_cast<QMouseEvent*>(event);
+        if (e->button() == Qt::LeftButton) {
+            choose_slider_at(e->position().toPoint());
+            return true;
+        }
     }
     if (event->type() == QEvent::MouseButtonDblClick && !scene_->logic_view()) {
         auto* e = static_cast<QMouseEvent*>(event);
@@ -273,6 +279,41 @@ void SheetCommands::paste()
     emit changed();
 }
 
+// --- graph choice ---------------------------------------------------------------
+
+void SheetCommands::begin_graph_choice(int type)
+{
+    if (choice_)
+        choice_->close();
+    auto* dialog = new GraphChoiceDialog(type, window_);
+    choice_ = dialog;
+    connect(dialog, &QDialog::finished, this, [this, dialog](int result) {
+        const GraphChoice choice = dialog->choice();
+        emit choosing_graph(false);
+        if (result == QDialog::Accepted)
+            emit graph_chosen(choice.type(), choice.columns());
+    });
+    // At the bottom-left corner of the sheet.
+    const QPoint corner = view_->mapToGlobal(QPoint(0, view_->height()));
+    dialog->move(corner.x(), corner.y() - dialog->height());
+    dialog->show();
+    emit choosing_graph(true);
+}
+
+bool SheetCommands::choose_slider_at(const QPoint& viewport_pos)
+{
+    if (!choice_)
+        return false;
+    auto* item = item_of_type<SliderItem>(view_->itemAt(viewport_pos), ItemType::Slider);
+    if (item == nullptr)
+        return false;
+    for (const RunColumn& column : run_columns(*model_)) {
+        if (column.slider == &item->slider())
+            return choice_->add(column);
+    }
+    return false;
+}
+
 // --- zoom -------------------------------------------------------------------------
 
 bool SheetCommands::zoom_in()
@@ -318,13 +359,13 @@ Status SheetCommands::set_background(const QString& path)
 
 void SheetCommands::choose_background()
 {
-    const QString path = QFileDialog::getOpenFileName(window_, text(QStringLiteral("Import Image")), QString(),
-        text(QStringLiteral("Pictures (*.bmp *.png *.jpg)")));
+    const QString path = QFileDialog::getOpenFileName(
+        window_, text(QStringLiteral("Import Image")), QString(), text(QStringLiteral("Pictures (*.bmp *.png *.jpg)")));
     if (path.isEmpty())
         return;
     if (const Status status = set_background(path); !status.ok())
-        notifier_->show(status.message(), text(QStringLiteral("Advice")), Notifier::Buttons::Ok,
-            Notifier::Icon::Warning);
+        notifier_->show(
+            status.message(), text(QStringLiteral("Advice")), Notifier::Buttons::Ok, Notifier::Icon::Warning);
 }
 
 void SheetCommands::hide_background()
@@ -353,7 +394,8 @@ Status SheetCommands::export_picture(const QString& path)
     if (source.isEmpty())
         source = QRectF(0, 0, 820, 650);
     const QSize size = source.size().toSize();
-    const Status failed = Status::error(ErrorCode::WriteFailed, text(QStringLiteral("File not written")) + QLatin1Char(' ') + path);
+    const Status failed
+        = Status::error(ErrorCode::WriteFailed, text(QStringLiteral("File not written")) + QLatin1Char(' ') + path);
 
     if (suffix == QLatin1String("svg")) {
         QSaveFile file(path);
@@ -423,8 +465,10 @@ void SheetCommands::print_to(QPrinter& printer)
             Notifier::Icon::Error);
         return;
     }
-    render(painter, printer.pageLayout().paintRectPixels(printer.resolution()).translated(
-                        -printer.pageLayout().paintRectPixels(printer.resolution()).topLeft()));
+    render(painter,
+        printer.pageLayout()
+            .paintRectPixels(printer.resolution())
+            .translated(-printer.pageLayout().paintRectPixels(printer.resolution()).topLeft()));
     painter.end();
 }
 

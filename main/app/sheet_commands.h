@@ -6,6 +6,7 @@
 // in one place and then emits changed(), so the window can repaint, mark
 // the model modified and, later, record it for undo.
 
+#include "app/graph_choice_dialog.h"
 #include "app/relation_dialogs.h"
 #include "platform/status.h"
 #include "run/sheet_clipboard.h"
@@ -76,7 +77,19 @@ public:
     // Draws the whole sheet scaled into the printer's page.
     void print_to(QPrinter& printer);
 
+    // The attribute choice of a graph (1), bar chart (2) or value table (3):
+    // while its window is open, a click on a slider adds it as a series.
+    void begin_graph_choice(int type);
+    GraphChoiceDialog* graph_choice() const { return choice_; }
+    // A left click on the sheet at `viewport_pos` during the choice.
+    bool choose_slider_at(const QPoint& viewport_pos);
+
 signals:
+    // The graph choice ended with OK: its type and the chosen sliders.
+    void graph_chosen(int type, const std::vector<RunColumn>& columns);
+    // The graph choice started (true) or ended (false).
+    void choosing_graph(bool on);
+
     // The model was changed by a command.
     void changed();
     // The background picture changed: its path (empty: none shown).
@@ -99,6 +112,7 @@ private:
     SheetZoom zoom_;
     QString background_path_;
     QPointer<InformationWindow> information_;
+    QPointer<GraphChoiceDialog> choice_;
 };
 
 } // namespace tessary

@@ -2,9 +2,12 @@
 // relation and range dialogs, zoom, copy and paste, export and print.
 
 #include "app/formula_keypad_dialog.h"
+#include "app/graph_choice_dialog.h"
 #include "app/model_window.h"
 #include "app/relation_dialogs.h"
 #include "app/sheet_commands.h"
+#include "companions/graph_record.h"
+#include "companions/grapher_session.h"
 #include "model/sheet_relation.h"
 #include "platform/language.h"
 #include "run/sheet_model.h"
@@ -24,6 +27,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSvgRenderer>
+#include <QTcpServer>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -311,7 +315,8 @@ TEST_F(SheetCommandsTest, CopyAndPasteTwiceAddsOneCopyAtTheOffset)
     EXPECT_EQ(model().relations().count(), 2);
     EXPECT_EQ(model().objects().get(2)->x, x0 + 155);
     SheetRelation* copy = model().relations().get(1);
-    EXPECT_EQ(copy->slider_in_role(1), model().objects().get(2)->sliders().find_by_attribute(q.first->attribute_index()));
+    EXPECT_EQ(
+        copy->slider_in_role(1), model().objects().get(2)->sliders().find_by_attribute(q.first->attribute_index()));
     EXPECT_NE(window->scene().item_of(copy), nullptr);
 }
 
@@ -334,7 +339,8 @@ TEST_F(SheetCommandsTest, ThePictureExportsReadBackAndAFolderThatCannotBeWritten
     info.start(QStringLiteral("pdfinfo"), {pdf});
     ASSERT_TRUE(info.waitForFinished(10000));
     EXPECT_EQ(info.exitCode(), 0);
-    EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput()).contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))));
+    EXPECT_TRUE(
+        QString::fromUtf8(info.readAllStandardOutput()).contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))));
 
     // A folder that is a file cannot be written, whoever runs the test.
     QFile blocker(dir.filePath(QStringLiteral("not-a-folder")));
@@ -358,7 +364,8 @@ TEST_F(SheetCommandsTest, PrintingPutsTheSheetOnOnePage)
     info.start(QStringLiteral("pdfinfo"), {printer.outputFileName()});
     ASSERT_TRUE(info.waitForFinished(10000));
     const QByteArray out = info.readAllStandardOutput();
-    EXPECT_TRUE(QString::fromUtf8(out).contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n")))) << out.toStdString();
+    EXPECT_TRUE(QString::fromUtf8(out).contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))))
+        << out.toStdString();
     EXPECT_TRUE(out.contains("(Print Model)")) << out.toStdString();
     EXPECT_TRUE(notifier.messages.empty());
 }
@@ -386,6 +393,64 @@ TEST_F(SheetCommandsTest, ABackgroundThatIsNoPictureIsRefusedAndTheSheetStays)
     for (const char* name : {"notes.bmp", "damaged.png", "huge.png", "missing.png"})
         EXPECT_FALSE(commands.set_background(dir.filePath(QString::fromLatin1(name))).ok()) << name;
     EXPECT_EQ(commands.background_path(), dir.filePath(QStringLiteral("good.png")));
+}
+
+} // namespace
+} // namespace tessary
+
+namespace tessary {
+namespace {
+
+quint16 free_port()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+TEST(GraphChoiceWithGrapher, TwoClickedSlidersReachTheGraphProgram)
+{
+    for (const char* name : {"TESSARY_PORT_SERVER", "TESSARY_PORT_GRAPHER", "TESSARY_PORT_EDITOR"})
+        qputenv(name, QByteArray::number(free_port()));
+    testing::SheetFixture fixture;
+    RecordingNotifier notifier;
+    ModelWindowOptions options;
+    options.data_folder = fixture.data_folder();
+    options.program_dir = QStringLiteral(TESSARY_PROGRAM_DIR);
+    options.open_url = [](const QUrl&) { return true; };
+    options.grapher_program = QStringLiteral(TESSARY_PROGRAM_DIR "/grapher");
+    auto window = std::make_unique<ModelWindow>(fixture.palettes, notifier, options);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    const auto q = fixture.build_quantitative(window->model());
+    window->scene().rebuild();
+
+    window->action(QStringLiteral("graph1"))->trigger();
+    GraphChoiceDialog* choice = window->commands().graph_choice();
+    ASSERT_NE(choice, nullptr);
+    EXPECT_FALSE(window->action(QStringLiteral("graph2"))->isEnabled());
+    const auto click_slider = [&](Slider* slider) {
+        SliderItem* item = window->scene().item_of(slider);
+        ASSERT_NE(item, nullptr);
+        QTest::mouseClick(window->view().viewport(), Qt::LeftButton, {},
+            window->view().mapFromScene(item->sceneBoundingRect().center()));
+    };
+    click_slider(q.first);
+    click_slider(q.first);
+    click_slider(q.second);
+    ASSERT_EQ(choice->list()->count(), 2);
+    click_button(*choice, "ok");
+    EXPECT_TRUE(window->action(QStringLiteral("graph2"))->isEnabled());
+
+    ASSERT_NE(window->grapher(), nullptr);
+    GraphRegistry& registry = window->grapher()->registry();
+    ASSERT_EQ(registry.records().size(), 1u);
+    EXPECT_EQ(registry.records()[0]->count(), 2);
+    // The graph program answers with the window it opened.
+    for (int i = 0; i < 200 && registry.companion_windows().empty(); ++i)
+        QTest::qWait(50);
+    EXPECT_FALSE(registry.companion_windows().empty());
+    EXPECT_TRUE(notifier.messages.empty());
 }
 
 } // namespace
