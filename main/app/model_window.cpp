@@ -684,7 +684,8 @@ void ModelWindow::build_sheet_command_actions()
     QAction* hide_background = make_action(QStringLiteral("hide_background"), QStringLiteral("Disable Background"));
     hide_background->setText(text(QStringLiteral("Disable Background")));
     connect(hide_background, &QAction::triggered, commands_, &SheetCommands::hide_background);
-    QAction* picture = make_action(QStringLiteral("export_picture"), QStringLiteral("Export picture"));
+    QAction* picture = make_action(QStringLiteral("export_picture"), QStringLiteral("Export picture"),
+        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
     picture->setText(text(QStringLiteral("Export picture")));
     connect(picture, &QAction::triggered, commands_, &SheetCommands::choose_export_picture);
     QAction* print = action(QStringLiteral("print"));
