@@ -20,8 +20,22 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
+#include <QUrl>
 
 #include <cstdio>
+
+namespace {
+
+// One folder name per class and user, whatever characters their names hold.
+QString recovery_name(const tessary::School& school)
+{
+    const auto& user = school.current_user();
+    const QString name = user ? user->class_name + QLatin1Char('-') + user->user : QStringLiteral("anyone");
+    return QString::fromLatin1(QUrl::toPercentEncoding(name));
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -92,6 +106,9 @@ int main(int argc, char* argv[])
     window_options.program_dir = places.program_dir();
     window_options.grapher_program = QDir(places.program_dir()).filePath(QStringLiteral("grapher"));
     window_options.language_index = language->language_index();
+    // The recovery copy of the open model, in the user's own folder.
+    window_options.recovery_folder = QDir(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation))
+                                         .filePath(QStringLiteral("recovery/") + recovery_name(*school));
     tessary::ModelWindow model_window(frame.palettes(), notifier, window_options);
     frame.set_model_window(&model_window);
     frame.set_notepad(&model_window.notepad());
@@ -105,6 +122,8 @@ int main(int argc, char* argv[])
         model_window.activateWindow();
     };
     QObject::connect(&instance, &tessary::SingleInstance::file_requested, &model_window, show_model);
+    if (model_window.offer_recovery())
+        show_model({});
     if (!file.isEmpty())
         show_model(file);
     return QApplication::exec();

@@ -32,6 +32,7 @@
 #include <QPrinter>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -68,6 +69,15 @@ ModelWindow::ModelWindow(Palettes& palettes, Notifier& notifier, ModelWindowOpti
     connect(commands_, &SheetCommands::background_changed, this,
         [this](const QString& path) { document_.background_path = path; });
     connect(commands_, &SheetCommands::graph_chosen, this, &ModelWindow::open_chosen_graph);
+    autosave_timer_ = new QTimer(this);
+    autosave_timer_->setSingleShot(true);
+    connect(autosave_timer_, &QTimer::timeout, this, &ModelWindow::write_recovery);
+    connect(commands_, &SheetCommands::changed, this, &ModelWindow::schedule_autosave);
+    connect(scene_, &SheetScene::model_changed, this, &ModelWindow::schedule_autosave);
+    connect(run_, &RunController::run_ended, this, [this] {
+        if (unsaved_changes_)
+            write_recovery();
+    });
     connect(commands_, &SheetCommands::choosing_graph, this, [this](bool on) {
         for (const char* name : {"graph1", "graph2", "graph3", "play", "step", "stop"})
             action(QString::fromLatin1(name))->setEnabled(!on && mode_ == ModellingMode::Quantitative);
@@ -498,6 +508,7 @@ bool ModelWindow::save_to(const QString& path)
     }
     path_ = ModelPaths::from_model_path(path).model();
     update_title();
+    drop_recovery();
     return true;
 }
 
@@ -555,6 +566,7 @@ void ModelWindow::command_new()
     scene_->set_background_picture({});
     scene_->rebuild();
     update_title();
+    drop_recovery();
 }
 
 void ModelWindow::toggle_equation_view()
@@ -715,6 +727,78 @@ void ModelWindow::command_print()
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
     if (dialog.exec() == QDialog::Accepted)
         commands_->print_to(printer);
+}
+
+// --- autosave -----------------------------------------------------------------------
+
+QString ModelWindow::recovery_path() const
+{
+    if (options_.recovery_folder.isEmpty())
+        return {};
+    return QDir(options_.recovery_folder).filePath(QStringLiteral("recovery.mdl"));
+}
+
+void ModelWindow::schedule_autosave()
+{
+    if (recovery_path().isEmpty())
+        return;
+    unsaved_changes_ = true;
+    autosave_timer_->start(options_.autosave_delay_ms);
+}
+
+void ModelWindow::write_recovery()
+{
+    const QString path = recovery_path();
+    if (path.isEmpty() || !unsaved_changes_)
+        return;
+    autosave_timer_->stop();
+    if (!QDir().mkpath(options_.recovery_folder)) {
+        statusBar()->showMessage(text(QStringLiteral("Recovery copy not written")));
+        return;
+    }
+    ModelSaveOptions save_options;
+    save_options.write_xml_twin = false;
+    const ModelSaveResult result = save_model(*model_, document_, ModelPaths::from_model_path(path), save_options);
+    if (!result.ok) {
+        // A full disk must not stop the pupil: the next change tries again.
+        trace(1, 0, "Recovery copy not written: %s", qUtf8Printable(result.error));
+        statusBar()->showMessage(text(QStringLiteral("Recovery copy not written")));
+        return;
+    }
+    unsaved_changes_ = false;
+}
+
+void ModelWindow::drop_recovery()
+{
+    unsaved_changes_ = false;
+    if (autosave_timer_ != nullptr)
+        autosave_timer_->stop();
+    const QString path = recovery_path();
+    if (path.isEmpty())
+        return;
+    const ModelPaths paths = ModelPaths::from_model_path(path);
+    for (const QString& file : {paths.model(), paths.history_text()})
+        QFile::remove(file);
+}
+
+bool ModelWindow::offer_recovery()
+{
+    const QString path = recovery_path();
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return false;
+    const Notifier::Answer answer = notifier_->show(text(QStringLiteral("Restore recovery copy")),
+        text(QStringLiteral("Warning")), Notifier::Buttons::YesNo, Notifier::Icon::Question);
+    if (answer != Notifier::Answer::Yes) {
+        drop_recovery();
+        return false;
+    }
+    if (!open_file(path))
+        return false;
+    // The restored model has no file of its own until the pupil saves it.
+    path_.clear();
+    update_title();
+    unsaved_changes_ = true;
+    return true;
 }
 
 } // namespace tessary

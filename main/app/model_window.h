@@ -20,6 +20,7 @@
 class QAction;
 class QActionGroup;
 class QLabel;
+class QTimer;
 class QToolBar;
 
 namespace tessary {
@@ -47,6 +48,10 @@ struct ModelWindowOptions {
     // The graph program; empty: the graph buttons open no windows.
     QString grapher_program;
     int language_index = 2;
+    // Where the recovery copy of the open model is kept; empty: none.
+    QString recovery_folder;
+    // How long after the last change the recovery copy is written.
+    int autosave_delay_ms = 60000;
 };
 
 class ModelWindow final : public QMainWindow {
@@ -81,6 +86,11 @@ public:
     GrapherSession* grapher() const { return session_.get(); }
     // The commands of the sheet's menus: dialogs, copy and paste, zoom, export.
     SheetCommands& commands() const { return *commands_; }
+    // A recovery copy left by a crash: asks whether to restore it and
+    // opens it as an untitled model. False when there is none or the user
+    // declined (the copy is then removed).
+    bool offer_recovery();
+    QString recovery_path() const;
 
 signals:
     // The user confirmed the closing question: the program ends.
@@ -114,6 +124,11 @@ private:
     void add_sheet_command_menus();
     void command_print();
     void open_chosen_graph(int type, const std::vector<RunColumn>& columns);
+    // Autosave: a change restarts the delay; a save or "don't save" drops
+    // the copy.
+    void schedule_autosave();
+    void write_recovery();
+    void drop_recovery();
 
     Palettes* palettes_;
     Notifier* notifier_;
@@ -138,6 +153,8 @@ private:
     std::vector<std::unique_ptr<ModelGraph>> graphs_;
     bool closing_confirmed_ = false;
     SheetCommands* commands_ = nullptr;
+    QTimer* autosave_timer_ = nullptr;
+    bool unsaved_changes_ = false;
 };
 
 } // namespace tessary

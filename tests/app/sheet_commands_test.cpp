@@ -34,6 +34,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include <functional>
 
 namespace tessary {
@@ -451,6 +453,139 @@ TEST(GraphChoiceWithGrapher, TwoClickedSlidersReachTheGraphProgram)
         QTest::qWait(50);
     EXPECT_FALSE(registry.companion_windows().empty());
     EXPECT_TRUE(notifier.messages.empty());
+}
+
+} // namespace
+} // namespace tessary
+
+namespace tessary {
+namespace {
+
+TEST(Autosave, AChangeIsWrittenToTheRecoveryCopyAndOfferedAtTheNextStart)
+{
+    testing::SheetFixture fixture;
+    QTemporaryDir recovery;
+    ModelWindowOptions options;
+    options.data_folder = fixture.data_folder();
+    options.program_dir = QStringLiteral(TESSARY_PROGRAM_DIR);
+    options.open_url = [](const QUrl&) { return true; };
+    options.recovery_folder = recovery.filePath(QStringLiteral("pupil"));
+    options.autosave_delay_ms = 50;
+    RecordingNotifier notifier;
+    {
+        ModelWindow window(fixture.palettes, notifier, options);
+        EXPECT_FALSE(window.offer_recovery());
+        const auto q = fixture.build_quantitative(window.model());
+        window.scene().rebuild();
+        window.commands().toggle_values(*q.first); // a change by a command
+        for (int i = 0; i < 100 && !QFileInfo::exists(window.recovery_path()); ++i)
+            QTest::qWait(20);
+        ASSERT_TRUE(QFileInfo::exists(window.recovery_path()));
+        // The window goes without a save, as in a crash.
+    }
+    {
+        notifier.answers = {Notifier::Answer::No};
+        ModelWindow declined(fixture.palettes, notifier, options);
+        // Kept for the answer below: a "No" removes it, so copy it first.
+        QFile::copy(declined.recovery_path(), recovery.filePath(QStringLiteral("kept.mdl")));
+        EXPECT_FALSE(declined.offer_recovery());
+        EXPECT_FALSE(QFileInfo::exists(declined.recovery_path()));
+        QFile::copy(recovery.filePath(QStringLiteral("kept.mdl")), declined.recovery_path());
+    }
+    notifier.answers = {Notifier::Answer::Yes};
+    ModelWindow restored(fixture.palettes, notifier, options);
+    ASSERT_TRUE(restored.offer_recovery());
+    EXPECT_EQ(restored.model().objects().count(), 2);
+    EXPECT_EQ(restored.model().relations().count(), 1);
+    EXPECT_TRUE(restored.model_path().isEmpty());
+    EXPECT_EQ(notifier.messages.back().text, text(QStringLiteral("Restore recovery copy")));
+
+    // A save drops the copy.
+    EXPECT_TRUE(restored.save_to(recovery.filePath(QStringLiteral("saved.mdl"))));
+    EXPECT_FALSE(QFileInfo::exists(restored.recovery_path()));
+}
+
+} // namespace
+} // namespace tessary
+
+namespace tessary {
+namespace {
+
+ModelWindowOptions crash_options(testing::SheetFixture& fixture, const QString& folder)
+{
+    ModelWindowOptions options;
+    options.data_folder = fixture.data_folder();
+    options.program_dir = QStringLiteral(TESSARY_PROGRAM_DIR);
+    options.open_url = [](const QUrl&) { return true; };
+    options.recovery_folder = folder;
+    options.autosave_delay_ms = 100;
+    return options;
+}
+
+// The child of the crash test: changes a model and waits to be killed.
+TEST(AutosaveCrashChild, ChangesAModelAndWaits)
+{
+    const QString folder = qEnvironmentVariable("TESSARY_CRASH_CHILD_FOLDER");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "run by the crash test only";
+    testing::SheetFixture fixture;
+    RecordingNotifier notifier;
+    ModelWindow window(fixture.palettes, notifier, crash_options(fixture, folder));
+    // The model names its entities by their place in this data folder.
+    QDir().mkpath(folder);
+    QFile place(QDir(folder).filePath(QStringLiteral("data_folder.txt")));
+    ASSERT_TRUE(place.open(QIODevice::WriteOnly));
+    place.write(fixture.data_folder().toUtf8());
+    place.close();
+    const auto q = fixture.build_quantitative(window.model());
+    window.scene().rebuild();
+    window.commands().toggle_values(*q.second);
+    QTest::qWait(60000);
+}
+
+TEST(AutosaveCrash, AKilledProgramLeavesARecoveryCopyThatRestoresTheModel)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("pupil"));
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TESSARY_CRASH_CHILD_FOLDER"), folder);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(),
+        {QStringLiteral("--gtest_filter=AutosaveCrashChild.ChangesAModelAndWaits")});
+    ASSERT_TRUE(child.waitForStarted(10000));
+    const QString copy = QDir(folder).filePath(QStringLiteral("recovery.mdl"));
+    for (int i = 0; i < 300 && !QFileInfo::exists(copy); ++i)
+        QTest::qWait(50);
+    QTest::qWait(300); // after the autosave delay
+    ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
+    ASSERT_TRUE(child.waitForFinished(10000));
+    EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
+    ASSERT_TRUE(QFileInfo::exists(copy));
+
+    // The child's data folder outlives it (nothing cleans up after a kill):
+    // the next start finds the model's entities there, as the program would.
+    QFile place(QDir(folder).filePath(QStringLiteral("data_folder.txt")));
+    ASSERT_TRUE(place.open(QIODevice::ReadOnly));
+    const QString child_data = QString::fromUtf8(place.readAll());
+    ASSERT_FALSE(child_data.isEmpty());
+    testing::SheetFixture fixture;
+    RecordingNotifier notifier;
+    Palettes palettes{notifier};
+    palettes.load(QStringLiteral(TESSARY_PROGRAM_DIR "/objects"), child_data);
+    notifier.answers = {Notifier::Answer::Yes};
+    ModelWindowOptions options = crash_options(fixture, folder);
+    options.data_folder = child_data;
+    ModelWindow window(palettes, notifier, options);
+    ASSERT_TRUE(window.offer_recovery()) << notifier.messages.back().text.toStdString();
+    ASSERT_EQ(window.model().objects().count(), 2);
+    EXPECT_EQ(window.model().relations().count(), 1);
+    // The change made before the crash is there.
+    const Slider* shown = window.model().objects().get(1)->sliders().get(0);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->show_values);
+    QDir(QFileInfo(child_data).path()).removeRecursively();
 }
 
 } // namespace
