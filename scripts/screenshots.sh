@@ -91,7 +91,15 @@ keys "$model" ctrl+e
 shoot equation-view.png
 keys "$model" ctrl+e
 
+# The graph's series: the Speed and Temperature sliders, then OK.
 keys "$model" ctrl+g
+choice=$(window_of "Choose attributes")
+for point in "622 249" "922 249"; do
+  # shellcheck disable=SC2086  # two numbers
+  xdotool mousemove --sync $point click 1
+  sleep 0.4
+done
+keys "$choice" Return
 grapher=$(window_of grapher --class || true)
 keys "$model" F5
 sleep 4

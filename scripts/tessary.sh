@@ -12,7 +12,7 @@ cd "$root"
 
 packages=(
   g++ cmake ninja-build ccache pkg-config git
-  qt6-base-dev qt6-multimedia-dev qt6-image-formats-plugins libqt6svg6 libgl-dev
+  qt6-base-dev qt6-multimedia-dev qt6-image-formats-plugins libqt6svg6 qt6-svg-dev libgl-dev
   libgsf-1-dev swi-prolog-core
   googletest libgtest-dev libgmock-dev libbenchmark-dev libmuparser-dev clang libclang-rt-dev
   xvfb xauth xdotool fonts-dejavu-core clang-format clang-tidy poppler-utils locales

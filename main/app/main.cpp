@@ -26,10 +26,20 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QIcon>
+#include <QStandardPaths>
+#include <QUrl>
 
 #include <cstdio>
 
 namespace {
+
+// One folder name per class and user, whatever characters their names hold.
+QString recovery_name(const tessary::School& school)
+{
+    const auto& user = school.current_user();
+    const QString name = user ? user->class_name + QLatin1Char('-') + user->user : QStringLiteral("anyone");
+    return QString::fromLatin1(QUrl::toPercentEncoding(name));
+}
 
 void describe_options(QCommandLineParser& parser)
 {
@@ -141,6 +151,9 @@ int main(int argc, char* argv[])
         return prolog.get();
     };
     window_options.teacher = school->current_is_teacher();
+    // The recovery copy of the open model, in the user's own folder.
+    window_options.recovery_folder = QDir(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation))
+                                         .filePath(QStringLiteral("recovery/") + recovery_name(*school));
     tessary::ModelWindow model_window(frame.palettes(), notifier, window_options);
     frame.set_model_window(&model_window);
     frame.set_entity_editor_starter([&model_window] { return model_window.start_entity_editor(false); });
@@ -162,6 +175,8 @@ int main(int argc, char* argv[])
         model_window.activateWindow();
     };
     QObject::connect(&instance, &tessary::SingleInstance::file_requested, &model_window, show_model);
+    if (model_window.offer_recovery())
+        show_model({});
     if (!file.isEmpty())
         show_model(file);
     return QApplication::exec();

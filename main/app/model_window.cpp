@@ -4,6 +4,7 @@
 #include "app/manual_page.h"
 #include "app/palette_widget.h"
 #include "app/run_controller.h"
+#include "app/sheet_commands.h"
 #include "app/tool_icons.h"
 #include "companions/companion_server.h"
 #include "companions/editor_link.h"
@@ -36,8 +37,11 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -69,10 +73,30 @@ ModelWindow::ModelWindow(Palettes& palettes, Notifier& notifier, ModelWindowOpti
     scene_->set_picture_loader(palettes_->picture_loader());
     view_ = new SheetView(*scene_, this);
     run_ = new RunController(*model_, *scene_, this);
+    commands_ = new SheetCommands(*model_, *scene_, *view_, *notifier_, *this);
+    connect(commands_, &SheetCommands::changed, this, [this] { update_title(); });
+    connect(commands_, &SheetCommands::background_changed, this,
+        [this](const QString& path) { document_.background_path = path; });
+    connect(commands_, &SheetCommands::graph_chosen, this, &ModelWindow::open_chosen_graph);
+    autosave_timer_ = new QTimer(this);
+    autosave_timer_->setSingleShot(true);
+    connect(autosave_timer_, &QTimer::timeout, this, &ModelWindow::write_recovery);
+    connect(commands_, &SheetCommands::changed, this, &ModelWindow::schedule_autosave);
+    connect(scene_, &SheetScene::model_changed, this, &ModelWindow::schedule_autosave);
+    connect(run_, &RunController::run_ended, this, [this] {
+        if (unsaved_changes_)
+            write_recovery();
+    });
+    connect(commands_, &SheetCommands::choosing_graph, this, [this](bool on) {
+        for (const char* name : {"graph1", "graph2", "graph3", "play", "step", "stop"})
+            action(QString::fromLatin1(name))->setEnabled(!on && mode_ == ModellingMode::Quantitative);
+    });
 
     build_actions();
     build_school_actions();
+    build_sheet_command_actions();
     build_menus();
+    add_sheet_command_menus();
     build_palettes();
     build_tool_bars();
 
@@ -114,6 +138,7 @@ ModelWindow::~ModelWindow()
 {
     // The sheet's view, items and timer point into the model: they go first.
     delete run_;
+    delete commands_;
     delete view_;
     delete scene_;
     graphs_.clear();
@@ -201,9 +226,9 @@ void ModelWindow::build_actions()
     connect(clear, &QAction::triggered, this, &ModelWindow::command_new);
     addAction(clear);
     QAction* zoom_in = make_action(QStringLiteral("zoom_in"), QStringLiteral("Zoom in"), QKeySequence::ZoomIn);
-    connect(zoom_in, &QAction::triggered, this, [this] { view_->zoom_by(1.2); });
+    connect(zoom_in, &QAction::triggered, this, [this] { commands_->zoom_in(); });
     QAction* zoom_out = make_action(QStringLiteral("zoom_out"), QStringLiteral("Zoom out"), QKeySequence::ZoomOut);
-    connect(zoom_out, &QAction::triggered, this, [this] { view_->zoom_by(1 / 1.2); });
+    connect(zoom_out, &QAction::triggered, this, [this] { commands_->zoom_out(); });
 
     // Classroom display: Ctrl+= zooms in as well (no Shift needed), Ctrl+0
     // shows the sheet at its own size, and large text serves a projector.
@@ -537,6 +562,7 @@ bool ModelWindow::save_to(const QString& path)
     }
     path_ = ModelPaths::from_model_path(path).model();
     update_title();
+    drop_recovery();
     return true;
 }
 
@@ -608,6 +634,7 @@ void ModelWindow::command_new()
     scene_->set_background_picture({});
     scene_->rebuild();
     update_title();
+    drop_recovery();
 }
 
 void ModelWindow::toggle_equation_view()
@@ -661,8 +688,16 @@ void ModelWindow::open_graph(int type)
     }
     if (!ensure_grapher())
         return;
+    // The user clicks the sliders; open_chosen_graph() follows on OK.
+    commands_->begin_graph_choice(type);
+}
+
+void ModelWindow::open_chosen_graph(int type, const std::vector<RunColumn>& columns)
+{
+    if (!session_)
+        return;
     auto graph = std::make_unique<ModelGraph>(session_->registry());
-    const ModelGraph::Outcome outcome = graph->open(type, run_columns(*model_), true);
+    const ModelGraph::Outcome outcome = graph->open(type, columns, sheet_has_computing_relation(*model_));
     if (outcome == ModelGraph::Outcome::Opened)
         graphs_.push_back(std::move(graph));
     else if (outcome == ModelGraph::Outcome::TooFewSeries)
@@ -708,6 +743,131 @@ void ModelWindow::closeEvent(QCloseEvent* event)
     closing_confirmed_ = true;
     event->accept();
     emit closed();
+}
+
+// --- sheet commands ---------------------------------------------------------------
+
+void ModelWindow::build_sheet_command_actions()
+{
+    QAction* copy = make_action(QStringLiteral("copy"), QStringLiteral("Copy"), QKeySequence::Copy);
+    copy->setText(text(QStringLiteral("Copy")));
+    copy->setToolTip(text(QStringLiteral("Copy")));
+    connect(copy, &QAction::triggered, commands_, &SheetCommands::copy);
+    addAction(copy);
+    QAction* paste = make_action(QStringLiteral("paste"), QStringLiteral("Paste"), QKeySequence::Paste);
+    paste->setText(text(QStringLiteral("Paste")));
+    paste->setToolTip(text(QStringLiteral("Paste")));
+    connect(paste, &QAction::triggered, commands_, &SheetCommands::paste);
+    addAction(paste);
+    QAction* background = make_action(QStringLiteral("background"), QStringLiteral("Background"));
+    background->setText(text(QStringLiteral("Background")));
+    connect(background, &QAction::triggered, commands_, &SheetCommands::choose_background);
+    QAction* hide_background = make_action(QStringLiteral("hide_background"), QStringLiteral("Disable Background"));
+    hide_background->setText(text(QStringLiteral("Disable Background")));
+    connect(hide_background, &QAction::triggered, commands_, &SheetCommands::hide_background);
+    QAction* picture = make_action(QStringLiteral("export_picture"), QStringLiteral("Export picture"),
+        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
+    picture->setText(text(QStringLiteral("Export picture")));
+    connect(picture, &QAction::triggered, commands_, &SheetCommands::choose_export_picture);
+    QAction* print = action(QStringLiteral("print"));
+    print->setEnabled(true);
+    connect(print, &QAction::triggered, this, &ModelWindow::command_print);
+}
+
+void ModelWindow::add_sheet_command_menus()
+{
+    const QList<QMenu*> menus = menuBar()->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly);
+    for (QMenu* menu : menus) {
+        if (menu->title() == ui_text(QStringLiteral("Models")))
+            menu->insertAction(action(QStringLiteral("export")), action(QStringLiteral("export_picture")));
+        if (menu->title() == ui_text(QStringLiteral("Sheet"))) {
+            menu->addSeparator();
+            for (const char* name : {"copy", "paste", "background", "hide_background"})
+                menu->addAction(action(QString::fromLatin1(name)));
+        }
+    }
+}
+
+void ModelWindow::command_print()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintDialog dialog(&printer, this);
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+    if (dialog.exec() == QDialog::Accepted)
+        commands_->print_to(printer);
+}
+
+// --- autosave -----------------------------------------------------------------------
+
+QString ModelWindow::recovery_path() const
+{
+    if (options_.recovery_folder.isEmpty())
+        return {};
+    return QDir(options_.recovery_folder).filePath(QStringLiteral("recovery.mdl"));
+}
+
+void ModelWindow::schedule_autosave()
+{
+    if (recovery_path().isEmpty())
+        return;
+    unsaved_changes_ = true;
+    autosave_timer_->start(options_.autosave_delay_ms);
+}
+
+void ModelWindow::write_recovery()
+{
+    const QString path = recovery_path();
+    if (path.isEmpty() || !unsaved_changes_)
+        return;
+    autosave_timer_->stop();
+    if (!QDir().mkpath(options_.recovery_folder)) {
+        statusBar()->showMessage(text(QStringLiteral("Recovery copy not written")));
+        return;
+    }
+    ModelSaveOptions save_options;
+    save_options.write_xml_twin = false;
+    const ModelSaveResult result = save_model(*model_, document_, ModelPaths::from_model_path(path), save_options);
+    if (!result.ok) {
+        // A full disk must not stop the pupil: the next change tries again.
+        trace(1, 0, "Recovery copy not written: %s", qUtf8Printable(result.error));
+        statusBar()->showMessage(text(QStringLiteral("Recovery copy not written")));
+        return;
+    }
+    unsaved_changes_ = false;
+}
+
+void ModelWindow::drop_recovery()
+{
+    unsaved_changes_ = false;
+    if (autosave_timer_ != nullptr)
+        autosave_timer_->stop();
+    const QString path = recovery_path();
+    if (path.isEmpty())
+        return;
+    const ModelPaths paths = ModelPaths::from_model_path(path);
+    for (const QString& file : {paths.model(), paths.history_text()})
+        QFile::remove(file);
+}
+
+bool ModelWindow::offer_recovery()
+{
+    const QString path = recovery_path();
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return false;
+    const Notifier::Answer answer = notifier_->show(text(QStringLiteral("Restore recovery copy")),
+        text(QStringLiteral("Warning")), Notifier::Buttons::YesNo, Notifier::Icon::Question);
+    if (answer != Notifier::Answer::Yes) {
+        drop_recovery();
+        return false;
+    }
+    if (!open_file(path))
+        return false;
+    // The restored model has no file of its own until the pupil saves it.
+    path_.clear();
+    update_title();
+    unsaved_changes_ = true;
+    return true;
 }
 
 } // namespace tessary

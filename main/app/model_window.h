@@ -39,6 +39,8 @@ class Notifier;
 class PaletteWidget;
 class Palettes;
 class RunController;
+struct RunColumn;
+class SheetCommands;
 class SheetModel;
 class SheetScene;
 class SheetView;
@@ -69,6 +71,10 @@ struct ModelWindowOptions {
     std::function<RuleJudge*()> judge;
     // The entity editor; empty: "formwright" in program_dir.
     QString editor_program;
+    // Where the recovery copy of the open model is kept; empty: none.
+    QString recovery_folder;
+    // How long after the last change the recovery copy is written.
+    int autosave_delay_ms = 60000;
 };
 
 class ModelWindow final : public QMainWindow {
@@ -101,6 +107,13 @@ public:
     // The help page F1 opens.
     QUrl help_url() const;
     GrapherSession* grapher() const { return session_.get(); }
+    // The commands of the sheet's menus: dialogs, copy and paste, zoom, export.
+    SheetCommands& commands() const { return *commands_; }
+    // A recovery copy left by a crash: asks whether to restore it and
+    // opens it as an untitled model. False when there is none or the user
+    // declined (the copy is then removed).
+    bool offer_recovery();
+    QString recovery_path() const;
 
     // Models in the school's folders (model_window_files.cpp).
     LogicTest& logic_test() const { return *logic_test_; }
@@ -144,6 +157,16 @@ private:
     void open_help();
     void forget_graphs();
     bool query_save();
+    // Sheet commands: copy, paste, background, export and print.
+    void build_sheet_command_actions();
+    void add_sheet_command_menus();
+    void command_print();
+    void open_chosen_graph(int type, const std::vector<RunColumn>& columns);
+    // Autosave: a change restarts the delay; a save or "don't save" drops
+    // the copy.
+    void schedule_autosave();
+    void write_recovery();
+    void drop_recovery();
 
     // Models in the school's folders (model_window_files.cpp).
     void build_school_actions();
@@ -199,6 +222,9 @@ private:
     std::unique_ptr<EditorLink> editor_link_;
     std::unique_ptr<TrialWatch> trial_watch_;
     QTimer* trial_timer_ = nullptr;
+    SheetCommands* commands_ = nullptr;
+    QTimer* autosave_timer_ = nullptr;
+    bool unsaved_changes_ = false;
 };
 
 } // namespace tessary

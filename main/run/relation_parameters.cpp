@@ -1,5 +1,6 @@
 #include "run/relation_parameters.h"
 
+#include "model/history_sink.h"
 #include "model/sheet_relation.h"
 #include "platform/language.h"
 #include "platform/notifier.h"
@@ -33,6 +34,56 @@ TypedCoefficients read_coefficients(const QStringList& typed)
         result.history += QLatin1String(names[i]) + typed[i];
     }
     return result;
+}
+
+QString relation_history_name(SheetRelation& relation)
+{
+    Prototype* p = relation.prototype();
+    const QString caption = p == nullptr ? QString() : p->get_caption().isEmpty() ? p->get_name() : p->get_caption();
+    return caption + QLatin1Char('(') + relation.serial_text + QLatin1Char(')');
+}
+
+QStringList coefficient_texts(SheetRelation& relation)
+{
+    QStringList texts;
+    Prototype* p = relation.prototype();
+    if (p == nullptr)
+        return texts;
+    const int n = std::clamp(p->get_coefficient_count(), 0, 4);
+    const int values[] = {p->get_coefficient1(), p->get_coefficient2(), p->get_coefficient3(), p->get_coefficient4()};
+    for (int i = 0; i < n; ++i)
+        texts << QString::number(values[i]);
+    return texts;
+}
+
+void apply_coefficients(SheetRelation& relation, const QStringList& typed, HistorySink* history)
+{
+    Prototype* p = relation.prototype();
+    if (p == nullptr)
+        return;
+    const TypedCoefficients c = read_coefficients(typed);
+    p->set_coefficients(c.values[0], c.values[1], c.values[2], c.values[3]);
+    record_history(history,
+        text(QStringLiteral("History"), QStringLiteral("Define Constants")) + QLatin1Char('\t')
+            + relation_history_name(relation) + QLatin1Char('\t') + c.history);
+}
+
+void apply_constant_values(SheetRelation& relation, const QStringList& typed, HistorySink* history)
+{
+    ConstantControl* control = relation.constant_control();
+    if (control == nullptr)
+        return;
+    QString line = text(QStringLiteral("History"), QStringLiteral("Define Constants")) + QLatin1Char('\t')
+        + relation_history_name(relation) + QLatin1Char('\t');
+    const QString labels[]
+        = {text(QStringLiteral("Little")), text(QStringLiteral("More")), text(QStringLiteral("Much"))};
+    for (int i = 0; i < 3; ++i) {
+        const QString value = i < typed.size() ? typed[i] : QString();
+        const double v = ConstantControl::parse_value(value);
+        control->values[static_cast<size_t>(i)] = std::isfinite(v) ? v : 0.0;
+        line += QStringLiteral("   ") + labels[i] + QLatin1Char(':') + value;
+    }
+    record_history(history, line);
 }
 
 QString condition_operator(int entry)

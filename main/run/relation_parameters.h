@@ -11,8 +11,13 @@
 
 namespace tessary {
 
+class HistorySink;
 class SheetRelation;
 class Notifier;
+
+// "caption(serial)" of a relation for history lines: the prototype's
+// caption, its name when it has none.
+QString relation_history_name(SheetRelation& relation);
 
 // The leading decimal integer of a typed text; 0 when there is none.
 int leading_integer(const QString& typed);
@@ -24,6 +29,16 @@ struct TypedCoefficients {
     QString history;
 };
 TypedCoefficients read_coefficients(const QStringList& typed);
+
+// The coefficients a relation shows in its dialog (GetCoefficient1..n).
+QStringList coefficient_texts(SheetRelation& relation);
+// The coefficients dialog's OK: stores the typed coefficients and writes
+// the history line "Define Constants" with them.
+void apply_coefficients(SheetRelation& relation, const QStringList& typed, HistorySink* history);
+
+// The values dialog of the constant control: the three typed values
+// ("1,5" is 1.5) become the values of positions 1..3.
+void apply_constant_values(SheetRelation& relation, const QStringList& typed, HistorySink* history);
 
 // The operator entries of the condition lists, 1..6: ">", ">=", "<",
 // "<=", "=", "<>".

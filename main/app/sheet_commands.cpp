@@ -1,0 +1,475 @@
+#include "app/sheet_commands.h"
+
+#include "app/formula_keypad_dialog.h"
+#include "app/relation_dialogs.h"
+#include "model/sheet_object.h"
+#include "model/sheet_relation.h"
+#include "platform/image_converter.h"
+#include "platform/language.h"
+#include "platform/notifier.h"
+#include "run/sheet_model.h"
+#include "sheet/sheet_items.h"
+#include "sheet/sheet_scene.h"
+#include "sheet/sheet_view.h"
+
+#include <QContextMenuEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGraphicsItem>
+#include <QImage>
+#include <QImageReader>
+#include <QMenu>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QSaveFile>
+#include <QSvgGenerator>
+
+namespace tessary {
+
+namespace {
+
+// Pictures larger than this are refused as backgrounds.
+constexpr int max_background_side = 8000;
+
+template <typename Item> Item* item_of_type(QGraphicsItem* item, ItemType type)
+{
+    for (; item != nullptr; item = item->parentItem()) {
+        if (item->type() == static_cast<int>(type))
+            return static_cast<Item*>(item);
+    }
+    return nullptr;
+}
+
+} // namespace
+
+SheetCommands::SheetCommands(SheetModel& model, SheetScene& scene, SheetView& view, Notifier& notifier, QWidget& window)
+    : QObject(&window)
+    , model_(&model)
+    , scene_(&scene)
+    , view_(&view)
+    , notifier_(&notifier)
+    , window_(&window)
+{
+    view.viewport()->installEventFilter(this);
+}
+
+SheetCommands::~SheetCommands() = default;
+
+void SheetCommands::done()
+{
+    scene_->refresh();
+    scene_->update();
+    emit changed();
+}
+
+SheetObject* SheetCommands::owner_of(const Slider& slider) const
+{
+    for (int i = 0; i < model_->objects().count(); ++i) {
+        SheetObject* o = model_->objects().get(i);
+        for (int j = 0; o != nullptr && j < o->sliders().count(); ++j) {
+            if (o->sliders().get(j) == &slider)
+                return o;
+        }
+    }
+    return nullptr;
+}
+
+// --- menus --------------------------------------------------------------------
+
+QMenu* SheetCommands::menu_at(const QPoint& viewport_pos)
+{
+    if (scene_->logic_view())
+        return nullptr;
+    QGraphicsItem* item = view_->itemAt(viewport_pos);
+    auto menu = std::make_unique<QMenu>(window_);
+    menu->setObjectName(QStringLiteral("sheet_menu"));
+    const auto add = [&menu](const QString& caption, const char* name, auto&& act) {
+        QAction* a = menu->addAction(caption);
+        a->setObjectName(QString::fromLatin1(name));
+        QObject::connect(a, &QAction::triggered, menu.get(), act);
+        return a;
+    };
+    if (auto* relation_item = item_of_type<RelationItem>(item, ItemType::Relation)) {
+        SheetRelation* r = &relation_item->relation();
+        if (r->kind == relation_user_function)
+            add(text(QStringLiteral("Mathematical relationship")), "formula", [this, r] { formula(*r); });
+        if (r->is_computing())
+            add(text(QStringLiteral("Condition")), "condition", [this, r] { condition(*r); });
+        if (r->kind == relation_functional)
+            add(text(QStringLiteral("Assignment of Constants")), "coefficients", [this, r] { coefficients(*r); });
+        else if (r->kind == relation_semi_quantitative)
+            add(text(QStringLiteral("Define Constants")), "constants", [this, r] { constants(*r); });
+    } else if (auto* slider_item = item_of_type<SliderItem>(item, ItemType::Slider)) {
+        Slider* s = &slider_item->slider();
+        if (s->kind() == Slider::Kind::Numeric) {
+            add(text(QStringLiteral("Property value modification")), "range", [this, s] { change_range(*s); });
+            add(text(QStringLiteral("Toggle property values")), "toggle_values", [this, s] { toggle_values(*s); });
+            add(text(QStringLiteral("Show property information")), "attribute_information",
+                [this, s] { attribute_information(*s); });
+        }
+    } else if (auto* object_item = item_of_type<ObjectItem>(item, ItemType::Object)) {
+        SheetObject* o = &object_item->object();
+        add(text(QStringLiteral("Information")), "information", [this, o] {
+            object_information(*o);
+        })->setEnabled(o->is_library_entity());
+        add(text(QStringLiteral("Copy")), "copy", [this, o] { clipboard_.copy({o}, {}); });
+    } else {
+        if (can_paste())
+            add(text(QStringLiteral("Paste")), "paste", [this] { paste(); });
+        add(text(QStringLiteral("Background")), "background", [this] { choose_background(); });
+        if (!background_path_.isEmpty())
+            add(text(QStringLiteral("Disable Background")), "hide_background", [this] { hide_background(); });
+    }
+    if (menu->actions().isEmpty())
+        return nullptr;
+    return menu.release();
+}
+
+bool SheetCommands::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != view_->viewport())
+        return false;
+    if (event->type() == QEvent::ContextMenu) {
+        auto* e = static_cast<QContextMenuEvent*>(event);
+        std::unique_ptr<QMenu> menu(menu_at(e->pos()));
+        if (!menu)
+            return false;
+        menu->exec(e->globalPos());
+        return true;
+    }
+    if (event->type() == QEvent::MouseButtonPress && choice_) {
+        auto* e = static_cast<QMouseEvent*>(event);
+        if (e->button() == Qt::LeftButton) {
+            choose_slider_at(e->position().toPoint());
+            return true;
+        }
+    }
+    if (event->type() == QEvent::MouseButtonDblClick && !scene_->logic_view()) {
+        auto* e = static_cast<QMouseEvent*>(event);
+        auto* relation_item = item_of_type<RelationItem>(view_->itemAt(e->position().toPoint()), ItemType::Relation);
+        if (relation_item != nullptr && relation_item->relation().kind == relation_user_function) {
+            formula(relation_item->relation());
+            return true;
+        }
+    }
+    return false;
+}
+
+// --- relations ------------------------------------------------------------------
+
+void SheetCommands::formula(SheetRelation& relation)
+{
+    FormulaKeypadDialog dialog(relation, model_->history(), *notifier_, window_);
+    dialog.exec();
+    done();
+}
+
+void SheetCommands::condition(SheetRelation& relation)
+{
+    Slider* input = relation.slider_in_role(1);
+    if (input == nullptr || input->attribute() == nullptr) {
+        notifier_->show(text(QStringLiteral("Condition needs an input")), text(QStringLiteral("Advice")),
+            Notifier::Buttons::Ok, Notifier::Icon::Information);
+        return;
+    }
+    ConditionDialog dialog(relation, *input, model_->history(), *notifier_, window_);
+    if (dialog.exec() == QDialog::Accepted)
+        done();
+}
+
+void SheetCommands::coefficients(SheetRelation& relation)
+{
+    Prototype* p = relation.prototype();
+    if (p == nullptr || p->get_coefficient_count() == 0) {
+        notifier_->show(text(QStringLiteral("Msg12")), text(QStringLiteral("Advice")), Notifier::Buttons::Ok,
+            Notifier::Icon::Information);
+        return;
+    }
+    CoefficientsDialog dialog(relation, model_->history(), window_);
+    if (dialog.exec() == QDialog::Accepted)
+        done();
+}
+
+void SheetCommands::constants(SheetRelation& relation)
+{
+    if (relation.constant_control() == nullptr)
+        return;
+    ConstantValuesDialog dialog(relation, model_->history(), window_);
+    if (dialog.exec() == QDialog::Accepted)
+        done();
+}
+
+// --- sliders and objects -------------------------------------------------------
+
+void SheetCommands::change_range(Slider& slider)
+{
+    SheetObject* owner = owner_of(slider);
+    AttributeRangeDialog dialog(
+        slider, owner != nullptr ? owner->display_name() : QString(), model_->history(), *notifier_, window_);
+    if (dialog.exec() == QDialog::Accepted)
+        done();
+}
+
+void SheetCommands::toggle_values(Slider& slider)
+{
+    slider.show_values = !slider.show_values;
+    if (SheetObject* owner = owner_of(slider); owner != nullptr && slider.attribute() != nullptr)
+        owner->record_slider_action(text(QStringLiteral("History"), QStringLiteral("View Attribute Values")),
+            QStringLiteral("\t") + slider.attribute()->name + QStringLiteral(" : ") + owner->display_name());
+    if (SliderItem* item = scene_->item_of(&slider))
+        item->sync();
+    done();
+}
+
+void SheetCommands::attribute_information(Slider& slider)
+{
+    const Attribute* a = slider.attribute();
+    if (a == nullptr)
+        return;
+    if (SheetObject* owner = owner_of(slider))
+        owner->record_slider_action(text(QStringLiteral("History"), QStringLiteral("View Attribute Info")),
+            QStringLiteral("\t") + a->name + QStringLiteral(" : ") + owner->display_name());
+    if (information_)
+        information_->close();
+    information_ = new InformationWindow(a->info, window_);
+    information_->show();
+}
+
+void SheetCommands::object_information(SheetObject& object)
+{
+    if (!object.is_library_entity() || object.prototype() == nullptr)
+        return;
+    if (information_)
+        information_->close();
+    information_ = new InformationWindow(object.prototype()->get_description(), window_);
+    information_->show();
+}
+
+// --- copy and paste -------------------------------------------------------------
+
+void SheetCommands::copy()
+{
+    std::vector<SheetObject*> objects;
+    std::vector<SheetRelation*> relations;
+    // In list order, as the sheet keeps them.
+    for (int i = 0; i < model_->objects().count(); ++i) {
+        SheetObject* o = model_->objects().get(i);
+        ObjectItem* item = scene_->item_of(o);
+        if (o != nullptr && (o->selected != 0 || (item != nullptr && item->isSelected())))
+            objects.push_back(o);
+    }
+    for (int i = 0; i < model_->relations().count(); ++i) {
+        SheetRelation* r = model_->relations().get(i);
+        RelationItem* item = scene_->item_of(r);
+        if (r != nullptr && (r->selected != 0 || (item != nullptr && item->isSelected())))
+            relations.push_back(r);
+    }
+    if (objects.empty() && relations.empty())
+        return;
+    clipboard_.copy(objects, relations);
+}
+
+void SheetCommands::paste()
+{
+    const SheetClipboard::Pasted pasted = clipboard_.paste(*model_);
+    if (pasted.objects.empty() && pasted.relations.empty())
+        return;
+    scene_->rebuild();
+    emit changed();
+}
+
+// --- graph choice ---------------------------------------------------------------
+
+void SheetCommands::begin_graph_choice(int type)
+{
+    if (choice_)
+        choice_->close();
+    auto* dialog = new GraphChoiceDialog(type, window_);
+    choice_ = dialog;
+    connect(dialog, &QDialog::finished, this, [this, dialog](int result) {
+        const GraphChoice choice = dialog->choice();
+        emit choosing_graph(false);
+        if (result == QDialog::Accepted)
+            emit graph_chosen(choice.type(), choice.columns());
+    });
+    // At the bottom-left corner of the sheet.
+    const QPoint corner = view_->mapToGlobal(QPoint(0, view_->height()));
+    dialog->move(corner.x(), corner.y() - dialog->height());
+    dialog->show();
+    emit choosing_graph(true);
+}
+
+bool SheetCommands::choose_slider_at(const QPoint& viewport_pos)
+{
+    if (!choice_)
+        return false;
+    auto* item = item_of_type<SliderItem>(view_->itemAt(viewport_pos), ItemType::Slider);
+    if (item == nullptr)
+        return false;
+    for (const RunColumn& column : run_columns(*model_)) {
+        if (column.slider == &item->slider())
+            return choice_->add(column);
+    }
+    return false;
+}
+
+// --- zoom -------------------------------------------------------------------------
+
+bool SheetCommands::zoom_in()
+{
+    if (!zoom_.zoom_in())
+        return false;
+    view_->setTransform(QTransform::fromScale(zoom_.scale(), zoom_.scale()));
+    return true;
+}
+
+bool SheetCommands::zoom_out()
+{
+    if (!zoom_.zoom_out())
+        return false;
+    view_->setTransform(QTransform::fromScale(zoom_.scale(), zoom_.scale()));
+    return true;
+}
+
+void SheetCommands::reset_zoom()
+{
+    zoom_.reset();
+    view_->setTransform(QTransform());
+}
+
+// --- background ---------------------------------------------------------------
+
+Status SheetCommands::set_background(const QString& path)
+{
+    QImageReader reader(path);
+    const QSize size = reader.size();
+    if (size.isValid() && (size.width() > max_background_side || size.height() > max_background_side))
+        return Status::error(ErrorCode::TooLarge, text(QStringLiteral("Picture not read")));
+    ImageConverter converter;
+    const QImage picture = converter.load_image(path);
+    if (picture.isNull() || picture.width() > max_background_side || picture.height() > max_background_side)
+        return Status::error(ErrorCode::BadFormat, text(QStringLiteral("Picture not read")));
+    scene_->set_background_picture(picture);
+    background_path_ = path;
+    emit background_changed(path);
+    emit changed();
+    return {};
+}
+
+void SheetCommands::choose_background()
+{
+    const QString path = QFileDialog::getOpenFileName(
+        window_, text(QStringLiteral("Import Image")), QString(), text(QStringLiteral("Pictures (*.bmp *.png *.jpg)")));
+    if (path.isEmpty())
+        return;
+    if (const Status status = set_background(path); !status.ok())
+        notifier_->show(
+            status.message(), text(QStringLiteral("Advice")), Notifier::Buttons::Ok, Notifier::Icon::Warning);
+}
+
+void SheetCommands::hide_background()
+{
+    scene_->set_background_picture({});
+    background_path_.clear();
+    emit background_changed({});
+    emit changed();
+}
+
+// --- export and print -------------------------------------------------------------
+
+void SheetCommands::render(QPainter& painter, const QRectF& target)
+{
+    QRectF source = scene_->itemsBoundingRect().adjusted(-20, -20, 20, 20);
+    if (source.isEmpty())
+        source = QRectF(0, 0, 820, 650);
+    scene_->clearSelection();
+    scene_->render(&painter, target, source, Qt::KeepAspectRatio);
+}
+
+Status SheetCommands::export_picture(const QString& path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    QRectF source = scene_->itemsBoundingRect().adjusted(-20, -20, 20, 20);
+    if (source.isEmpty())
+        source = QRectF(0, 0, 820, 650);
+    const QSize size = source.size().toSize();
+    const Status failed
+        = Status::error(ErrorCode::WriteFailed, text(QStringLiteral("File not written")) + QLatin1Char(' ') + path);
+
+    if (suffix == QLatin1String("svg")) {
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return failed;
+        {
+            QSvgGenerator svg;
+            svg.setOutputDevice(&file);
+            svg.setSize(size);
+            svg.setViewBox(QRect(QPoint(0, 0), size));
+            svg.setTitle(window_->windowTitle());
+            QPainter painter(&svg);
+            render(painter, QRectF(QPointF(0, 0), size));
+        }
+        return file.commit() ? Status() : failed;
+    }
+    if (suffix == QLatin1String("pdf")) {
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return failed;
+        {
+            QPdfWriter pdf(&file);
+            pdf.setTitle(window_->windowTitle());
+            pdf.setPageSize(QPageSize(QPageSize::A4));
+            pdf.setPageOrientation(QPageLayout::Landscape);
+            QPainter painter(&pdf);
+            render(painter, QRectF(QPointF(0, 0), QSizeF(pdf.width(), pdf.height())));
+        }
+        return file.commit() ? Status() : failed;
+    }
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(scene_->background_colour());
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        render(painter, QRectF(QPointF(0, 0), size));
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit())
+        return failed;
+    return {};
+}
+
+void SheetCommands::choose_export_picture()
+{
+    QString filter;
+    const QString path = QFileDialog::getSaveFileName(
+        window_, text(QStringLiteral("Export picture")), QString(), text(QStringLiteral("Picture files")), &filter);
+    if (path.isEmpty())
+        return;
+    QString chosen = path;
+    if (QFileInfo(chosen).suffix().isEmpty()) {
+        const int star = static_cast<int>(filter.indexOf(QStringLiteral("*.")));
+        chosen += star >= 0 ? filter.mid(star + 1, 4) : QStringLiteral(".png");
+    }
+    if (const Status status = export_picture(chosen); !status.ok())
+        notifier_->show(status.message(), text(QStringLiteral("Error")), Notifier::Buttons::Ok, Notifier::Icon::Error);
+}
+
+void SheetCommands::print_to(QPrinter& printer)
+{
+    printer.setDocName(QStringLiteral("(Print Model)"));
+    printer.setPageMargins(QMarginsF(25.4, 25.4, 25.4, 25.4), QPageLayout::Millimeter);
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        notifier_->show(text(QStringLiteral("Print failed")), text(QStringLiteral("Error")), Notifier::Buttons::Ok,
+            Notifier::Icon::Error);
+        return;
+    }
+    render(painter,
+        printer.pageLayout()
+            .paintRectPixels(printer.resolution())
+            .translated(-printer.pageLayout().paintRectPixels(printer.resolution()).topLeft()));
+    painter.end();
+}
+
+} // namespace tessary

@@ -1,0 +1,118 @@
+#pragma once
+// SheetCommands: what the sheet's pop-up menus and the model window's
+// sheet commands do — the relation dialogs, the formula keypad, the
+// attribute commands of a slider, copy and paste, the background picture,
+// zoom and export of the sheet as a picture. Each command changes the model
+// in one place and then emits changed(), so the window can repaint, mark
+// the model modified and, later, record it for undo.
+
+#include "app/graph_choice_dialog.h"
+#include "app/relation_dialogs.h"
+#include "platform/status.h"
+#include "run/sheet_clipboard.h"
+#include "run/sheet_zoom.h"
+
+#include <QObject>
+#include <QPointer>
+
+class QMenu;
+class QPainter;
+class QPoint;
+class QPrinter;
+class QWidget;
+
+namespace tessary {
+
+class Notifier;
+class SheetModel;
+class SheetObject;
+class SheetRelation;
+class SheetScene;
+class SheetView;
+class Slider;
+
+class SheetCommands final : public QObject {
+    Q_OBJECT
+public:
+    SheetCommands(SheetModel& model, SheetScene& scene, SheetView& view, Notifier& notifier, QWidget& window);
+    ~SheetCommands() override;
+
+    // The pop-up menu for what lies at `viewport_pos` of the view; null
+    // when nothing is offered there. The caller owns the menu.
+    QMenu* menu_at(const QPoint& viewport_pos);
+
+    // Relations
+    void formula(SheetRelation& relation);
+    void condition(SheetRelation& relation);
+    void coefficients(SheetRelation& relation);
+    void constants(SheetRelation& relation);
+    // Sliders and objects
+    void change_range(Slider& slider);
+    void toggle_values(Slider& slider);
+    void attribute_information(Slider& slider);
+    void object_information(SheetObject& object);
+    InformationWindow* information_window() const { return information_; }
+
+    // Copy takes the selected objects and relations.
+    void copy();
+    void paste();
+    bool can_paste() const { return !clipboard_.empty(); }
+
+    // Zoom in steps of 0.2 between 0.6 and 1.6; false at a limit.
+    bool zoom_in();
+    bool zoom_out();
+    double zoom() const { return zoom_.scale(); }
+    void reset_zoom();
+
+    // A background picture read from `path`; a file that is not a readable
+    // picture, or one too large, is refused and the sheet stays as it was.
+    Status set_background(const QString& path);
+    void choose_background();
+    void hide_background();
+    const QString& background_path() const { return background_path_; }
+
+    // Writes the sheet as PNG, SVG or PDF by the file's suffix.
+    Status export_picture(const QString& path);
+    void choose_export_picture();
+    // Draws the whole sheet scaled into the printer's page.
+    void print_to(QPrinter& printer);
+
+    // The attribute choice of a graph (1), bar chart (2) or value table (3):
+    // while its window is open, a click on a slider adds it as a series.
+    void begin_graph_choice(int type);
+    GraphChoiceDialog* graph_choice() const { return choice_; }
+    // A left click on the sheet at `viewport_pos` during the choice.
+    bool choose_slider_at(const QPoint& viewport_pos);
+
+signals:
+    // The graph choice ended with OK: its type and the chosen sliders.
+    void graph_chosen(int type, const std::vector<RunColumn>& columns);
+    // The graph choice started (true) or ended (false).
+    void choosing_graph(bool on);
+
+    // The model was changed by a command.
+    void changed();
+    // The background picture changed: its path (empty: none shown).
+    void background_changed(const QString& path);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    SheetObject* owner_of(const Slider& slider) const;
+    void render(QPainter& painter, const QRectF& target);
+    void done();
+
+    SheetModel* model_;
+    SheetScene* scene_;
+    SheetView* view_;
+    Notifier* notifier_;
+    QWidget* window_;
+    SheetClipboard clipboard_;
+    SheetZoom zoom_;
+    QString background_path_;
+    QPointer<InformationWindow> information_;
+    QPointer<GraphChoiceDialog> choice_;
+};
+
+} // namespace tessary

@@ -1,0 +1,134 @@
+#!/usr/bin/env bash
+# Photographs the sheet's commands of the real program for the README.
+#
+#   bash scripts/sheet-screenshots.sh OUTDIR
+#
+# Under a virtual display (xvfb-run), on a fresh settings and data folder (a
+# temporary HOME), starts tessary with the function example and writes:
+#   formula-keypad.png     the keypad of the user-defined function
+#   condition-dialog.png   the condition of the semi-quantitative relation
+#   graph-choice.png       two sliders chosen for a graph
+#   graph-choice-run.png   grapher showing the two series of a run
+#   printed-page.png       the sheet exported as PDF, first page as PNG
+# Needs a release build (bash scripts/tessary.sh start builds one), xdotool
+# and pdftoppm.
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+if [ $# -ne 1 ]; then
+  echo "usage: scripts/sheet-screenshots.sh OUTDIR" >&2
+  exit 2
+fi
+out=$(mkdir -p "$1" && cd "$1" && pwd)
+bin="$root/build/release/bin"
+grab="$root/build/release/bin/grab_screen"
+for needed in "$bin/tessary" "$bin/grapher" "$grab"; do
+  [ -x "$needed" ] || { echo "screenshots: $needed is missing; build first" >&2; exit 1; }
+done
+command -v xdotool >/dev/null || { echo "screenshots: xdotool is missing" >&2; exit 1; }
+
+if [ -z "${TESSARY_SCREENSHOTS_INNER:-}" ]; then
+  export TESSARY_SCREENSHOTS_INNER=1
+  exec xvfb-run -a -s "-screen 0 1600x1000x24" bash "$0" "$out"
+fi
+
+home=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  rm -rf "$home"
+}
+trap cleanup EXIT
+export HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share"
+export XDG_RUNTIME_DIR="$home/run"
+mkdir -p "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME/Tessary/tessary"
+chmod 700 "$XDG_RUNTIME_DIR"
+# English, so that the first start asks nothing.
+printf '[LANGUAGE]\r\nDefault=english.txt\r\n' > "$XDG_CONFIG_HOME/Tessary/tessary/tessary.ini"
+# Our own ports, so that a session on the usual ones is left alone.
+export TESSARY_PORT_SERVER=15110 TESSARY_PORT_EDITOR=15210 TESSARY_PORT_GRAPHER=15310
+
+window_of() { # NAME [--class]: waits for a window whose title (or class) holds NAME
+  local by=--name
+  [ "${2:-}" = --class ] && by=--class
+  for _ in $(seq 1 100); do
+    if id=$(xdotool search --onlyvisible "$by" "$1" 2>/dev/null | tail -1) && [ -n "$id" ]; then
+      echo "$id"
+      return 0
+    fi
+    sleep 0.1
+  done
+  echo "screenshots: no window named $1" >&2
+  return 1
+}
+keys() { # WINDOW KEY...
+  local window=$1
+  shift
+  # No window manager runs here: give the window the focus ourselves and
+  # type through XTEST, as a keyboard would.
+  xdotool windowraise "$window" windowfocus --sync "$window" >/dev/null 2>&1 || true
+  for key in "$@"; do
+    xdotool key "$key"
+    sleep 0.4
+  done
+}
+shoot() { sleep 0.8; "$grab" "$out/$1"; echo "wrote $out/$1"; }
+
+click() { # X Y [BUTTON]: a click at a screen point
+  xdotool mousemove --sync "$1" "$2" click "${3:-1}"
+  sleep 0.5
+}
+
+"$bin/tessary" --user pupil "$root/examples/quantitative/function.mdl" &
+pids+=($!)
+login=$(window_of "student or a teacher")
+keys "$login" Return
+keys "$login" Return
+model=$(window_of "function")
+xdotool windowsize "$model" 1600 1000 windowmove "$model" 0 0
+
+# The function's icon opens the keypad; the formula is typed.
+xdotool mousemove --sync 482 165 click --repeat 2 1
+keypad=$(window_of "Formula")
+sleep 0.5
+xdotool type --delay 60 "Temperature=0.5*Speed+10"
+shoot formula-keypad.png
+keys "$keypad" Return
+
+# The semi-quantitative relation's menu: its condition.
+click 462 379 3
+xdotool key Down Return
+condition=$(window_of "Conditional relationship")
+keys "$condition" Tab
+xdotool type --delay 60 "20"
+shoot condition-dialog.png
+keys "$condition" Return
+
+# A graph of two clicked sliders, then a run.
+keys "$model" ctrl+g
+choice=$(window_of "Choose attributes")
+click 726 250
+click 725 519
+shoot graph-choice.png
+keys "$choice" Return
+grapher=$(window_of grapher --class || true)
+keys "$model" F5
+sleep 4
+keys "$model" F5
+[ -n "$grapher" ] && xdotool windowraise "$grapher" >/dev/null 2>&1 || true
+shoot graph-choice-run.png
+keys "$model" shift+F5
+if [ -n "$grapher" ]; then
+  pid=$(xdotool getwindowpid "$grapher" 2>/dev/null || true)
+  [ -n "$pid" ] && pids+=("$pid")
+fi
+
+# The sheet as a page: exported as PDF, its first page as a picture.
+keys "$model" ctrl+shift+e
+files=$(window_of "Export picture")
+sleep 0.5
+xdotool type --delay 30 "$home/page.pdf"
+keys "$files" Return
+for _ in $(seq 1 50); do [ -s "$home/page.pdf" ] && break; sleep 0.1; done
+pdftoppm -png -r 50 -singlefile "$home/page.pdf" "$out/printed-page"
+echo "wrote $out/printed-page.png"
