@@ -10,8 +10,8 @@
 #include "companions/editor_link.h"
 #include "companions/grapher_session.h"
 #include "companions/model_graph.h"
-#include "documents/history_writer.h"
 #include "companions/trial_watch.h"
+#include "documents/history_writer.h"
 #include "library/palettes.h"
 #include "logic/logic_test.h"
 #include "logic/prolog_engine.h"
@@ -235,7 +235,7 @@ void ModelWindow::build_actions()
     zoom_in->setShortcuts({QKeySequence::ZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Equal)});
     QAction* zoom_reset
         = make_action(QStringLiteral("zoom_reset"), QStringLiteral("Actual size"), QKeySequence(Qt::CTRL | Qt::Key_0));
-    connect(zoom_reset, &QAction::triggered, this, [this] { view_->setTransform(QTransform()); });
+    connect(zoom_reset, &QAction::triggered, this, [this] { commands_->reset_zoom(); });
     QAction* large_text = make_action(QStringLiteral("large_text"), QStringLiteral("Large text"));
     large_text->setCheckable(true);
     large_text->setChecked(!options_.settings_file.isEmpty() && large_text_setting(Settings(options_.settings_file)));

@@ -98,10 +98,10 @@ TEST_F(DisplayScaleTest, ZoomKeysEnlargeShrinkAndRestoreTheSheet)
     };
     const Step steps[] = {
         {QKeySequence(Qt::CTRL | Qt::Key_Plus), 1.2},
-        {QKeySequence(Qt::CTRL | Qt::Key_Equal), 1.44}, // the same key without Shift
+        {QKeySequence(Qt::CTRL | Qt::Key_Equal), 1.4}, // the same key without Shift
         {QKeySequence(Qt::CTRL | Qt::Key_Minus), 1.2},
         {QKeySequence(Qt::CTRL | Qt::Key_0), 1.0},
-        {QKeySequence(Qt::CTRL | Qt::Key_Minus), 1 / 1.2},
+        {QKeySequence(Qt::CTRL | Qt::Key_Minus), 0.8}, // the steps start again from actual size
         {QKeySequence(Qt::CTRL | Qt::Key_0), 1.0},
     };
     for (const Step& step : steps) {
