@@ -77,6 +77,8 @@ public:
     // The help page F1 opens.
     QUrl help_url() const;
     GrapherSession* grapher() const { return session_.get(); }
+    // Whether the sheet was edited since it was opened, made or saved.
+    bool modified() const;
 
 signals:
     // The user confirmed the closing question: the program ends.
@@ -89,6 +91,8 @@ private:
     QAction* make_action(const QString& name, const QString& key, const QKeySequence& shortcut = {});
     void build_actions();
     void build_menus();
+    // The Edit menu: undo and redo of the sheet's edits, selection, delete.
+    void build_edit_menu();
     void build_palettes();
     void build_tool_bars();
     void update_title();

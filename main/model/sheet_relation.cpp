@@ -32,6 +32,31 @@ double leading_number(const QString& s)
     }
     return 0;
 }
+
+// Whether `from` takes the result of `of`, directly or through relations
+// that take results in turn; visits each relation once.
+bool takes_result_of(const SheetRelation& from, const SheetRelation& of)
+{
+    std::vector<const SheetRelation*> seen;
+    std::vector<const SheetRelation*> todo{&from};
+    while (!todo.empty()) {
+        const SheetRelation* at = todo.back();
+        todo.pop_back();
+        if (at == &of) {
+            return true;
+        }
+        if (std::find(seen.begin(), seen.end(), at) != seen.end()) {
+            continue;
+        }
+        seen.push_back(at);
+        for (const RelationMember& m : at->members()) {
+            if (m.relation != nullptr) {
+                todo.push_back(m.relation);
+            }
+        }
+    }
+    return false;
+}
 } // namespace
 
 QString user_function_name()
@@ -328,6 +353,13 @@ void SheetRelation::clear_member(int i)
     }
 }
 
+void SheetRelation::restore_members(std::vector<RelationMember> members)
+{
+    members_ = std::move(members);
+    member_count = static_cast<int>(members_.size());
+    ++structure_generation;
+}
+
 void SheetRelation::toggle_inverted()
 {
     inverted = inverted != 0 ? 0 : 1;
@@ -563,6 +595,9 @@ AttachOutcome SheetRelationList::attach(SheetRelation& relation, const RelationM
 
     if (target.relation != nullptr) {
         SheetRelation& other = *target.relation;
+        if (takes_result_of(other, relation)) {
+            return AttachOutcome::Cycle;
+        }
         // A semi-quantitative relation's result may multiply another relation.
         if (relation.kind == relation_semi_quantitative && role == 0 && other.kind != relation_functional
             && other.kind != relation_user_function) {
@@ -709,9 +744,42 @@ void SheetRelationList::delete_walk(SheetRelation* relation, std::vector<SheetRe
     record_history(history_,
         text(QStringLiteral("History"), QStringLiteral("Delete Relation")) + QLatin1Char('\t') + caption
             + QLatin1Char('(') + relation->serial_text + QLatin1Char(')'));
-    const std::unique_ptr<SheetRelation> going = std::move(*it);
+    std::unique_ptr<SheetRelation> going = std::move(*it);
     relations_.erase(it);
     touch();
+    if (keep_removed_ != nullptr) {
+        keep_removed_->push_back(std::move(going));
+    }
+}
+
+std::unique_ptr<SheetRelation> SheetRelationList::take(SheetRelation* relation)
+{
+    const auto it
+        = std::find_if(relations_.begin(), relations_.end(), [relation](const auto& r) { return r.get() == relation; });
+    if (it == relations_.end()) {
+        return nullptr;
+    }
+    std::unique_ptr<SheetRelation> taken = std::move(*it);
+    relations_.erase(it);
+    touch();
+    return taken;
+}
+
+void SheetRelationList::insert(int index, std::unique_ptr<SheetRelation> relation)
+{
+    if (!relation) {
+        return;
+    }
+    const auto at = std::clamp(index, 0, count());
+    relations_.insert(relations_.begin() + at, std::move(relation));
+    touch();
+}
+
+int SheetRelationList::index_of(const SheetRelation* relation) const
+{
+    const auto it
+        = std::find_if(relations_.begin(), relations_.end(), [relation](const auto& r) { return r.get() == relation; });
+    return it == relations_.end() ? -1 : static_cast<int>(it - relations_.begin());
 }
 
 void SheetRelationList::remove_all()

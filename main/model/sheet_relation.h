@@ -119,6 +119,9 @@ public:
     void drop_last_member();
     // Leaves member i's place empty (members after it keep their roles).
     void clear_member(int i);
+    // The members as they stand, and putting back such a list (undo).
+    const std::vector<RelationMember>& members() const { return members_; }
+    void restore_members(std::vector<RelationMember> members);
 
     void toggle_inverted();
     void set_activation_condition(const QString& text);
@@ -185,6 +188,7 @@ enum class AttachOutcome {
     ConstantRole, // a constant slider may only become a constant, and back
     DuplicateDiscrete, // message box: one property, one relation
     DuplicateNumeric, // message box: two objects, one relation
+    Cycle, // the relation would take its own result
 };
 
 class SheetRelationList {
@@ -202,6 +206,14 @@ public:
     // member; no relation keeps a pointer to a deleted one.
     void remove(SheetRelation* relation);
     void remove_all();
+    // Takes the relation out as it stands (no cascade, nothing recorded);
+    // insert() puts such a relation back at its place.
+    std::unique_ptr<SheetRelation> take(SheetRelation* relation);
+    void insert(int index, std::unique_ptr<SheetRelation> relation);
+    int index_of(const SheetRelation* relation) const;
+    // While set, remove() hands the relations it removes over instead of
+    // destroying them, so that an undo can put them back.
+    void set_keep_removed(std::vector<std::unique_ptr<SheetRelation>>* keep) { keep_removed_ = keep; }
     int count() const { return static_cast<int>(relations_.size()); }
     SheetRelation* get(int i) const;
     bool contains(const SheetRelation* relation) const;
@@ -236,6 +248,7 @@ private:
     HistorySink* history_;
     std::vector<std::unique_ptr<SheetRelation>> relations_;
     std::function<SheetObject*(const Slider*)> owner_of_;
+    std::vector<std::unique_ptr<SheetRelation>>* keep_removed_ = nullptr;
 };
 
 } // namespace tessary
