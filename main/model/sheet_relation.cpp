@@ -33,6 +33,8 @@ double leading_number(const QString& s)
     return 0;
 }
 
+} // namespace
+
 // Whether `from` takes the result of `of`, directly or through relations
 // that take results in turn; visits each relation once.
 bool takes_result_of(const SheetRelation& from, const SheetRelation& of)
@@ -57,8 +59,6 @@ bool takes_result_of(const SheetRelation& from, const SheetRelation& of)
     }
     return false;
 }
-} // namespace
-
 QString user_function_name()
 {
     return QStringLiteral("Συνάρτηση");

@@ -83,6 +83,10 @@ struct RelationMember {
     const void* address() const;
 };
 
+// Whether `from` takes the result of `of`, directly or through relations
+// that take results in turn.
+bool takes_result_of(const SheetRelation& from, const SheetRelation& of);
+
 // Parsed activation / deactivation text: operator 1 ">", 2 ">=", 3 "<",
 // 4 "<=", 5 "=", 6 "<>", 0 none.
 struct ParsedCondition {

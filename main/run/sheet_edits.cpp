@@ -44,8 +44,8 @@ void detach_last(SheetModel& model, SheetRelation& relation, const AttachRecord&
         return;
     }
     const RelationMember member = *relation.member(record.index);
-    if (ConstantControl* c = relation.constant_control(); c != nullptr && member.slider != nullptr
-        && c->bound_slider() == member.slider) {
+    if (ConstantControl* c = relation.constant_control();
+        c != nullptr && member.slider != nullptr && c->bound_slider() == member.slider) {
         c->bind(nullptr);
     }
     relation.drop_last_member();
@@ -91,8 +91,8 @@ RemovedParts remove_parts(
     for (int i = 0; i < list.count(); ++i) {
         SheetRelation* r = list.get(i);
         const ConstantControl* c = r->constant_control();
-        parts.states_.push_back({r, r->members(), r->outer_relations, r->result_linked,
-            c != nullptr ? c->bound_slider() : nullptr});
+        parts.states_.push_back(
+            {r, r->members(), r->outer_relations, r->result_linked, c != nullptr ? c->bound_slider() : nullptr});
     }
     std::vector<int> relation_places;
     std::vector<int> object_places;

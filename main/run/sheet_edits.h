@@ -31,8 +31,8 @@ struct AttachRecord {
 };
 
 // Attaches under the rules; on success fills `record` for detach_last().
-AttachOutcome attach_recorded(SheetModel& model, SheetRelation& relation, const RelationMember& target,
-    AttachRecord& record);
+AttachOutcome attach_recorded(
+    SheetModel& model, SheetRelation& relation, const RelationMember& target, AttachRecord& record);
 // Takes the last attach back as the record describes it.
 void detach_last(SheetModel& model, SheetRelation& relation, const AttachRecord& record);
 
@@ -50,8 +50,7 @@ public:
     int relation_count() const { return static_cast<int>(relations_.size()); }
 
 private:
-    friend RemovedParts remove_parts(
-        SheetModel&, const std::vector<SheetObject*>&, const std::vector<SheetRelation*>&);
+    friend RemovedParts remove_parts(SheetModel&, const std::vector<SheetObject*>&, const std::vector<SheetRelation*>&);
     friend void restore_parts(SheetModel&, RemovedParts&);
 
     struct RelationState {

@@ -13,6 +13,13 @@ QString edit_text(const char* key)
     return text(QStringLiteral("SheetEditing"), QString::fromLatin1(key));
 }
 
+// "Place %1" with the name; a language file without the place appends it.
+QString named(const char* key, const QString& name)
+{
+    const QString pattern = edit_text(key);
+    return pattern.contains(QLatin1String("%1")) ? pattern.arg(name) : pattern + QLatin1Char(' ') + name;
+}
+
 QString caption_of(Prototype* prototype)
 {
     if (prototype == nullptr)
@@ -26,7 +33,7 @@ PlaceObjectCommand::PlaceObjectCommand(SheetScene& scene, SheetObject& object)
     : scene_(&scene)
     , object_(&object)
 {
-    setText(edit_text("Place").arg(caption_of(object.prototype())));
+    setText(named("Place", caption_of(object.prototype())));
 }
 
 void PlaceObjectCommand::undo()
@@ -51,8 +58,7 @@ AttachCommand::AttachCommand(SheetScene& scene, SheetRelation& relation, bool pl
     , placed_(placed)
     , steps_(std::move(steps))
 {
-    setText(placed ? edit_text("Place").arg(caption_of(relation.prototype()))
-                   : edit_text("Attach").arg(caption_of(relation.prototype())));
+    setText(named(placed ? "Place" : "Attach", caption_of(relation.prototype())));
 }
 
 void AttachCommand::undo()
@@ -115,7 +121,8 @@ void MoveCommand::redo()
     apply(true);
 }
 
-DeleteCommand::DeleteCommand(SheetScene& scene, std::vector<SheetObject*> objects, std::vector<SheetRelation*> relations)
+DeleteCommand::DeleteCommand(
+    SheetScene& scene, std::vector<SheetObject*> objects, std::vector<SheetRelation*> relations)
     : scene_(&scene)
     , objects_(std::move(objects))
     , relations_(std::move(relations))

@@ -61,7 +61,7 @@ bool fits_next_member(const SheetRelation& relation, const RelationMember& targe
         return k == attribute_object && (kind == SheetObject::Kind::Picture || kind == SheetObject::Kind::Abstract);
     }
     const SheetRelation& other = *target.relation;
-    if (&other == &relation)
+    if (&other == &relation || takes_result_of(other, relation))
         return false;
     if (relation.kind == relation_semi_quantitative && role == 0)
         return other.kind != relation_functional && other.kind != relation_user_function;
@@ -117,8 +117,7 @@ bool is_labelled_link(const SheetRelation& relation)
 {
     const Prototype* p = relation.prototype();
     return relation.kind == relation_link && p && p->get_attributes().get(0)
-        && (p->get_name().startsWith(QLatin1String("Editable"))
-            || !p->get_attributes().get(0)->text.isEmpty());
+        && (p->get_name().startsWith(QLatin1String("Editable")) || !p->get_attributes().get(0)->text.isEmpty());
 }
 
 } // namespace
@@ -448,8 +447,8 @@ void SheetScene::finish_attach(QPointF at)
     if (outcome == AttachOutcome::Attached) {
         attach_steps_.push_back({target, record});
         relation_changed(*relation);
-        const bool done = relation->complete()
-            || relation->member_role(relation->member_count) == 2 || relation->member_role(relation->member_count) == 3;
+        const bool done = relation->complete() || relation->member_role(relation->member_count) == 2
+            || relation->member_role(relation->member_count) == 3;
         if (done)
             end_attach(true);
         else
@@ -588,7 +587,8 @@ void SheetScene::contextMenuEvent(QGraphicsSceneContextMenuEvent* event)
         for (const char* key : {"Property value modification", "Toggle property values", "Show property information"}) {
             QAction* a = menu->addAction(edit_text(QString::fromLatin1(key)));
             a->setObjectName(QString::fromLatin1(key));
-            connect(a, &QAction::triggered, this, [this, slider, key] { emit slider_command(QString::fromLatin1(key), slider); });
+            connect(a, &QAction::triggered, this,
+                [this, slider, key] { emit slider_command(QString::fromLatin1(key), slider); });
         }
         popup(menu, event->screenPos());
         return;
@@ -655,7 +655,8 @@ void SheetScene::close_text_editor(bool keep)
     // An empty box keeps the old text.
     if (keep && !typed.isEmpty() && typed != old) {
         record_history(model_->history(),
-            text(QStringLiteral("History"), object ? QStringLiteral("Comment Object") : QStringLiteral("Comment Relation"))
+            text(QStringLiteral("History"),
+                object ? QStringLiteral("Comment Object") : QStringLiteral("Comment Relation"))
                 + QLatin1Char('\t') + typed);
         undo_->push(new TextCommand(*this, object, relation, typed));
     }

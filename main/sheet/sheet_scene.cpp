@@ -47,11 +47,14 @@ SheetScene::SheetScene(SheetModel& model, QObject* parent)
 {
     setItemIndexMethod(QGraphicsScene::BspTreeIndex);
     undo_ = new QUndoStack(this);
+    connect(this, &QGraphicsScene::selectionChanged, this, &SheetScene::sync_selection_flags);
     rebuild();
 }
 
 SheetScene::~SheetScene()
 {
+    // The steps keep objects alive that point into the model.
+    undo_->clear();
     delete menu_;
     // Items go with the scene; the maps point at them only.
     sliders_.clear();
