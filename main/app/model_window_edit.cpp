@@ -24,7 +24,9 @@ QString edit_text(const QString& key)
 QString step_text(const QString& key, const QString& step)
 {
     const QString pattern = edit_text(key);
-    return step.isEmpty() ? pattern.section(QLatin1Char(' '), 0, 0).remove(QStringLiteral("%1")) : pattern.arg(step);
+    if (step.isEmpty())
+        return pattern.section(QLatin1Char(' '), 0, 0);
+    return pattern.contains(QLatin1String("%1")) ? pattern.arg(step) : pattern + QLatin1Char(' ') + step;
 }
 
 } // namespace

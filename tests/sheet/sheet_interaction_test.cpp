@@ -40,7 +40,9 @@ QString describe(SheetModel& model)
         SheetRelation* r = model.relations().get(i);
         QString line = QStringLiteral("r %1 %2,%3 members").arg(r->prototype()->get_name()).arg(r->x).arg(r->y);
         for (const RelationMember& m : r->members())
-            line += m.slider ? QStringLiteral(" slider") : m.object ? QStringLiteral(" object") : QStringLiteral(" relation");
+            line += m.slider ? QStringLiteral(" slider")
+                : m.object   ? QStringLiteral(" object")
+                             : QStringLiteral(" relation");
         out << line;
     }
     return out.join(QLatin1Char('\n'));
@@ -248,7 +250,8 @@ TEST_F(SheetInteractionTest, RightClickAndEscapeLeaveTheDialogueAndTakeTheNewRel
         if (by_escape) {
             QTest::keyClick(viewport(), Qt::Key_Escape);
         } else {
-            QContextMenuEvent menu(QContextMenuEvent::Mouse, at(QPointF(800, 500)), view.mapToGlobal(at(QPointF(800, 500))));
+            QContextMenuEvent menu(
+                QContextMenuEvent::Mouse, at(QPointF(800, 500)), view.mapToGlobal(at(QPointF(800, 500))));
             QApplication::sendEvent(viewport(), &menu);
         }
         EXPECT_FALSE(scene.attaching());
@@ -297,7 +300,8 @@ TEST_F(SheetInteractionTest, EveryRefusedAttachSaysWhyAndLeavesTheModelAsItWas)
         {"duplicate member", &waiting, [&] { return static_cast<QGraphicsItem*>(scene.item_of(first)); },
             edit("RefusedAlreadyMember")},
         {"the same two objects again", &waiting, [&] { return static_cast<QGraphicsItem*>(scene.item_of(second)); },
-            QStringLiteral("Δε μπορείς να συνδέσεις μεταξύ τους δύο αντικείμενα,\nμε περισσότερες από μία σχέσεις"), true},
+            QStringLiteral("Δε μπορείς να συνδέσεις μεταξύ τους δύο αντικείμενα,\nμε περισσότερες από μία σχέσεις"),
+            true},
         {"full relation", &full, [&] { return static_cast<QGraphicsItem*>(scene.item_of(first)); },
             edit("RefusedComplete")},
         {"self-attach", &waiting, [&] { return static_cast<QGraphicsItem*>(scene.item_of(&waiting)); },
@@ -438,7 +442,8 @@ TEST_F(SheetInteractionTest, TheTextEditorKeepsOnEnterRestoresOnEscapeAndIgnores
         {"Enter keeps", QStringLiteral("Speed"), Qt::Key_Return, QStringLiteral("Speed")},
         {"Escape restores", QStringLiteral("Other"), Qt::Key_Escape, QStringLiteral("Speed")},
         {"an empty box keeps the old text", QString(), Qt::Key_Return, QStringLiteral("Speed")},
-        {"the length is limited", QString(300, QLatin1Char('w')), Qt::Key_Return, QString(max_text_length, QLatin1Char('w'))},
+        {"the length is limited", QString(300, QLatin1Char('w')), Qt::Key_Return,
+            QString(max_text_length, QLatin1Char('w'))},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
