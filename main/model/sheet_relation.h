@@ -15,6 +15,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace tessary {
@@ -225,6 +226,10 @@ public:
     SheetRelation* find_by_name(const QString& name) const;
     int count_by_name(const QString& name) const;
     SheetRelation* relation_containing(const void* p) const;
+    // The relations that have `member` as a member. Built
+    // once and kept up to date by attach(), so attaching stays cheap on a
+    // large sheet; any other change rebuilds it on the next call.
+    const std::vector<SheetRelation*>& relations_with(const void* member) const;
     // First relation that has `relation` as a member.
     SheetRelation* find_outer_rel(const SheetRelation* relation) const;
     bool same_members_exist(const SheetRelation& relation, const void* candidate) const;
@@ -248,11 +253,15 @@ public:
 
 private:
     void delete_walk(SheetRelation* relation, std::vector<SheetRelation*>& visiting);
+    // Adds the member and keeps the member index up to date.
+    void add_indexed(SheetRelation& relation, const RelationMember& target);
 
     HistorySink* history_;
     std::vector<std::unique_ptr<SheetRelation>> relations_;
     std::function<SheetObject*(const Slider*)> owner_of_;
     std::vector<std::unique_ptr<SheetRelation>>* keep_removed_ = nullptr;
+    mutable std::unordered_map<const void*, std::vector<SheetRelation*>> by_member_;
+    mutable unsigned by_member_generation_ = ~0U;
 };
 
 } // namespace tessary

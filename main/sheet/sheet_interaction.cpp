@@ -188,7 +188,24 @@ void SheetScene::object_added(SheetObject& object)
     auto* item = new ObjectItem(*this, object);
     addItem(item);
     objects_[&object] = item;
+    grow_sheet(item->sceneBoundingRect());
     emit model_changed();
+}
+
+void SheetScene::grow_sheet(const QRectF& area)
+{
+    // Items outside the sheet's rectangle defeat the scene's index; the
+    // sheet grows by half again at least, so that a long row of drops
+    // rebuilds the index only now and then.
+    const QRectF now = sceneRect();
+    if (now.contains(area))
+        return;
+    QRectF grown = now.united(area.adjusted(-400, -400, 400, 400));
+    if (grown.right() > now.right())
+        grown.setRight(std::max(grown.right(), now.left() + now.width() * 1.5));
+    if (grown.bottom() > now.bottom())
+        grown.setBottom(std::max(grown.bottom(), now.top() + now.height() * 1.5));
+    setSceneRect(grown);
 }
 
 void SheetScene::relation_added(SheetRelation& relation)
@@ -201,18 +218,17 @@ void SheetScene::relation_added(SheetRelation& relation)
     auto* lines = new MemberLinesItem(*this, *item);
     addItem(lines);
     lines_.push_back(lines);
+    lines_of_[&relation] = lines;
+    grow_sheet(item->sceneBoundingRect());
     emit model_changed();
 }
 
 void SheetScene::relation_changed(SheetRelation& relation)
 {
-    if (RelationItem* item = item_of(&relation)) {
+    if (RelationItem* item = item_of(&relation))
         item->sync();
-        for (MemberLinesItem* lines : lines_) {
-            if (lines->relation() == item)
-                lines->sync();
-        }
-    }
+    if (const auto lines = lines_of_.find(&relation); lines != lines_of_.end())
+        lines->second->sync();
     for (int m = 0; m < relation.member_count; ++m) {
         const RelationMember* member = relation.member(m);
         if (member && member->slider) {
@@ -377,11 +393,19 @@ void SheetScene::start_attach(SheetRelation* relation, bool placed)
     attach_steps_.clear();
     const RelationItem* item = item_of(relation);
     attach_anchor_ = item ? item->sceneBoundingRect().center() : QPointF(relation->x, relation->y);
-    attach_line_ = addLine(QLineF(attach_anchor_, attach_anchor_), QPen(Qt::black, 1, Qt::DashLine));
-    attach_line_->setZValue(10);
-    role_label_ = addSimpleText(attach_role_label());
-    role_label_->setZValue(10);
+    // The line and label are made once and hidden between dialogues: taking
+    // items out of a large scene costs a renumbering of all of them.
+    if (!attach_line_) {
+        attach_line_ = addLine(QLineF(), QPen(Qt::black, 1, Qt::DashLine));
+        attach_line_->setZValue(10);
+        role_label_ = addSimpleText(QString());
+        role_label_->setZValue(10);
+    }
+    attach_line_->setLine(QLineF(attach_anchor_, attach_anchor_));
+    attach_line_->show();
+    role_label_->setText(attach_role_label());
     role_label_->setPos(attach_anchor_ + QPointF(50, 30));
+    role_label_->show();
     for (QGraphicsView* view : views())
         view->viewport()->setCursor(Qt::CrossCursor);
     trace(0, 0, "start attach");
@@ -392,8 +416,8 @@ void SheetScene::clear_highlight()
     if (candidate_ && candidate_->type() == static_cast<int>(ItemType::Slider))
         static_cast<SliderItem*>(candidate_)->set_highlighted(false);
     candidate_ = nullptr;
-    delete highlight_;
-    highlight_ = nullptr;
+    if (highlight_)
+        highlight_->hide();
 }
 
 QGraphicsItem* SheetScene::thing_at(QPointF at) const
@@ -432,8 +456,12 @@ void SheetScene::update_attach(QPointF at)
     if (thing->type() == static_cast<int>(ItemType::Slider)) {
         static_cast<SliderItem*>(thing)->set_highlighted(true);
     } else {
-        highlight_ = addRect(thing->sceneBoundingRect().adjusted(-3, -3, 3, 3), QPen(QColor(200, 0, 0), 2));
-        highlight_->setZValue(9);
+        if (!highlight_) {
+            highlight_ = addRect(QRectF(), QPen(QColor(200, 0, 0), 2));
+            highlight_->setZValue(9);
+        }
+        highlight_->setRect(thing->sceneBoundingRect().adjusted(-3, -3, 3, 3));
+        highlight_->show();
     }
 }
 
@@ -471,10 +499,8 @@ void SheetScene::end_attach(bool keep)
         return;
     attach_relation_ = nullptr;
     clear_highlight();
-    delete attach_line_;
-    attach_line_ = nullptr;
-    delete role_label_;
-    role_label_ = nullptr;
+    attach_line_->hide();
+    role_label_->hide();
     for (QGraphicsView* view : views())
         view->viewport()->unsetCursor();
     std::vector<AttachCommand::Step> steps = std::move(attach_steps_);

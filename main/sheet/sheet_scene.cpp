@@ -10,6 +10,7 @@
 #include "sheet/sheet_items.h"
 
 #include <QGraphicsLineItem>
+#include <QGraphicsRectItem>
 #include <QGraphicsSimpleTextItem>
 #include <QMenu>
 #include <QPainter>
@@ -101,19 +102,20 @@ void SheetScene::rebuild()
     if (editor_)
         close_text_editor(false);
     clear_highlight();
-    if (attach_line_)
-        removeItem(attach_line_);
-    if (role_label_)
-        removeItem(role_label_);
+    for (QGraphicsItem* overlay : std::initializer_list<QGraphicsItem*>{attach_line_, role_label_, highlight_}) {
+        if (overlay)
+            removeItem(overlay);
+    }
     sliders_.clear();
     objects_.clear();
     relations_.clear();
     lines_.clear();
+    lines_of_.clear();
     clear();
-    if (attach_line_)
-        addItem(attach_line_);
-    if (role_label_)
-        addItem(role_label_);
+    for (QGraphicsItem* overlay : std::initializer_list<QGraphicsItem*>{attach_line_, role_label_, highlight_}) {
+        if (overlay)
+            addItem(overlay);
+    }
     for (int i = 0; i < model_->objects().count(); ++i) {
         SheetObject* object = model_->objects().get(i);
         auto* item = new ObjectItem(*this, *object);
@@ -130,6 +132,7 @@ void SheetScene::rebuild()
         auto* lines = new MemberLinesItem(*this, *item);
         addItem(lines);
         lines_.push_back(lines);
+        lines_of_[relation] = lines;
     }
     if (logic_view())
         lay_out_rules();

@@ -160,6 +160,7 @@ private:
     void popup(QMenu* menu, QPoint screen);
     void close_text_editor(bool keep);
     void sync_selection_flags();
+    void grow_sheet(const QRectF& area);
 
     void lay_out_rules();
     void update_scene_rect();
@@ -175,6 +176,7 @@ private:
     std::unordered_map<const SheetRelation*, RelationItem*> relations_;
     std::unordered_map<const Slider*, SliderItem*> sliders_;
     std::vector<MemberLinesItem*> lines_;
+    std::unordered_map<const SheetRelation*, MemberLinesItem*> lines_of_;
 
     QUndoStack* undo_ = nullptr;
     // Attach dialogue.

@@ -6,8 +6,8 @@
 #include "documents/model_file.h"
 #include "model/sheet_relation.h"
 #include "platform/compound_file.h"
-#include "run/sheet_model.h"
 #include "run/sheet_edits.h"
+#include "run/sheet_model.h"
 #include "sheet/prototype_mime.h"
 #include "sheet/sheet_items.h"
 #include "sheet/sheet_scene.h"
@@ -111,9 +111,9 @@ protected:
         ObjectList* group = nullptr;
         int index = -1;
         for (const QString& name : fixture.palettes.group_names()) {
-            for (PaletteGroupKind kind : {PaletteGroupKind::VisualObjects, PaletteGroupKind::AbstractObjects,
-                     PaletteGroupKind::Qualitative, PaletteGroupKind::SemiQuantitative, PaletteGroupKind::Logical,
-                     PaletteGroupKind::Functional}) {
+            for (PaletteGroupKind kind :
+                {PaletteGroupKind::VisualObjects, PaletteGroupKind::AbstractObjects, PaletteGroupKind::Qualitative,
+                    PaletteGroupKind::SemiQuantitative, PaletteGroupKind::Logical, PaletteGroupKind::Functional}) {
                 ObjectList* g = fixture.palettes.group(kind);
                 if (g && g->get_name() == name && !group)
                     for (int i = 0; i < g->count(); ++i)
