@@ -90,7 +90,8 @@ void BM_BuildByHand(benchmark::State& state)
         RecordingNotifier notifier;
         SheetModel model(notifier);
         auto scene = std::make_unique<SheetScene>(model);
-        if (getenv("NOINDEX")) scene->setItemIndexMethod(QGraphicsScene::NoIndex);
+        if (getenv("NOINDEX"))
+            scene->setItemIndexMethod(QGraphicsScene::NoIndex);
         state.ResumeTiming();
 
         std::vector<Slider*> sliders;
@@ -103,7 +104,8 @@ void BM_BuildByHand(benchmark::State& state)
         for (int i = 0; i < n; ++i) {
             Slider* from = sliders[static_cast<size_t>(i)];
             Slider* to = sliders[static_cast<size_t>((i + 1) % n)];
-            SheetRelation& relation = model.add_relation(&proportional, (i % columns) * 220 + 150, (i / columns) * 260 + 40);
+            SheetRelation& relation
+                = model.add_relation(&proportional, (i % columns) * 220 + 150, (i / columns) * 260 + 40);
             scene->relation_added(relation);
             scene->start_attach(&relation, true);
             for (Slider* target : {from, to}) {
