@@ -90,8 +90,7 @@ void BM_BuildByHand(benchmark::State& state)
         RecordingNotifier notifier;
         SheetModel model(notifier);
         auto scene = std::make_unique<SheetScene>(model);
-        if (getenv("NOINDEX"))
-            scene->setItemIndexMethod(QGraphicsScene::NoIndex);
+        scene->setItemIndexMethod(QGraphicsScene::NoIndex);
         state.ResumeTiming();
 
         std::vector<Slider*> sliders;
