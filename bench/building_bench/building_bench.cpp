@@ -90,7 +90,6 @@ void BM_BuildByHand(benchmark::State& state)
         RecordingNotifier notifier;
         SheetModel model(notifier);
         auto scene = std::make_unique<SheetScene>(model);
-        scene->setItemIndexMethod(QGraphicsScene::NoIndex);
         state.ResumeTiming();
 
         std::vector<Slider*> sliders;
