@@ -6,6 +6,10 @@
 # Under a virtual display (xvfb-run), on a fresh settings and data folder (a
 # temporary HOME), starts tessary with the quantitative example and writes:
 #   model-window.png     the model window with the model
+#   corner-menu.png      the corner menu of the car under the pointer
+#   selection-band.png   a selection band being pulled over the barrel
+#   attach-in-progress.png  a relation dropped from the palette, its line
+#                        following the pointer to a slider, with the role
 #   after-three-steps.png  the same after three run steps
 #   equation-view.png    the verbal representation
 #   logic-view.png       the decisions table of the logic example
@@ -83,6 +87,29 @@ keys "$login" Return
 model=$(window_of "cars")
 xdotool windowsize "$model" 1600 1000 windowmove "$model" 0 0
 shoot model-window.png
+
+# Building with the mouse (places are those of the window at 1600 x 1000).
+pointer() { xdotool mousemove --sync "$1" "$2"; sleep 0.2; }
+pointer 715 200
+pointer 674 128
+shoot corner-menu.png
+keys "$model" Escape
+pointer 1000 800
+pointer 484 334
+xdotool mousedown 1
+for step in 1 2 3 4 5 6; do pointer $((484 - step * 31)) $((334 + step * 38)); done
+shoot selection-band.png
+xdotool mouseup 1
+pointer 1000 800
+xdotool click 1
+pointer 1364 91
+xdotool mousedown 1
+for step in 1 2 3 4 5 6 7 8; do pointer $((1364 - step * 70)) $((91 + step * 60)); done
+xdotool mouseup 1
+sleep 0.5
+for step in 1 2 3 4; do pointer $((804 - step * 45)) $((571 - step * 82)); done
+shoot attach-in-progress.png
+keys "$model" Escape
 
 keys "$model" F10 F10 F10
 shoot after-three-steps.png

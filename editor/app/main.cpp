@@ -55,9 +55,9 @@ void on_termination(int)
 int main(int argc, char* argv[])
 {
     // --version and --help work without a display.
-    const tessary::ProgramText text{
+    const tessary::ProgramText program_text{
         QStringLiteral("formwright"), QStringLiteral("Formwright, the entity editor of Tessary."), describe_options};
-    if (const std::optional<int> answered = tessary::answer_help_or_version(argc, argv, text))
+    if (const std::optional<int> answered = tessary::answer_help_or_version(argc, argv, program_text))
         return *answered;
     QApplication app(argc, argv);
     // The same names as the main program, so both find one data folder.

@@ -44,6 +44,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QUndoStack>
 #include <QVBoxLayout>
 
 namespace tessary {
@@ -97,6 +98,7 @@ ModelWindow::ModelWindow(Palettes& palettes, Notifier& notifier, ModelWindowOpti
     build_sheet_command_actions();
     build_menus();
     add_sheet_command_menus();
+    build_edit_menu();
     build_palettes();
     build_tool_bars();
 
@@ -216,11 +218,7 @@ void ModelWindow::build_actions()
     // Sheet keys
     QAction* select_all
         = make_action(QStringLiteral("select_all"), QStringLiteral("Select all"), QKeySequence::SelectAll);
-    connect(select_all, &QAction::triggered, this, [this] {
-        for (QGraphicsItem* item : scene_->items())
-            if (item->flags() & QGraphicsItem::ItemIsSelectable)
-                item->setSelected(true);
-    });
+    connect(select_all, &QAction::triggered, this, [this] { scene_->select_all(); });
     addAction(select_all);
     QAction* clear = make_action(QStringLiteral("clear_sheet"), QStringLiteral("New"), QKeySequence(Qt::Key_Delete));
     connect(clear, &QAction::triggered, this, &ModelWindow::command_new);
@@ -499,7 +497,8 @@ void ModelWindow::set_mode(ModellingMode mode)
 void ModelWindow::update_title()
 {
     const QString title = path_.isEmpty() ? ui_text(QStringLiteral("Untitled")) : QFileInfo(path_).completeBaseName();
-    setWindowTitle(ui_text(QStringLiteral("Modelling")) + QStringLiteral(" — ") + title);
+    const QString edited = scene_->undo_stack().isClean() ? QString() : QStringLiteral(" *");
+    setWindowTitle(ui_text(QStringLiteral("Modelling")) + QStringLiteral(" — ") + title + edited);
 }
 
 void ModelWindow::forget_graphs()
@@ -531,6 +530,7 @@ bool ModelWindow::open_file(const QString& path)
         scene_->set_background_picture(scene_->picture(document_.background_path));
     else
         scene_->set_background_picture({});
+    scene_->undo_stack().clear();
     scene_->rebuild();
     if (!result.ok) {
         const QByteArray why = result.error.toUtf8();
@@ -561,6 +561,7 @@ bool ModelWindow::save_to(const QString& path)
         return false;
     }
     path_ = ModelPaths::from_model_path(path).model();
+    scene_->undo_stack().setClean();
     update_title();
     drop_recovery();
     return true;
@@ -632,6 +633,7 @@ void ModelWindow::command_new()
     document_ = ModelDocument();
     document_.notepad = &notepad_;
     scene_->set_background_picture({});
+    scene_->undo_stack().clear();
     scene_->rebuild();
     update_title();
     drop_recovery();

@@ -129,6 +129,8 @@ public:
     bool trial_running() const;
     // The server the companions report to; null until one is needed.
     CompanionServer* companion_server() const { return server_.get(); }
+    // Whether the sheet was edited since it was opened, made or saved.
+    bool modified() const;
 
 signals:
     // The user confirmed the closing question: the program ends.
@@ -141,6 +143,8 @@ private:
     QAction* make_action(const QString& name, const QString& key, const QKeySequence& shortcut = {});
     void build_actions();
     void build_menus();
+    // The Edit menu: undo and redo of the sheet's edits, selection, delete.
+    void build_edit_menu();
     void build_palettes();
     void build_tool_bars();
     void update_title();

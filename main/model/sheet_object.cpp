@@ -252,8 +252,40 @@ void SheetObject::record_slider_action(const QString& action, const QString& det
 SheetObject& SheetObjectList::append(std::unique_ptr<SheetObject> object)
 {
     object->in_list = 1;
+    present_.insert(object.get());
     objects_.push_back(std::move(object));
     return *objects_.back();
+}
+
+std::unique_ptr<SheetObject> SheetObjectList::take(SheetObject* object)
+{
+    const auto it
+        = std::find_if(objects_.begin(), objects_.end(), [object](const auto& o) { return o.get() == object; });
+    if (it == objects_.end()) {
+        return nullptr;
+    }
+    std::unique_ptr<SheetObject> taken = std::move(*it);
+    objects_.erase(it);
+    present_.erase(taken.get());
+    return taken;
+}
+
+void SheetObjectList::insert(int index, std::unique_ptr<SheetObject> object)
+{
+    if (!object) {
+        return;
+    }
+    object->in_list = 1;
+    present_.insert(object.get());
+    const auto at = std::clamp(index, 0, count());
+    objects_.insert(objects_.begin() + at, std::move(object));
+}
+
+int SheetObjectList::index_of(const SheetObject* object) const
+{
+    const auto it
+        = std::find_if(objects_.begin(), objects_.end(), [object](const auto& o) { return o.get() == object; });
+    return it == objects_.end() ? -1 : static_cast<int>(it - objects_.begin());
 }
 
 void SheetObjectList::remove(SheetObject* object)
@@ -265,13 +297,18 @@ void SheetObjectList::remove(SheetObject* object)
     }
     record_history(history_,
         text(QStringLiteral("History"), QStringLiteral("Delete Object")) + QLatin1Char('\t') + object->display_name());
-    const std::unique_ptr<SheetObject> going = std::move(*it);
+    std::unique_ptr<SheetObject> going = std::move(*it);
     objects_.erase(it);
+    present_.erase(object);
+    if (keep_removed_ != nullptr) {
+        keep_removed_->push_back(std::move(going));
+    }
 }
 
 void SheetObjectList::remove_all()
 {
     while (!objects_.empty()) {
+        present_.erase(objects_.back().get());
         objects_.pop_back();
     }
 }
@@ -303,15 +340,18 @@ SheetObject* SheetObjectList::find_by_name(const QString& name) const
 
 bool SheetObjectList::contains(const SheetObject* object) const
 {
-    return std::any_of(objects_.begin(), objects_.end(), [object](const auto& o) { return o.get() == object; });
+    return present_.count(object) != 0;
 }
 
 SheetObject* SheetObjectList::owner_of(const Slider* slider) const
 {
-    for (const auto& o : objects_) {
-        if (o->sliders().contains(slider)) {
-            return o.get();
-        }
+    if (slider == nullptr) {
+        return nullptr;
+    }
+    // A slider knows its owner; the list only confirms that it holds it.
+    auto* owner = dynamic_cast<SheetObject*>(&slider->owner());
+    if (owner != nullptr && contains(owner) && owner->sliders().contains(slider)) {
+        return owner;
     }
     return nullptr;
 }

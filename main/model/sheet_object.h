@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <utility>
+#include <unordered_set>
 #include <vector>
 
 namespace tessary {
@@ -120,6 +121,13 @@ public:
     // Destroys the object; `on_remove` runs first so relations can let go.
     void remove(SheetObject* object);
     void remove_all();
+    // Takes the object out as it stands (nothing recorded); insert() puts
+    // such an object back at its place.
+    std::unique_ptr<SheetObject> take(SheetObject* object);
+    void insert(int index, std::unique_ptr<SheetObject> object);
+    int index_of(const SheetObject* object) const;
+    // While set, remove() hands the objects over instead of destroying them.
+    void set_keep_removed(std::vector<std::unique_ptr<SheetObject>>* keep) { keep_removed_ = keep; }
     int count() const { return static_cast<int>(objects_.size()); }
     SheetObject* get(int i) const;
     SheetObject* hit(int x, int y) const;
@@ -133,6 +141,9 @@ public:
 private:
     HistorySink* history_;
     std::vector<std::unique_ptr<SheetObject>> objects_;
+    // The objects of the list, for lookups that must not walk it.
+    std::unordered_set<const SheetObject*> present_;
+    std::vector<std::unique_ptr<SheetObject>>* keep_removed_ = nullptr;
 };
 
 } // namespace tessary

@@ -32,8 +32,33 @@ double leading_number(const QString& s)
     }
     return 0;
 }
+
 } // namespace
 
+// Whether `from` takes the result of `of`, directly or through relations
+// that take results in turn; visits each relation once.
+bool takes_result_of(const SheetRelation& from, const SheetRelation& of)
+{
+    std::vector<const SheetRelation*> seen;
+    std::vector<const SheetRelation*> todo{&from};
+    while (!todo.empty()) {
+        const SheetRelation* at = todo.back();
+        todo.pop_back();
+        if (at == &of) {
+            return true;
+        }
+        if (std::find(seen.begin(), seen.end(), at) != seen.end()) {
+            continue;
+        }
+        seen.push_back(at);
+        for (const RelationMember& m : at->members()) {
+            if (m.relation != nullptr) {
+                todo.push_back(m.relation);
+            }
+        }
+    }
+    return false;
+}
 QString user_function_name()
 {
     return QStringLiteral("Συνάρτηση");
@@ -328,6 +353,13 @@ void SheetRelation::clear_member(int i)
     }
 }
 
+void SheetRelation::restore_members(std::vector<RelationMember> members)
+{
+    members_ = std::move(members);
+    member_count = static_cast<int>(members_.size());
+    ++structure_generation;
+}
+
 void SheetRelation::toggle_inverted()
 {
     inverted = inverted != 0 ? 0 : 1;
@@ -472,9 +504,27 @@ SheetRelationList::~SheetRelationList()
 
 SheetRelation& SheetRelationList::append(std::unique_ptr<SheetRelation> relation)
 {
+    const bool indexed = by_member_generation_ == generation() && relation->member_count == 0;
     relations_.push_back(std::move(relation));
     touch();
+    if (indexed) {
+        by_member_generation_ = generation(); // a relation without members changes no entry
+    }
     return *relations_.back();
+}
+
+void SheetRelationList::add_indexed(SheetRelation& relation, const RelationMember& target)
+{
+    const bool indexed = by_member_generation_ == generation();
+    relation.add_member(target, false);
+    touch();
+    if (indexed) {
+        auto& list = by_member_[target.address()];
+        if (list.empty() || list.back() != &relation) {
+            list.push_back(&relation);
+        }
+        by_member_generation_ = generation();
+    }
 }
 
 SheetRelation* SheetRelationList::get(int i) const
@@ -515,12 +565,29 @@ int SheetRelationList::count_by_name(const QString& name) const
 
 SheetRelation* SheetRelationList::relation_containing(const void* p) const
 {
-    for (const auto& r : relations_) {
-        if (r->is_member(p)) {
-            return r.get();
+    const std::vector<SheetRelation*>& found = relations_with(p);
+    return found.empty() ? nullptr : found.front();
+}
+
+const std::vector<SheetRelation*>& SheetRelationList::relations_with(const void* member) const
+{
+    if (by_member_generation_ != generation()) {
+        by_member_.clear();
+        for (const auto& r : relations_) {
+            for (const RelationMember& m : r->members()) {
+                if (m.address() != nullptr) {
+                    auto& list = by_member_[m.address()];
+                    if (list.empty() || list.back() != r.get()) {
+                        list.push_back(r.get());
+                    }
+                }
+            }
         }
+        by_member_generation_ = generation();
     }
-    return nullptr;
+    static const std::vector<SheetRelation*> none;
+    const auto it = by_member_.find(member);
+    return it == by_member_.end() ? none : it->second;
 }
 
 SheetRelation* SheetRelationList::find_outer_rel(const SheetRelation* relation) const
@@ -530,8 +597,8 @@ SheetRelation* SheetRelationList::find_outer_rel(const SheetRelation* relation) 
 
 bool SheetRelationList::same_members_exist(const SheetRelation& relation, const void* candidate) const
 {
-    for (const auto& other : relations_) {
-        if (other.get() == &relation || !other->is_member(candidate)) {
+    for (const SheetRelation* other : relations_with(candidate)) {
+        if (other == &relation) {
             continue;
         }
         bool all = true;
@@ -563,29 +630,29 @@ AttachOutcome SheetRelationList::attach(SheetRelation& relation, const RelationM
 
     if (target.relation != nullptr) {
         SheetRelation& other = *target.relation;
+        if (takes_result_of(other, relation)) {
+            return AttachOutcome::Cycle;
+        }
         // A semi-quantitative relation's result may multiply another relation.
         if (relation.kind == relation_semi_quantitative && role == 0 && other.kind != relation_functional
             && other.kind != relation_user_function) {
             prototype->get_attributes().get(n)->type = member_relation_result;
-            relation.add_member(target, false);
+            add_indexed(relation, target);
             relation.result_linked = 1;
             other.outer_relations.push_back(&relation);
             trace(0, 0, "ADD TO LIST OF SREL mselectedrel");
-            touch();
             return AttachOutcome::Attached;
         }
         if (relation.kind == relation_logical && other.kind == relation_logical && other.prototype() != nullptr
             && other.prototype()->has_free_result() == 0 && other.outer_relations.empty()) {
             prototype->get_attributes().get(n)->type = attribute_result_link;
-            relation.add_member(target, false);
+            add_indexed(relation, target);
             relation.result_linked = 1;
             other.outer_relations.push_back(&relation);
-            touch();
             return AttachOutcome::Attached;
         }
         if (k == attribute_result_link && (other.kind == relation_logical || other.kind == relation_logical_result)) {
-            relation.add_member(target, false);
-            touch();
+            add_indexed(relation, target);
             return AttachOutcome::Attached;
         }
         return AttachOutcome::WrongTarget;
@@ -597,8 +664,7 @@ AttachOutcome SheetRelationList::attach(SheetRelation& relation, const RelationM
             || (object_kind != SheetObject::Kind::Picture && object_kind != SheetObject::Kind::Abstract)) {
             return AttachOutcome::WrongTarget;
         }
-        relation.add_member(target, false);
-        touch();
+        add_indexed(relation, target);
         return AttachOutcome::Attached;
     }
 
@@ -647,8 +713,7 @@ AttachOutcome SheetRelationList::attach(SheetRelation& relation, const RelationM
             slider.attribute()->name = renamed;
         }
     }
-    relation.add_member(target, false);
-    touch();
+    add_indexed(relation, target);
     return AttachOutcome::Attached;
 }
 
@@ -709,9 +774,42 @@ void SheetRelationList::delete_walk(SheetRelation* relation, std::vector<SheetRe
     record_history(history_,
         text(QStringLiteral("History"), QStringLiteral("Delete Relation")) + QLatin1Char('\t') + caption
             + QLatin1Char('(') + relation->serial_text + QLatin1Char(')'));
-    const std::unique_ptr<SheetRelation> going = std::move(*it);
+    std::unique_ptr<SheetRelation> going = std::move(*it);
     relations_.erase(it);
     touch();
+    if (keep_removed_ != nullptr) {
+        keep_removed_->push_back(std::move(going));
+    }
+}
+
+std::unique_ptr<SheetRelation> SheetRelationList::take(SheetRelation* relation)
+{
+    const auto it
+        = std::find_if(relations_.begin(), relations_.end(), [relation](const auto& r) { return r.get() == relation; });
+    if (it == relations_.end()) {
+        return nullptr;
+    }
+    std::unique_ptr<SheetRelation> taken = std::move(*it);
+    relations_.erase(it);
+    touch();
+    return taken;
+}
+
+void SheetRelationList::insert(int index, std::unique_ptr<SheetRelation> relation)
+{
+    if (!relation) {
+        return;
+    }
+    const auto at = std::clamp(index, 0, count());
+    relations_.insert(relations_.begin() + at, std::move(relation));
+    touch();
+}
+
+int SheetRelationList::index_of(const SheetRelation* relation) const
+{
+    const auto it
+        = std::find_if(relations_.begin(), relations_.end(), [relation](const auto& r) { return r.get() == relation; });
+    return it == relations_.end() ? -1 : static_cast<int>(it - relations_.begin());
 }
 
 void SheetRelationList::remove_all()

@@ -15,6 +15,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace tessary {
@@ -83,6 +84,10 @@ struct RelationMember {
     const void* address() const;
 };
 
+// Whether `from` takes the result of `of`, directly or through relations
+// that take results in turn.
+bool takes_result_of(const SheetRelation& from, const SheetRelation& of);
+
 // Parsed activation / deactivation text: operator 1 ">", 2 ">=", 3 "<",
 // 4 "<=", 5 "=", 6 "<>", 0 none.
 struct ParsedCondition {
@@ -119,6 +124,9 @@ public:
     void drop_last_member();
     // Leaves member i's place empty (members after it keep their roles).
     void clear_member(int i);
+    // The members as they stand, and putting back such a list (undo).
+    const std::vector<RelationMember>& members() const { return members_; }
+    void restore_members(std::vector<RelationMember> members);
 
     void toggle_inverted();
     void set_activation_condition(const QString& text);
@@ -185,6 +193,7 @@ enum class AttachOutcome {
     ConstantRole, // a constant slider may only become a constant, and back
     DuplicateDiscrete, // message box: one property, one relation
     DuplicateNumeric, // message box: two objects, one relation
+    Cycle, // the relation would take its own result
 };
 
 class SheetRelationList {
@@ -202,6 +211,14 @@ public:
     // member; no relation keeps a pointer to a deleted one.
     void remove(SheetRelation* relation);
     void remove_all();
+    // Takes the relation out as it stands (no cascade, nothing recorded);
+    // insert() puts such a relation back at its place.
+    std::unique_ptr<SheetRelation> take(SheetRelation* relation);
+    void insert(int index, std::unique_ptr<SheetRelation> relation);
+    int index_of(const SheetRelation* relation) const;
+    // While set, remove() hands the relations it removes over instead of
+    // destroying them, so that an undo can put them back.
+    void set_keep_removed(std::vector<std::unique_ptr<SheetRelation>>* keep) { keep_removed_ = keep; }
     int count() const { return static_cast<int>(relations_.size()); }
     SheetRelation* get(int i) const;
     bool contains(const SheetRelation* relation) const;
@@ -209,6 +226,10 @@ public:
     SheetRelation* find_by_name(const QString& name) const;
     int count_by_name(const QString& name) const;
     SheetRelation* relation_containing(const void* p) const;
+    // The relations that have `member` as a member. Built
+    // once and kept up to date by attach(), so attaching stays cheap on a
+    // large sheet; any other change rebuilds it on the next call.
+    const std::vector<SheetRelation*>& relations_with(const void* member) const;
     // First relation that has `relation` as a member.
     SheetRelation* find_outer_rel(const SheetRelation* relation) const;
     bool same_members_exist(const SheetRelation& relation, const void* candidate) const;
@@ -232,10 +253,15 @@ public:
 
 private:
     void delete_walk(SheetRelation* relation, std::vector<SheetRelation*>& visiting);
+    // Adds the member and keeps the member index up to date.
+    void add_indexed(SheetRelation& relation, const RelationMember& target);
 
     HistorySink* history_;
     std::vector<std::unique_ptr<SheetRelation>> relations_;
     std::function<SheetObject*(const Slider*)> owner_of_;
+    std::vector<std::unique_ptr<SheetRelation>>* keep_removed_ = nullptr;
+    mutable std::unordered_map<const void*, std::vector<SheetRelation*>> by_member_;
+    mutable unsigned by_member_generation_ = ~0U;
 };
 
 } // namespace tessary

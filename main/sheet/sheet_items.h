@@ -128,6 +128,7 @@ public:
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
     // The sign ("+", "-" or "*") and where it is drawn; empty when none.
     QString sign() const { return sign_; }
+    RelationItem* relation() const { return relation_; }
     QPointF sign_position() const { return sign_at_; }
     int line_count() const { return static_cast<int>(lines_.size()); }
     void sync();

@@ -9,7 +9,12 @@
 #include "sheet/prototype_mime.h"
 #include "sheet/sheet_items.h"
 
+#include <QGraphicsLineItem>
+#include <QGraphicsRectItem>
+#include <QGraphicsSimpleTextItem>
+#include <QMenu>
 #include <QPainter>
+#include <QUndoStack>
 
 #include <algorithm>
 
@@ -42,11 +47,16 @@ SheetScene::SheetScene(SheetModel& model, QObject* parent)
     , model_(&model)
 {
     setItemIndexMethod(QGraphicsScene::BspTreeIndex);
+    undo_ = new QUndoStack(this);
+    connect(this, &QGraphicsScene::selectionChanged, this, &SheetScene::sync_selection_flags);
     rebuild();
 }
 
 SheetScene::~SheetScene()
 {
+    // The steps keep objects alive that point into the model.
+    undo_->clear();
+    delete menu_;
     // Items go with the scene; the maps point at them only.
     sliders_.clear();
 }
@@ -88,11 +98,24 @@ SliderItem* SheetScene::item_of(const Slider* slider) const
 
 void SheetScene::rebuild()
 {
+    // The pointer's feedback outlives the items it points at.
+    if (editor_)
+        close_text_editor(false);
+    clear_highlight();
+    for (QGraphicsItem* overlay : std::initializer_list<QGraphicsItem*>{attach_line_, role_label_, highlight_}) {
+        if (overlay)
+            removeItem(overlay);
+    }
     sliders_.clear();
     objects_.clear();
     relations_.clear();
     lines_.clear();
+    lines_of_.clear();
     clear();
+    for (QGraphicsItem* overlay : std::initializer_list<QGraphicsItem*>{attach_line_, role_label_, highlight_}) {
+        if (overlay)
+            addItem(overlay);
+    }
     for (int i = 0; i < model_->objects().count(); ++i) {
         SheetObject* object = model_->objects().get(i);
         auto* item = new ObjectItem(*this, *object);
@@ -109,6 +132,7 @@ void SheetScene::rebuild()
         auto* lines = new MemberLinesItem(*this, *item);
         addItem(lines);
         lines_.push_back(lines);
+        lines_of_[relation] = lines;
     }
     if (logic_view())
         lay_out_rules();
@@ -342,11 +366,19 @@ bool SheetScene::drop(const QMimeData& data, QPointF at)
     const int h = prototype->get_height() != 0 ? prototype->get_height() : Prototype::standard_picture_size;
     const int x = static_cast<int>(at.x()) - w / 2;
     const int y = static_cast<int>(at.y()) - h / 2;
-    if (ref->relation)
-        model_->add_relation(prototype, x, y);
-    else
-        model_->add_object(prototype, x, y);
-    rebuild();
+    if (attaching())
+        end_attach(false);
+    if (ref->relation) {
+        SheetRelation& relation = model_->add_relation(prototype, x, y);
+        relation_added(relation);
+        update_scene_rect();
+        start_attach(&relation, true);
+    } else {
+        SheetObject& object = model_->add_object(prototype, x, y);
+        object_added(object);
+        update_scene_rect();
+        undo_->push(new PlaceObjectCommand(*this, object));
+    }
     emit model_changed();
     return true;
 }

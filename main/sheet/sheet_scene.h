@@ -5,14 +5,22 @@
 // colour, the pictures the items share, and the drop handler for prototypes
 // dragged from the palettes. Sheet coordinates are the model's own.
 
+#include "sheet/sheet_commands.h"
+
 #include <QColor>
 #include <QGraphicsScene>
 #include <QHash>
 #include <QImage>
 
 #include <unordered_map>
+#include <vector>
 
+class QGraphicsLineItem;
+class QGraphicsRectItem;
+class QGraphicsSimpleTextItem;
+class QMenu;
 class QMimeData;
+class QUndoStack;
 
 namespace tessary {
 
@@ -82,15 +90,78 @@ public:
     void register_slider(const Slider* slider, SliderItem* item);
     void forget_slider(const Slider* slider);
 
+    // --- Editing with the mouse (sheet_interaction.cpp) -------------------
+    // Every edit of the sheet is a step of this stack.
+    QUndoStack& undo_stack() const { return *undo_; }
+    // Items made for things the model gained, and lines redrawn for a
+    // relation whose members changed.
+    void object_added(SheetObject& object);
+    void relation_added(SheetRelation& relation);
+    void relation_changed(SheetRelation& relation);
+    void texts_changed();
+
+    // The attach dialogue: a relation receives its members by clicks.
+    // `placed`: the relation was just dropped and goes with the dialogue
+    // when it is cancelled. Null leaves the dialogue, cancelling it.
+    void start_attach(SheetRelation* relation, bool placed = false);
+    bool attaching() const { return attach_relation_ != nullptr; }
+    SheetRelation* attach_relation() const { return attach_relation_; }
+    // The role text shown beside the attach line; empty when none.
+    QString attach_role_label() const;
+    // The slider, object or relation the next click would attach; null: none.
+    QGraphicsItem* attach_candidate() const { return candidate_; }
+
+    // The objects and relations whose items are selected.
+    std::vector<SheetObject*> selected_objects() const;
+    std::vector<SheetRelation*> selected_relations() const;
+    void select_all();
+    void delete_selection();
+    // The next press and drag moves the selection (the "Shift" command).
+    void enter_move_mode();
+    bool move_mode() const { return move_mode_; }
+    // Opens the text editor over an abstract object or a labelled link.
+    void edit_text_of(QGraphicsItem* item);
+    bool text_editing() const { return editor_ != nullptr; }
+    // The menu open at the moment (corner, pop-up or selection); null: none.
+    QMenu* open_menu() const { return menu_; }
+
 signals:
     void view_changed();
     // A drop placed something new on the sheet.
     void model_changed();
+    // A command of a corner or pop-up menu, for the window to carry out:
+    // `name` is the menu entry's key, with the object, relation or slider.
+    void object_command(const QString& name, SheetObject* object);
+    void relation_command(const QString& name, SheetRelation* relation);
+    void slider_command(const QString& name, Slider* slider);
+    void sheet_command(const QString& name);
 
 protected:
     void drawBackground(QPainter* painter, const QRectF& rect) override;
+    void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event) override;
+    void contextMenuEvent(QGraphicsSceneContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    friend class SheetTextEditor;
+    void update_attach(QPointF at);
+    void finish_attach(QPointF at);
+    void end_attach(bool keep);
+    void clear_highlight();
+    QGraphicsItem* thing_at(QPointF at) const;
+    bool refused_candidate(QGraphicsItem* item) const;
+    void begin_move(QPointF at);
+    void move_selection_to(QPointF at);
+    void end_move(bool keep);
+    void hover(QPointF at, QPoint screen);
+    void popup(QMenu* menu, QPoint screen);
+    void close_text_editor(bool keep);
+    void sync_selection_flags();
+    void grow_sheet(const QRectF& area);
+
     void lay_out_rules();
     void update_scene_rect();
 
@@ -105,6 +176,33 @@ private:
     std::unordered_map<const SheetRelation*, RelationItem*> relations_;
     std::unordered_map<const Slider*, SliderItem*> sliders_;
     std::vector<MemberLinesItem*> lines_;
+    std::unordered_map<const SheetRelation*, MemberLinesItem*> lines_of_;
+
+    QUndoStack* undo_ = nullptr;
+    // Attach dialogue.
+    SheetRelation* attach_relation_ = nullptr;
+    bool attach_placed_ = false;
+    std::vector<AttachCommand::Step> attach_steps_;
+    QPointF attach_anchor_;
+    QGraphicsLineItem* attach_line_ = nullptr;
+    QGraphicsSimpleTextItem* role_label_ = nullptr;
+    QGraphicsRectItem* highlight_ = nullptr;
+    QGraphicsItem* candidate_ = nullptr;
+    // Pressing, dragging and moving.
+    QPointF press_at_;
+    bool pressed_ = false;
+    bool dragging_ = false;
+    bool move_mode_ = false;
+    bool move_started_ = false;
+    struct Start {
+        SheetObject* object;
+        SheetRelation* relation;
+        QPoint at;
+    };
+    std::vector<Start> starts_;
+    QMenu* menu_ = nullptr;
+    QGraphicsItem* corner_shown_ = nullptr;
+    class SheetTextEditor* editor_ = nullptr;
 };
 
 } // namespace tessary

@@ -24,7 +24,21 @@ SheetView::SheetView(SheetScene& scene, QWidget* parent)
     setRenderHint(QPainter::SmoothPixmapTransform, true);
     setFocusPolicy(Qt::StrongFocus);
     setObjectName(QStringLiteral("Sheet"));
+    // Hovering shows the corner menus and moves the attach line.
+    viewport()->setMouseTracking(true);
 }
+
+namespace {
+
+// The palettes offer their prototypes for copying only: a drag asking to
+// move (Shift) or to link (Ctrl+Shift) is refused.
+bool acceptable(const QDropEvent& event, bool logic_view)
+{
+    return !logic_view && event.mimeData() && read_prototype_mime(*event.mimeData())
+        && !(event.modifiers() & Qt::ShiftModifier) && (event.possibleActions() & Qt::CopyAction);
+}
+
+} // namespace
 
 void SheetView::zoom_by(double factor)
 {
@@ -71,30 +85,38 @@ void SheetView::wheelEvent(QWheelEvent* event)
 
 void SheetView::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (!sheet_->logic_view() && event->mimeData() && read_prototype_mime(*event->mimeData()))
-        event->acceptProposedAction();
-    else
+    if (acceptable(*event, sheet_->logic_view())) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
         event->ignore();
+    }
 }
 
 void SheetView::dragMoveEvent(QDragMoveEvent* event)
 {
-    if (!sheet_->logic_view() && event->mimeData() && read_prototype_mime(*event->mimeData()))
-        event->acceptProposedAction();
-    else
+    if (acceptable(*event, sheet_->logic_view())) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
         event->ignore();
+    }
 }
 
 void SheetView::dropEvent(QDropEvent* event)
 {
-    if (sheet_->logic_view() || !event->mimeData()) {
+    if (!acceptable(*event, sheet_->logic_view())) {
+        event->setDropAction(Qt::IgnoreAction);
         event->ignore();
         return;
     }
-    if (sheet_->drop(*event->mimeData(), mapToScene(event->position().toPoint())))
-        event->acceptProposedAction();
-    else
+    if (sheet_->drop(*event->mimeData(), mapToScene(event->position().toPoint()))) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->setDropAction(Qt::IgnoreAction);
         event->ignore();
+    }
 }
 
 } // namespace tessary

@@ -187,8 +187,9 @@ TEST_F(RelationTest, CascadeStopsOnRelationsThatTakeEachOther)
     SheetRelation& a = relation(logical("ΚΑΙ", 2, 0));
     SheetRelation& b = relation(logical("ΚΑΙ", 2, 0));
     ASSERT_EQ(sheet.attach(a, {nullptr, nullptr, &b}), AttachOutcome::Attached);
-    b.outer_relations.clear(); // let b take a as well
-    ASSERT_EQ(sheet.attach(b, {nullptr, nullptr, &a}), AttachOutcome::Attached);
+    // The attach rules refuse the loop; the cascade must stand it all the same.
+    ASSERT_EQ(sheet.attach(b, {nullptr, nullptr, &a}), AttachOutcome::Cycle);
+    b.add_member({nullptr, nullptr, &a}, false);
     sheet.relations().remove(&a);
     EXPECT_EQ(sheet.relations().count(), 0);
 }

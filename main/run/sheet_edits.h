@@ -1,0 +1,89 @@
+#pragma once
+// The edits a user makes on a sheet, each with what it takes to take it
+// back: placing objects and relations, attaching members, moving, deleting
+// with the relations' cascade, and texts. The sheet's undo commands call
+// these; tests call them without a display. Objects and relations that an
+// undo takes off the sheet are kept alive here, so that every pointer held
+// elsewhere (other undo steps, the sheet's items) stays valid on redo.
+
+#include "model/sheet_object.h"
+#include "model/sheet_relation.h"
+
+#include <QPoint>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+namespace tessary {
+
+class SheetModel;
+
+// What an attach changed besides the member list, to restore it.
+struct AttachRecord {
+    int index = -1; // the member's place
+    Attribute member_attribute{0, QString()}; // the relation's attribute for the member, before
+    int attribute0_int_value = 0;
+    int result_linked = 0;
+    int slider_role = -1;
+    QString slider_attribute_name;
+    SheetRelation* outer_of = nullptr; // the relation whose outer list grew
+};
+
+// Attaches under the rules; on success fills `record` for detach_last().
+AttachOutcome attach_recorded(
+    SheetModel& model, SheetRelation& relation, const RelationMember& target, AttachRecord& record);
+// Takes the last attach back as the record describes it.
+void detach_last(SheetModel& model, SheetRelation& relation, const AttachRecord& record);
+
+// The state of every relation and slider that a delete may change.
+class RemovedParts {
+public:
+    RemovedParts() = default;
+    RemovedParts(const RemovedParts&) = delete;
+    RemovedParts& operator=(const RemovedParts&) = delete;
+    RemovedParts(RemovedParts&&) = default;
+    RemovedParts& operator=(RemovedParts&&) = default;
+    ~RemovedParts();
+
+    int object_count() const { return static_cast<int>(objects_.size()); }
+    int relation_count() const { return static_cast<int>(relations_.size()); }
+
+private:
+    friend RemovedParts remove_parts(SheetModel&, const std::vector<SheetObject*>&, const std::vector<SheetRelation*>&);
+    friend void restore_parts(SheetModel&, RemovedParts&);
+
+    struct RelationState {
+        SheetRelation* relation = nullptr;
+        std::vector<RelationMember> members;
+        std::vector<SheetRelation*> outer;
+        int result_linked = 0;
+        Slider* constant = nullptr;
+    };
+    struct SliderRole {
+        Slider* slider = nullptr;
+        int role = -1;
+    };
+    std::vector<RelationState> states_;
+    std::vector<SliderRole> roles_;
+    // Kept alive while removed, with the place each had in its list.
+    std::vector<std::pair<int, std::unique_ptr<SheetObject>>> objects_;
+    std::vector<std::pair<int, std::unique_ptr<SheetRelation>>> relations_;
+};
+
+// Deletes the objects and relations with the cascade of the relations that
+// hang on them; what goes is kept in the result.
+RemovedParts remove_parts(
+    SheetModel& model, const std::vector<SheetObject*>& objects, const std::vector<SheetRelation*>& relations);
+// Puts everything back as it was before remove_parts(); `parts` is empty after.
+void restore_parts(SheetModel& model, RemovedParts& parts);
+
+// A text of an abstract object (attribute 0) or of a labelled link; the
+// previous text is returned. Texts longer than `max_text_length` are cut.
+inline constexpr int max_text_length = 255;
+QString set_object_text(SheetObject& object, const QString& text);
+QString set_link_label(SheetRelation& relation, const QString& text);
+QString object_text(const SheetObject& object);
+QString link_label(const SheetRelation& relation);
+
+} // namespace tessary

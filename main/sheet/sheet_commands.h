@@ -1,0 +1,104 @@
+#pragma once
+// The undo steps of the sheet. Each calls the display-free edits of
+// run/sheet_edits and then tells the scene what changed. Objects and
+// relations an undo takes off the sheet live on in the step, so that every
+// step keeps pointing at the very things it changed.
+
+#include "run/sheet_edits.h"
+
+#include <QPoint>
+#include <QUndoCommand>
+
+#include <memory>
+#include <vector>
+
+namespace tessary {
+
+class SheetScene;
+
+// A new object from a palette (the object is already on the sheet).
+class PlaceObjectCommand final : public QUndoCommand {
+public:
+    PlaceObjectCommand(SheetScene& scene, SheetObject& object);
+    void undo() override;
+    void redo() override;
+
+private:
+    SheetScene* scene_;
+    SheetObject* object_;
+    std::unique_ptr<SheetObject> kept_;
+    bool first_ = true;
+};
+
+// A relation and the members attached in one gesture, or only members
+// attached later to a relation already on the sheet.
+class AttachCommand final : public QUndoCommand {
+public:
+    struct Step {
+        RelationMember target;
+        AttachRecord record;
+    };
+    AttachCommand(SheetScene& scene, SheetRelation& relation, bool placed, std::vector<Step> steps);
+    void undo() override;
+    void redo() override;
+
+private:
+    SheetScene* scene_;
+    SheetRelation* relation_;
+    bool placed_;
+    std::vector<Step> steps_;
+    std::unique_ptr<SheetRelation> kept_;
+    bool first_ = true;
+};
+
+// Objects and relations moved to new places.
+class MoveCommand final : public QUndoCommand {
+public:
+    struct Move {
+        SheetObject* object = nullptr;
+        SheetRelation* relation = nullptr;
+        QPoint from;
+        QPoint to;
+    };
+    MoveCommand(SheetScene& scene, std::vector<Move> moves);
+    void undo() override;
+    void redo() override;
+
+private:
+    void apply(bool forward);
+    SheetScene* scene_;
+    std::vector<Move> moves_;
+    bool first_ = true;
+};
+
+// Objects and relations deleted with the relations that hang on them.
+class DeleteCommand final : public QUndoCommand {
+public:
+    DeleteCommand(SheetScene& scene, std::vector<SheetObject*> objects, std::vector<SheetRelation*> relations);
+    void undo() override;
+    void redo() override;
+
+private:
+    SheetScene* scene_;
+    std::vector<SheetObject*> objects_;
+    std::vector<SheetRelation*> relations_;
+    RemovedParts removed_;
+};
+
+// The text of a frame, a cloud or a labelled link.
+class TextCommand final : public QUndoCommand {
+public:
+    TextCommand(SheetScene& scene, SheetObject* object, SheetRelation* relation, QString text);
+    void undo() override;
+    void redo() override;
+
+private:
+    void set(const QString& text);
+    SheetScene* scene_;
+    SheetObject* object_;
+    SheetRelation* relation_;
+    QString old_;
+    QString new_;
+};
+
+} // namespace tessary
