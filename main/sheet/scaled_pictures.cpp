@@ -51,9 +51,8 @@ bool opaque(const QImage& image)
 
 QImage make_scaled(const QImage& picture, QSize size)
 {
-    QImage scaled = picture.size() == size
-        ? picture
-        : picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QImage scaled
+        = picture.size() == size ? picture : picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     scaled = scaled.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (opaque(scaled))
         scaled = scaled.convertToFormat(QImage::Format_RGB32);
@@ -78,8 +77,7 @@ QImage scaled_picture(const QImage& picture, QSize size)
 void draw_scaled_picture(QPainter& painter, const QRectF& area, const QImage& picture)
 {
     const QTransform transform = painter.worldTransform();
-    if (picture.isNull() || transform.type() > QTransform::TxScale || transform.m11() <= 0
-        || transform.m22() <= 0) {
+    if (picture.isNull() || transform.type() > QTransform::TxScale || transform.m11() <= 0 || transform.m22() <= 0) {
         painter.drawImage(area, picture);
         return;
     }
