@@ -9,6 +9,7 @@
 #include "app/theme_dialogs.h"
 #include "app/theme_window.h"
 #include "documents/history_writer.h"
+#include "logic/prolog_engine.h"
 #include "platform/language.h"
 #include "platform/log.h"
 #include "platform/places.h"
@@ -65,6 +66,12 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "tessary: %s\n", qUtf8Printable(options.status().message()));
         return 2;
     }
+
+    // The reasoning engine starts before the history writer and the windows,
+    // in the order of start-up; without it the program cannot judge a
+    // logical model and ends with a message. It lives until the end.
+    const std::unique_ptr<tessary::PrologEngine> prolog = tessary::init_prolog(
+        QCoreApplication::applicationFilePath(), places.program_dir(), language->language_index(), notifier);
 
     const QString data_folder = options->data_dir.isEmpty() ? started.data_folder : options->data_dir;
     tessary::MainFrame frame;
