@@ -1,5 +1,6 @@
 #include "sheet/sheet_items.h"
 
+#include "library/palettes.h"
 #include "model/sheet_object.h"
 #include "model/sheet_relation.h"
 #include "model/slider.h"
@@ -519,7 +520,16 @@ QString RelationItem::caption() const
     Prototype* prototype = relation_->prototype();
     if (!prototype)
         return {};
-    return prototype->get_caption().isEmpty() ? prototype->get_name() : prototype->get_caption();
+    if (!prototype->get_caption().isEmpty())
+        return prototype->get_caption();
+    // A placed relation has no caption of its own; its palette's holds the
+    // name in the user's language (the stored name is Greek).
+    if (Palettes* palettes = sheet_->palettes()) {
+        if (const Prototype* shown = palettes->find_relation(prototype->get_name());
+            shown && !shown->get_caption().isEmpty())
+            return shown->get_caption();
+    }
+    return prototype->get_name();
 }
 
 QRectF RelationItem::boundingRect() const
