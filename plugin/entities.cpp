@@ -4,6 +4,7 @@
 #include "primset_module.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QPainter>
 
 #include <algorithm>
@@ -129,14 +130,23 @@ QImage AbstractObject::get_picture()
         painter.drawImage(QPoint(0, 0), state.picture);
     }
     if (const Attribute* text = attributes_.get(0); text != nullptr) {
+        const QRect rect = text_rect(family_);
+        constexpr int flags = Qt::AlignCenter | Qt::TextWordWrap;
+        // Smaller type until the whole text fits the frame: a cut-off
+        // sentence tells a pupil nothing.
         QFont font(QStringLiteral("Arial"));
-        font.setPixelSize(12);
         font.setWeight(QFont::Normal);
+        for (int size = 12; size >= 7; --size) {
+            font.setPixelSize(size);
+            const QRect needed = QFontMetrics(font).boundingRect(rect, flags, text->text);
+            if (needed.width() <= rect.width() && needed.height() <= rect.height()) {
+                break;
+            }
+        }
         painter.setFont(font);
         painter.setPen(Qt::black);
-        const QRect rect = text_rect(family_);
         painter.setClipRect(rect);
-        painter.drawText(rect, Qt::AlignCenter | Qt::TextWordWrap, text->text);
+        painter.drawText(rect, flags, text->text);
     }
     return picture_;
 }

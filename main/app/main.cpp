@@ -155,6 +155,9 @@ int main(int argc, char* argv[])
     window_options.recovery_folder = QDir(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation))
                                          .filePath(QStringLiteral("recovery/") + recovery_name(*school));
     tessary::ModelWindow model_window(frame.palettes(), notifier, window_options);
+    // The engine starts now, so that the first Test is quick; when it cannot
+    // start the program goes on and Test says why.
+    window_options.judge();
     frame.set_model_window(&model_window);
     frame.set_entity_editor_starter([&model_window] { return model_window.start_entity_editor(false); });
     frame.set_notepad(&model_window.notepad());

@@ -5,7 +5,10 @@
 #include "platform/number_format.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstring>
 #include <functional>
+#include <iterator>
 #include <utility>
 
 namespace tessary {
@@ -26,55 +29,76 @@ bool allowed_in_xml(char16_t c)
     return c != 0xFFFE && c != 0xFFFF;
 }
 
-QString flag(bool on)
-{
-    return on ? QStringLiteral("1") : QStringLiteral("0");
-}
-
-QString number(double value, int digits = value_digits)
-{
-    return QString::fromStdString(gcvt_number_text(value, digits));
-}
-
 // "1" and the text, or "0": a text stored behind a flag.
-void add_flagged(QStringList& items, const FlaggedText& text)
+void add_flagged(ModelXmlTwin& xml, const FlaggedText& text)
 {
-    items << flag(text.has_value());
+    xml.add(text.has_value() ? 1 : 0);
     if (text) {
-        items << *text;
+        xml.add(*text);
     }
 }
 
-void add_members(QStringList& items, const RelationRecord& relation)
+// Opens a block with its id and its list of items; close_block() ends it.
+void open_block(ModelXmlTwin& xml, const QString& block_id)
 {
-    items << QString::number(relation.members.size());
+    xml.block_start();
+    xml.id(block_id);
+    xml.list_start();
+}
+
+void close_block(ModelXmlTwin& xml)
+{
+    xml.list_end();
+    xml.block_end();
+}
+
+void add_members(ModelXmlTwin& xml, const RelationRecord& relation)
+{
+    xml.add(static_cast<int>(relation.members.size()));
     if (relation.label) {
-        items << *relation.label;
+        xml.add(*relation.label);
     }
     for (int reference : relation.members) {
-        items << QString::number(reference);
+        xml.add(reference);
     }
 }
 
 void add_object(ModelXmlTwin& xml, const ObjectRecord& object)
 {
-    xml.block(QStringLiteral("OBJECT"),
-        {QString::number(object.id), object.library ? object.source : QStringLiteral("NOT MOF"),
-            QString::number(object.x), QString::number(object.y)});
-    xml.block(QStringLiteral("AttrList"), {QString::number(object.slider_count)});
+    open_block(xml, QStringLiteral("OBJECT"));
+    xml.add(object.id);
+    xml.add(object.library ? object.source : QStringLiteral("NOT MOF"));
+    xml.add(object.x);
+    xml.add(object.y);
+    close_block(xml);
+    open_block(xml, QStringLiteral("AttrList"));
+    xml.add(object.slider_count);
+    close_block(xml);
     switch (object.kind) {
     case 5:
-        xml.block(QStringLiteral("AttrType"), {QStringLiteral("TEXT"), object.text});
+        open_block(xml, QStringLiteral("AttrType"));
+        xml.add(QStringLiteral("TEXT"));
+        xml.add(object.text);
+        close_block(xml);
         return;
     case 3:
         xml.block(QStringLiteral("AttrType"), {QStringLiteral("OBJECT")});
         return;
     case 1:
         for (const SliderRecord& s : object.sliders) {
-            xml.block(QStringLiteral("AttrType"),
-                {QStringLiteral("INTEGER"), QString::number(s.save_id), QString::number(s.attribute_index),
-                    QString::number(s.position), QString::number(s.locked), QString::number(s.member_role),
-                    flag(s.show_values != 0), number(s.start), number(s.minimum), number(s.maximum), number(s.value)});
+            open_block(xml, QStringLiteral("AttrType"));
+            xml.add(QStringLiteral("INTEGER"));
+            xml.add(s.save_id);
+            xml.add(s.attribute_index);
+            xml.add(s.position);
+            xml.add(s.locked);
+            xml.add(s.member_role);
+            xml.add(s.show_values != 0 ? 1 : 0);
+            xml.add_number(s.start, value_digits);
+            xml.add_number(s.minimum, value_digits);
+            xml.add_number(s.maximum, value_digits);
+            xml.add_number(s.value, value_digits);
+            close_block(xml);
         }
         // The empty slider is the last one and has no record of its own.
         if (object.slider_count > static_cast<int>(object.sliders.size())) {
@@ -83,17 +107,21 @@ void add_object(ModelXmlTwin& xml, const ObjectRecord& object)
         return;
     case 2:
         for (const SliderRecord& s : object.sliders) {
-            QStringList items{QString::number(s.save_id), QString::number(s.attribute_index),
-                QString::number(s.position), QString::number(s.locked), QString::number(s.member_role)};
+            open_block(xml, QStringLiteral("AttrType"));
+            xml.add(s.save_id);
+            xml.add(s.attribute_index);
+            xml.add(s.position);
+            xml.add(s.locked);
+            xml.add(s.member_role);
             if (s.eventual) {
-                items << QStringLiteral("EVENTUAL");
+                xml.add(QStringLiteral("EVENTUAL"));
                 for (double p : s.probabilities) {
-                    items << number(p, probability_digits);
+                    xml.add_number(p, probability_digits);
                 }
             } else {
-                items << QStringLiteral("DISCRETE");
+                xml.add(QStringLiteral("DISCRETE"));
             }
-            xml.block(QStringLiteral("AttrType"), items);
+            close_block(xml);
         }
         return;
     default:
@@ -101,66 +129,73 @@ void add_object(ModelXmlTwin& xml, const ObjectRecord& object)
     }
 }
 
-QStringList relation_items(const RelationRecord& relation)
+void add_relation_items(ModelXmlTwin& xml, const RelationRecord& relation)
 {
-    QStringList items;
     switch (relation.kind) {
     case record_kind_semi_quantitative: {
         const SemiQuantitativeBlock block = relation.semi_quantitative.value_or(SemiQuantitativeBlock{});
-        items << QStringLiteral("INTEGER") << QString::number(block.inverted) << flag(block.has_constant_slider != 0)
-              << QString::number(block.constant);
+        xml.add(QStringLiteral("INTEGER"));
+        xml.add(block.inverted);
+        xml.add(block.has_constant_slider != 0 ? 1 : 0);
+        xml.add(block.constant);
         for (double scale : block.scale) {
-            items << number(scale);
+            xml.add_number(scale, value_digits);
         }
-        add_flagged(items, block.activation);
-        add_flagged(items, block.deactivation);
-        items << QString::number(block.result_linked);
+        add_flagged(xml, block.activation);
+        add_flagged(xml, block.deactivation);
+        xml.add(block.result_linked);
         break;
     }
     case record_kind_link:
-        items << QStringLiteral("OBJECT");
+        xml.add(QStringLiteral("OBJECT"));
         break;
     case record_kind_user_function: {
         const UserFunctionBlock block = relation.user_function.value_or(UserFunctionBlock{});
-        items << QStringLiteral("FxFUNCTION") << QString::number(block.inverted);
-        add_flagged(items, block.formula);
-        items << block.member0_name << block.member1_name;
-        add_flagged(items, block.activation);
-        add_flagged(items, block.deactivation);
-        items << QString::number(block.further_names.size()) << block.further_names;
+        xml.add(QStringLiteral("FxFUNCTION"));
+        xml.add(block.inverted);
+        add_flagged(xml, block.formula);
+        xml.add(block.member0_name);
+        xml.add(block.member1_name);
+        add_flagged(xml, block.activation);
+        add_flagged(xml, block.deactivation);
+        xml.add(static_cast<int>(block.further_names.size()));
+        for (const QString& name : block.further_names) {
+            xml.add(name);
+        }
         break;
     }
     case record_kind_logical:
     case record_kind_logical_result: {
         const LogicalBlock block = relation.logical.value_or(LogicalBlock{});
-        items << QStringLiteral("DISCRETE");
+        xml.add(QStringLiteral("DISCRETE"));
         if (block.result_linked != 0) {
-            items << QStringLiteral("1") << QString::number(block.member_is_result.size());
+            xml.add(1);
+            xml.add(static_cast<int>(block.member_is_result.size()));
             for (int is_result : block.member_is_result) {
-                items << flag(is_result != 0);
+                xml.add(is_result != 0 ? 1 : 0);
             }
         } else {
-            items << QStringLiteral("0");
+            xml.add(0);
         }
         break;
     }
     case record_kind_functional: {
         const FunctionalBlock block = relation.functional.value_or(FunctionalBlock{});
         // The misspelling is the twin's own and kept for its readers.
-        items << QStringLiteral("QUANTATITVE") << QString::number(block.inverted)
-              << QString::number(block.coefficient_count);
+        xml.add(QStringLiteral("QUANTATITVE"));
+        xml.add(block.inverted);
+        xml.add(block.coefficient_count);
         for (int coefficient : block.coefficients) {
-            items << QString::number(coefficient);
+            xml.add(coefficient);
         }
-        add_flagged(items, block.activation);
+        add_flagged(xml, block.activation);
         break;
     }
     default:
         // Relations without a kind block still list their members.
         break;
     }
-    add_members(items, relation);
-    return items;
+    add_members(xml, relation);
 }
 
 } // namespace
@@ -207,6 +242,22 @@ QByteArray xml_twin_escape(const QString& text)
     return kept.toUtf8();
 }
 
+namespace {
+
+constexpr char item_open[] = "\r\n<void method=\"add\"><string>";
+constexpr char item_close[] = "</string></void>\r\n";
+constexpr qsizetype item_open_size = sizeof(item_open) - 1;
+// Without the line end: add_date() leaves it out.
+constexpr qsizetype item_close_size = sizeof(item_close) - 3;
+
+// Characters that pass into the twin as they are, one byte each.
+bool plain_ascii(char16_t c)
+{
+    return c >= 0x20 && c < 0x80 && c != u'&' && c != u'<' && c != u'>';
+}
+
+} // namespace
+
 ModelXmlTwin::ModelXmlTwin()
 {
     trace(0, 0, "Constructor C_SaveModelxml");
@@ -217,48 +268,86 @@ ModelXmlTwin::~ModelXmlTwin()
     trace(0, 0, "Destructor C_SaveModelxml");
 }
 
+void ModelXmlTwin::grow(qsizetype more)
+{
+    buffer_.resize(std::max(used_ + more, std::max<qsizetype>(4096, 2 * buffer_.size())));
+}
+
+void ModelXmlTwin::put(const char* bytes, qsizetype size)
+{
+    if (buffer_.size() - used_ < size) {
+        grow(size);
+    }
+    std::memcpy(buffer_.data() + used_, bytes, static_cast<size_t>(size));
+    used_ += size;
+}
+
 void ModelXmlTwin::begin()
 {
-    buffer_.clear();
-    buffer_ += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
-    buffer_ += crlf;
-    buffer_ += "<java version=\"1.4.0\" class=\"java.beans.XMLDecoder\">";
-    buffer_ += crlf;
-    buffer_ += "<string>Vantile Model</string>";
-    buffer_ += crlf;
-    buffer_ += "<string>v0.8</string>";
+    used_ = 0;
+    put("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+    put(crlf);
+    put("<java version=\"1.4.0\" class=\"java.beans.XMLDecoder\">");
+    put(crlf);
+    put("<string>Vantile Model</string>");
+    put(crlf);
+    put("<string>v0.8</string>");
 }
 
 void ModelXmlTwin::block_start()
 {
-    buffer_ += crlf;
-    buffer_ += "<object class=\"WModelXml\">";
-    buffer_ += crlf;
+    put("\r\n<object class=\"WModelXml\">\r\n");
 }
 
 void ModelXmlTwin::id(const QString& text)
 {
-    buffer_ += "<void property=\"id\"><string>";
-    buffer_ += xml_twin_escape(text);
-    buffer_ += "</string></void>";
-    buffer_ += crlf;
+    put("<void property=\"id\"><string>");
+    put_text(text);
+    put("</string></void>\r\n");
 }
 
 void ModelXmlTwin::list_start()
 {
-    buffer_ += "<void property=\"attributes\"><object class=\"java.util.Vector\">";
-    buffer_ += crlf;
+    put("<void property=\"attributes\"><object class=\"java.util.Vector\">\r\n");
+}
+
+void ModelXmlTwin::put_text(const QString& text)
+{
+    const qsizetype n = text.size();
+    const char16_t* chars = reinterpret_cast<const char16_t*>(text.constData());
+    if (!std::all_of(chars, chars + n, plain_ascii)) {
+        const QByteArray escaped = xml_twin_escape(text);
+        put(escaped.constData(), escaped.size());
+        return;
+    }
+    if (buffer_.size() - used_ < n) {
+        grow(n);
+    }
+    char* out = buffer_.data() + used_;
+    for (qsizetype i = 0; i < n; ++i) {
+        out[i] = static_cast<char>(chars[i]);
+    }
+    used_ += n;
 }
 
 void ModelXmlTwin::item(const QString& text, bool line_end)
 {
-    buffer_ += crlf;
-    buffer_ += "<void method=\"add\"><string>";
-    buffer_ += xml_twin_escape(text);
-    buffer_ += "</string></void>";
-    if (line_end) {
-        buffer_ += crlf;
+    put(item_open, item_open_size);
+    put_text(text);
+    put(item_close, line_end ? item_close_size + 2 : item_close_size);
+}
+
+void ModelXmlTwin::ascii_item(const char* text, qsizetype size)
+{
+    const qsizetype most = item_open_size + size + item_close_size + 2;
+    if (buffer_.size() - used_ < most) {
+        grow(most);
     }
+    char* out = buffer_.data() + used_;
+    std::memcpy(out, item_open, item_open_size);
+    std::memcpy(out + item_open_size, text, static_cast<size_t>(size));
+    std::memcpy(out + item_open_size + size, item_close, item_close_size + 2);
+    used_ += most;
 }
 
 void ModelXmlTwin::add(const QString& text)
@@ -268,12 +357,16 @@ void ModelXmlTwin::add(const QString& text)
 
 void ModelXmlTwin::add(int value)
 {
-    item(QString::number(value), true);
+    char digits[16];
+    const auto [end, error] = std::to_chars(std::begin(digits), std::end(digits), value);
+    ascii_item(digits, error == std::errc() ? end - digits : 0);
 }
 
 void ModelXmlTwin::add_number(double value, int digits)
 {
-    item(number(value, digits), true);
+    // gcvt's text is digits, sign, point and exponent: nothing to escape.
+    const std::string text = gcvt_number_text(value, digits);
+    ascii_item(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 void ModelXmlTwin::add_date(const QDate& date)
@@ -283,14 +376,12 @@ void ModelXmlTwin::add_date(const QDate& date)
 
 void ModelXmlTwin::list_end()
 {
-    buffer_ += "</object></void>";
-    buffer_ += crlf;
+    put("</object></void>\r\n");
 }
 
 void ModelXmlTwin::block_end()
 {
-    buffer_ += "</object>";
-    buffer_ += crlf;
+    put("</object>\r\n");
 }
 
 void ModelXmlTwin::block(const QString& block_id, const QStringList& items)
@@ -305,36 +396,40 @@ void ModelXmlTwin::block(const QString& block_id, const QStringList& items)
     block_end();
 }
 
-const QByteArray& ModelXmlTwin::pending() const
+QByteArrayView ModelXmlTwin::pending() const
 {
-    return buffer_;
+    return QByteArrayView(buffer_.constData(), used_);
 }
 
 qsizetype ModelXmlTwin::pending_bytes() const
 {
-    return buffer_.size();
+    return used_;
 }
 
 void ModelXmlTwin::drop_pending()
 {
-    buffer_.resize(0);
+    used_ = 0;
 }
 
 void ModelXmlTwin::reserve(qsizetype bytes)
 {
-    buffer_.reserve(buffer_.size() + bytes);
+    if (buffer_.size() - used_ < bytes) {
+        buffer_.resize(used_ + bytes);
+    }
 }
 
 QByteArray ModelXmlTwin::take_text()
 {
-    buffer_ += crlf;
-    buffer_ += "</java>";
+    put(crlf);
+    put("</java>");
+    buffer_.resize(used_);
+    used_ = 0;
     return std::exchange(buffer_, QByteArray());
 }
 
 QByteArray ModelXmlTwin::text() const
 {
-    QByteArray whole = buffer_;
+    QByteArray whole(buffer_.constData(), used_);
     whole += crlf;
     whole += "</java>";
     return whole;
@@ -343,7 +438,7 @@ QByteArray ModelXmlTwin::text() const
 bool ModelXmlTwin::write(const QString& path)
 {
     const bool written = write_model_xml_twin(path, text());
-    buffer_.clear();
+    used_ = 0;
     return written;
 }
 
@@ -371,10 +466,15 @@ void compose(ModelXmlTwin& xml, const ModelRecords& records, const QDate& date, 
 
     xml.block(QStringLiteral("RELATIONLIST"), {QString::number(records.relations.size())});
     for (const RelationRecord& relation : records.relations) {
-        xml.block(QStringLiteral("RELATION"),
-            {QString::number(relation.file_id), relation.name, QString::number(relation.x),
-                QString::number(relation.y)});
-        xml.block(QStringLiteral("AttrType"), relation_items(relation));
+        open_block(xml, QStringLiteral("RELATION"));
+        xml.add(relation.file_id);
+        xml.add(relation.name);
+        xml.add(relation.x);
+        xml.add(relation.y);
+        close_block(xml);
+        open_block(xml, QStringLiteral("AttrType"));
+        add_relation_items(xml, relation);
+        close_block(xml);
         after_record();
     }
 }

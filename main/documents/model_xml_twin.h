@@ -54,7 +54,7 @@ public:
     // For writing a large twin in pieces: the text collected so far (no
     // trailer), its size, and dropping it once it was written (the buffer
     // keeps its memory for the next piece).
-    const QByteArray& pending() const;
+    QByteArrayView pending() const;
     qsizetype pending_bytes() const;
     void drop_pending();
     // Writes text() atomically to `path`, then resets the buffer; false
@@ -63,7 +63,19 @@ public:
 
 private:
     void item(const QString& text, bool line_end);
+    // An item whose text is plain ASCII that needs no escaping (numbers).
+    void ascii_item(const char* text, qsizetype size);
+    // The text, escaped, without the item around it.
+    void put_text(const QString& text);
+    void put(const char* bytes, qsizetype size);
+    template <qsizetype N> void put(const char (&literal)[N]) { put(literal, N - 1); }
+    void grow(qsizetype more);
+
+    // The text is written into buffer_ by hand: its size is the room made,
+    // used_ how much of it holds text. Appending through QByteArray costs
+    // more than everything else in a large twin.
     QByteArray buffer_;
+    qsizetype used_ = 0;
 };
 
 // `text` with &, < and > replaced by their entities and every character

@@ -11,8 +11,8 @@
 
 #include <cstdint>
 #include <memory>
-#include <utility>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace tessary {

@@ -1,10 +1,12 @@
 #include "sheet/sheet_items.h"
 
+#include "library/palettes.h"
 #include "model/sheet_object.h"
 #include "model/sheet_relation.h"
 #include "model/slider.h"
 #include "platform/language.h"
 #include "sheet/relation_pictures.h"
+#include "sheet/scaled_pictures.h"
 #include "sheet/sheet_scene.h"
 
 #include <QFont>
@@ -175,8 +177,11 @@ void SliderItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option
 {
     QPainter& p = *painter;
     if (overview(p, option)) {
-        p.fillRect(QRectF(0, 0, (slider_width + side_button) * slider_->scale(), height()), QColor(235, 235, 235));
-        if (slider_->kind() == Slider::Kind::Numeric && slider_->position() >= 1)
+        // The size sync() measured: asking the model again for every slider
+        // of a large sheet costs more than the drawing.
+        p.fillRect(
+            QRectF(0, 0, (slider_width + side_button) * slider_->scale(), bounds_.height()), QColor(235, 235, 235));
+        if (slider_->position() >= 1 && slider_->kind() == Slider::Kind::Numeric)
             p.fillRect(
                 QRectF(slider_->position() - 1 + Slider::track_left, 8, Slider::thumb_width, 12), QColor(40, 90, 200));
         return;
@@ -444,7 +449,7 @@ void ObjectItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option
         return; // the sliders only
     const QRectF area(0, 0, object_->scaled_width, object_->scaled_height);
     if (overview(p, option) && !sheet_->equation_view()) {
-        p.drawImage(area, placeholder_ ? SheetScene::placeholder_picture() : picture_);
+        draw_scaled_picture(p, area, placeholder_ ? SheetScene::placeholder_picture() : picture_);
         return;
     }
     p.setFont(label_font());
@@ -467,10 +472,10 @@ void ObjectItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option
         p.fillRect(area, Qt::white);
         p.save();
         p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-        p.drawImage(area, shown);
+        draw_scaled_picture(p, area, shown);
         p.restore();
     } else {
-        p.drawImage(area, shown);
+        draw_scaled_picture(p, area, shown);
     }
     if (isSelected()) {
         p.setPen(QPen(QColor(40, 90, 200), 2, Qt::DashLine));
@@ -515,7 +520,16 @@ QString RelationItem::caption() const
     Prototype* prototype = relation_->prototype();
     if (!prototype)
         return {};
-    return prototype->get_caption().isEmpty() ? prototype->get_name() : prototype->get_caption();
+    if (!prototype->get_caption().isEmpty())
+        return prototype->get_caption();
+    // A placed relation has no caption of its own; its palette's holds the
+    // name in the user's language (the stored name is Greek).
+    if (Palettes* palettes = sheet_->palettes()) {
+        if (const Prototype* shown = palettes->find_relation(prototype->get_name());
+            shown && !shown->get_caption().isEmpty())
+            return shown->get_caption();
+    }
+    return prototype->get_name();
 }
 
 QRectF RelationItem::boundingRect() const
@@ -581,10 +595,10 @@ void RelationItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* opti
             p.fillRect(area, Qt::white);
             p.save();
             p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-            p.drawImage(area, picture_);
+            draw_scaled_picture(p, area, picture_);
             p.restore();
         } else {
-            p.drawImage(area, picture_);
+            draw_scaled_picture(p, area, picture_);
         }
     }
     if (const ConstantControl* constant = relation_->constant_control();

@@ -52,6 +52,7 @@ public:
     void set_picture_loader(const LibraryPictureLoader* loader);
     // The palettes the drop handler looks prototypes up in.
     void set_palettes(Palettes* palettes) { palettes_ = palettes; }
+    Palettes* palettes() const { return palettes_; }
 
     // Throws every item away and makes them afresh from the model.
     void rebuild();

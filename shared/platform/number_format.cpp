@@ -15,8 +15,25 @@ int clamp_digits(int digits)
     return digits < 1 ? 1 : (digits > max_digits ? max_digits : digits);
 }
 
+// Whole numbers below 10^digits print as themselves in the general form;
+// integer formatting is many times faster than the general one, and model
+// files are full of whole ranges and starts.
+bool plain_whole_number(double value, int digits)
+{
+    static constexpr std::array<double, max_digits + 1> powers{
+        1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17};
+    return std::fabs(value) < powers[static_cast<std::size_t>(digits)] && std::trunc(value) == value
+        && !(value == 0 && std::signbit(value));
+}
+
 std::string to_general(double value, int digits)
 {
+    digits = clamp_digits(digits);
+    if (plain_whole_number(value, digits)) {
+        std::array<char, 24> whole{};
+        const auto result = std::to_chars(whole.data(), whole.data() + whole.size(), static_cast<long long>(value));
+        return std::string(whole.data(), result.ptr);
+    }
     std::array<char, 64> buffer{};
     const auto result = std::to_chars(
         buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::general, clamp_digits(digits));
