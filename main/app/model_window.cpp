@@ -221,7 +221,7 @@ void ModelWindow::build_actions()
     connect(select_all, &QAction::triggered, this, [this] { scene_->select_all(); });
     addAction(select_all);
     QAction* clear = make_action(QStringLiteral("clear_sheet"), QStringLiteral("New"), QKeySequence(Qt::Key_Delete));
-    connect(clear, &QAction::triggered, this, &ModelWindow::command_new);
+    connect(clear, &QAction::triggered, this, &ModelWindow::delete_or_clear);
     addAction(clear);
     QAction* zoom_in = make_action(QStringLiteral("zoom_in"), QStringLiteral("Zoom in"), QKeySequence::ZoomIn);
     connect(zoom_in, &QAction::triggered, this, [this] { commands_->zoom_in(); });

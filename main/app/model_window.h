@@ -145,6 +145,8 @@ private:
     void build_menus();
     // The Edit menu: undo and redo of the sheet's edits, selection, delete.
     void build_edit_menu();
+    void route_sheet_menus();
+    void delete_or_clear();
     void build_palettes();
     void build_tool_bars();
     void update_title();

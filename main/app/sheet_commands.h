@@ -55,6 +55,11 @@ public:
 
     // Copy takes the selected objects and relations.
     void copy();
+    // Copy of the given parts, from the corner menus.
+    void copy_parts(const std::vector<SheetObject*>& objects, const std::vector<SheetRelation*>& relations)
+    {
+        clipboard_.copy(objects, relations);
+    }
     void paste();
     bool can_paste() const { return !clipboard_.empty(); }
 

@@ -322,6 +322,49 @@ TEST_F(SheetCommandsTest, CopyAndPasteTwiceAddsOneCopyAtTheOffset)
     EXPECT_NE(window->scene().item_of(copy), nullptr);
 }
 
+TEST_F(SheetCommandsTest, DeleteTakesTheSelectionAndAsksBeforeClearingAnEmptySelection)
+{
+    fixture.build_quantitative(model());
+    window->scene().rebuild();
+    ASSERT_EQ(model().objects().count(), 2);
+    ASSERT_EQ(model().relations().count(), 1);
+    ObjectItem* first = window->scene().item_of(model().objects().get(0));
+    ASSERT_NE(first, nullptr);
+    QWidget* sheet = window->view().viewport();
+    QTest::mouseClick(sheet, Qt::LeftButton, {}, viewport_point(*first));
+    ASSERT_TRUE(first->isSelected());
+
+    // The selected object goes, with the relation that used its sliders; the
+    // other object stays and the step can be undone.
+    QTest::keyClick(sheet, Qt::Key_Delete);
+    EXPECT_EQ(model().objects().count(), 1);
+    EXPECT_EQ(model().relations().count(), 0);
+    QTest::keyClick(sheet, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(model().objects().count(), 2);
+    EXPECT_EQ(model().relations().count(), 1);
+
+    // With nothing selected Delete is the sheet's New: it asks first, and
+    // Cancel keeps the model.
+    window->scene().clearSelection();
+    const std::size_t before = notifier.messages.size();
+    notifier.answers = {Notifier::Answer::Cancel};
+    QTest::keyClick(sheet, Qt::Key_Delete);
+    EXPECT_EQ(notifier.messages.size(), before + 1);
+    EXPECT_EQ(model().objects().count(), 2);
+    EXPECT_EQ(model().relations().count(), 1);
+}
+
+TEST_F(SheetCommandsTest, CornerMenuCommandsReachTheSheetCommands)
+{
+    fixture.build_quantitative(model());
+    window->scene().rebuild();
+    // The corner menu's Copy of one object, then Ctrl+V: one more object.
+    emit window->scene().object_command(QStringLiteral("Copy"), model().objects().get(0));
+    QTest::keyClick(window->view().viewport(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(model().objects().count(), 3);
+    EXPECT_EQ(model().relations().count(), 1);
+}
+
 TEST_F(SheetCommandsTest, ThePictureExportsReadBackAndAFolderThatCannotBeWrittenIsRefused)
 {
     fixture.build_quantitative(model());
