@@ -18,56 +18,11 @@ if [ $# -ne 1 ]; then
   exit 2
 fi
 out=$(mkdir -p "$1" && cd "$1" && pwd)
-bin="$root/build/release/bin"
-grab="$bin/grab_screen"
-for needed in "$bin/tessary" "$grab"; do
-  [ -x "$needed" ] || { echo "screenshots: $needed is missing; build first" >&2; exit 1; }
-done
-command -v xdotool >/dev/null || { echo "screenshots: xdotool is missing" >&2; exit 1; }
-
-if [ -z "${TESSARY_SCREENSHOTS_INNER:-}" ]; then
-  export TESSARY_SCREENSHOTS_INNER=1
-  exec xvfb-run -a -s "-screen 0 1280x800x24" bash "$0" "$out"
-fi
-
-home=$(mktemp -d)
-pid=
-cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
-  rm -rf "$home"
-}
-trap cleanup EXIT
-export HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share"
-export XDG_RUNTIME_DIR="$home/run"
-mkdir -p "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME/Tessary/tessary"
-chmod 700 "$XDG_RUNTIME_DIR"
-printf '[LANGUAGE]\r\nDefault=english.txt\r\n' > "$XDG_CONFIG_HOME/Tessary/tessary/tessary.ini"
-export TESSARY_PORT_SERVER=16100 TESSARY_PORT_EDITOR=16200 TESSARY_PORT_GRAPHER=16300
-
-window_of() { # NAME: waits for a visible window whose title holds NAME
-  for _ in $(seq 1 100); do
-    if id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | tail -1) && [ -n "$id" ]; then
-      echo "$id"
-      return 0
-    fi
-    sleep 0.1
-  done
-  echo "screenshots: no window named $1" >&2
-  return 1
-}
-keys() { # WINDOW KEY...
-  local window=$1
-  shift
-  xdotool windowraise "$window" windowfocus --sync "$window" >/dev/null 2>&1 || true
-  for key in "$@"; do
-    xdotool key "$key"
-    sleep 0.5
-  done
-}
-shoot() { sleep 1; "$grab" "$out/$1"; echo "wrote $out/$1"; }
+source "$root/scripts/lib/screen_session.sh"
+screen_session "$0" "$out" 1280x800 16100 tessary
 
 "$bin/tessary" --user pupil &
-pid=$!
+pids+=($!)
 login=$(window_of "student or a teacher")
 keys "$login" Return
 keys "$login" Return

@@ -20,64 +20,8 @@ if [ $# -ne 1 ]; then
   exit 2
 fi
 out=$(mkdir -p "$1" && cd "$1" && pwd)
-bin="$root/build/release/bin"
-grab="$root/build/release/bin/grab_screen"
-for needed in "$bin/tessary" "$bin/grapher" "$grab"; do
-  [ -x "$needed" ] || { echo "screenshots: $needed is missing; build first" >&2; exit 1; }
-done
-command -v xdotool >/dev/null || { echo "screenshots: xdotool is missing" >&2; exit 1; }
-
-if [ -z "${TESSARY_SCREENSHOTS_INNER:-}" ]; then
-  export TESSARY_SCREENSHOTS_INNER=1
-  exec xvfb-run -a -s "-screen 0 1600x1000x24" bash "$0" "$out"
-fi
-
-home=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  rm -rf "$home"
-}
-trap cleanup EXIT
-export HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share"
-export XDG_RUNTIME_DIR="$home/run"
-mkdir -p "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME/Tessary/tessary"
-chmod 700 "$XDG_RUNTIME_DIR"
-# English, so that the first start asks nothing.
-printf '[LANGUAGE]\r\nDefault=english.txt\r\n' > "$XDG_CONFIG_HOME/Tessary/tessary/tessary.ini"
-# Our own ports, so that a session on the usual ones is left alone.
-export TESSARY_PORT_SERVER=15110 TESSARY_PORT_EDITOR=15210 TESSARY_PORT_GRAPHER=15310
-
-window_of() { # NAME [--class]: waits for a window whose title (or class) holds NAME
-  local by=--name
-  [ "${2:-}" = --class ] && by=--class
-  for _ in $(seq 1 100); do
-    if id=$(xdotool search --onlyvisible "$by" "$1" 2>/dev/null | tail -1) && [ -n "$id" ]; then
-      echo "$id"
-      return 0
-    fi
-    sleep 0.1
-  done
-  echo "screenshots: no window named $1" >&2
-  return 1
-}
-keys() { # WINDOW KEY...
-  local window=$1
-  shift
-  # No window manager runs here: give the window the focus ourselves and
-  # type through XTEST, as a keyboard would.
-  xdotool windowraise "$window" windowfocus --sync "$window" >/dev/null 2>&1 || true
-  for key in "$@"; do
-    xdotool key "$key"
-    sleep 0.4
-  done
-}
-shoot() { sleep 0.8; "$grab" "$out/$1"; echo "wrote $out/$1"; }
-
-click() { # X Y [BUTTON]: a click at a screen point
-  xdotool mousemove --sync "$1" "$2" click "${3:-1}"
-  sleep 0.5
-}
+source "$root/scripts/lib/screen_session.sh"
+screen_session "$0" "$out" 1600x1000 15110 tessary grapher
 
 "$bin/tessary" --user pupil "$root/examples/quantitative/function.mdl" &
 pids+=($!)

@@ -54,6 +54,9 @@ SheetScene::SheetScene(SheetModel& model, QObject* parent)
 
 SheetScene::~SheetScene()
 {
+    // QGraphicsScene's destructor still reports the selection it clears;
+    // by then this is no SheetScene any more.
+    disconnect(this, &QGraphicsScene::selectionChanged, this, &SheetScene::sync_selection_flags);
     // The steps keep objects alive that point into the model.
     undo_->clear();
     delete menu_;

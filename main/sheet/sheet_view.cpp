@@ -113,6 +113,9 @@ void SheetView::dropEvent(QDropEvent* event)
     if (sheet_->drop(*event->mimeData(), mapToScene(event->position().toPoint()))) {
         event->setDropAction(Qt::CopyAction);
         event->accept();
+        // The keys now belong to the sheet: Escape leaves the attach
+        // dialogue a dropped relation starts, Delete takes the selection.
+        setFocus(Qt::OtherFocusReason);
     } else {
         event->setDropAction(Qt::IgnoreAction);
         event->ignore();

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QDropEvent>
 #include <QGraphicsTextItem>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QTest>
@@ -259,6 +260,21 @@ TEST_F(SheetInteractionTest, RightClickAndEscapeLeaveTheDialogueAndTakeTheNewRel
         EXPECT_EQ(scene.undo_stack().count(), 1);
         EXPECT_EQ(viewport()->cursor().shape(), Qt::ArrowCursor);
     }
+}
+
+TEST_F(SheetInteractionTest, EscapeLeavesTheDialogueAlsoWhenTheDragBeganInAnotherWidget)
+{
+    // A drag from the palette leaves the keyboard with the palette; the
+    // drop hands it to the sheet, so that Escape reaches the dialogue.
+    QLineEdit palette(&view);
+    palette.show();
+    palette.setFocus();
+    ASSERT_TRUE(palette.hasFocus());
+    ASSERT_TRUE(drop(proportional(), QPointF(380, 320)));
+    ASSERT_TRUE(scene.attaching());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(scene.attaching());
+    EXPECT_EQ(model.relations().count(), 0);
 }
 
 TEST_F(SheetInteractionTest, EveryRefusedAttachSaysWhyAndLeavesTheModelAsItWas)
