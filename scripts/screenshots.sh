@@ -39,24 +39,24 @@ shoot model-window.png
 
 # Building with the mouse (places are those of the window at 1600 x 1000).
 pointer() { xdotool mousemove --sync "$1" "$2"; sleep 0.2; }
-pointer 715 200
-pointer 674 128
+pointer 953 204
+pointer 912 132
 shoot corner-menu.png
 keys "$model" Escape
 pointer 1000 800
-pointer 484 334
+pointer 722 338
 xdotool mousedown 1
-for step in 1 2 3 4 5 6; do pointer $((484 - step * 31)) $((334 + step * 38)); done
+for step in 1 2 3 4 5 6; do pointer $((722 - step * 31)) $((338 + step * 38)); done
 shoot selection-band.png
 xdotool mouseup 1
 pointer 1000 800
 xdotool click 1
 pointer 1364 91
 xdotool mousedown 1
-for step in 1 2 3 4 5 6 7 8; do pointer $((1364 - step * 70)) $((91 + step * 60)); done
+for step in 1 2 3 4 5 6 7 8; do pointer $((1364 - step * 40)) $((91 + step * 61)); done
 xdotool mouseup 1
 sleep 0.5
-for step in 1 2 3 4; do pointer $((804 - step * 45)) $((571 - step * 82)); done
+for step in 1 2 3 4; do pointer $((1044 - step * 45)) $((579 - step * 83)); done
 shoot attach-in-progress.png
 keys "$model" Escape
 
@@ -70,7 +70,7 @@ keys "$model" ctrl+e
 # The graph's series: the Speed and Temperature sliders, then OK.
 keys "$model" ctrl+g
 choice=$(window_of "Choose attributes")
-for point in "622 249" "922 249"; do
+for point in "860 253" "1160 253"; do
   # shellcheck disable=SC2086  # two numbers
   xdotool mousemove --sync $point click 1
   sleep 0.4

@@ -32,7 +32,7 @@ model=$(window_of "function")
 xdotool windowsize "$model" 1600 1000 windowmove "$model" 0 0
 
 # The function's icon opens the keypad; the formula is typed.
-xdotool mousemove --sync 482 165 click --repeat 2 1
+xdotool mousemove --sync 632 166 click --repeat 2 1
 keypad=$(window_of "Formula")
 sleep 0.5
 xdotool type --delay 60 "Temperature=0.5*Speed+10"
@@ -40,7 +40,7 @@ shoot formula-keypad.png
 keys "$keypad" Return
 
 # The semi-quantitative relation's menu: its condition.
-click 462 379 3
+click 612 380 3
 xdotool key Down Return
 condition=$(window_of "Conditional relationship")
 keys "$condition" Tab
@@ -51,8 +51,8 @@ keys "$condition" Return
 # A graph of two clicked sliders, then a run.
 keys "$model" ctrl+g
 choice=$(window_of "Choose attributes")
-click 726 250
-click 725 519
+click 876 251
+click 875 520
 shoot graph-choice.png
 keys "$choice" Return
 grapher=$(window_of grapher --class || true)

@@ -41,6 +41,7 @@
 #include <QPrinter>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QPointer>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -541,9 +542,17 @@ bool ModelWindow::open_file(const QString& path)
     }
     path_ = path;
     update_title();
-    // Show the sheet from its top-left corner, where models begin.
-    view_->horizontalScrollBar()->setValue(view_->horizontalScrollBar()->minimum());
-    view_->verticalScrollBar()->setValue(view_->verticalScrollBar()->minimum());
+    // Show the sheet from its top-left corner, where models begin; once more
+    // after the window is laid out, because a view shown for the first time
+    // centres its scene.
+    const auto to_top_left = [view = QPointer<SheetView>(view_)] {
+        if (view) {
+            view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->minimum());
+            view->verticalScrollBar()->setValue(view->verticalScrollBar()->minimum());
+        }
+    };
+    to_top_left();
+    QTimer::singleShot(0, view_, to_top_left);
     return true;
 }
 
