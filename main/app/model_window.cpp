@@ -37,11 +37,11 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QScrollBar>
 #include <QStatusBar>
-#include <QPointer>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
