@@ -1,20 +1,15 @@
 #include "editor/core/editor_instance.h"
 
-#include <QCryptographicHash>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QUrl>
-
-#include <unistd.h>
 
 namespace formwright {
 
 EditorInstance::EditorInstance(QString key, QObject* parent)
     : QObject(parent)
+    , link_(QStringLiteral("formwright"), key)
 {
-    const QByteArray seed = key.toUtf8() + '/' + QByteArray::number(static_cast<qulonglong>(::getuid()));
-    name_ = QStringLiteral("formwright-")
-        + QString::fromLatin1(QCryptographicHash::hash(seed, QCryptographicHash::Sha256).toHex().left(16));
+    connect(&link_, &tessary::LocalHandOver::line_received, this,
+        [this](const QByteArray& line) { emit arguments_received(decode_arguments(line)); });
 }
 
 EditorInstance::~EditorInstance() = default;
@@ -41,43 +36,12 @@ QStringList EditorInstance::decode_arguments(const QByteArray& line)
 
 bool EditorInstance::hand_over(const QStringList& arguments, int timeout_ms)
 {
-    QLocalSocket socket;
-    socket.connectToServer(name_);
-    if (!socket.waitForConnected(timeout_ms))
-        return false;
-    socket.write(encode_arguments(arguments));
-    if (!socket.waitForBytesWritten(timeout_ms))
-        return false;
-    socket.disconnectFromServer();
-    return true;
+    return link_.hand_over(encode_arguments(arguments).chopped(1), timeout_ms);
 }
 
 bool EditorInstance::listen()
 {
-    server_ = new QLocalServer(this);
-    server_->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!server_->listen(name_)) {
-        // A socket left behind by a crashed editor: nobody answered on it.
-        QLocalServer::removeServer(name_);
-        if (!server_->listen(name_))
-            return false;
-    }
-    connect(server_, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket* socket = server_->nextPendingConnection()) {
-            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-            connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-                if (!socket->canReadLine()) {
-                    if (socket->bytesAvailable() > max_message)
-                        socket->abort();
-                    return;
-                }
-                const QByteArray line = socket->readLine(max_message);
-                socket->disconnectFromServer();
-                emit arguments_received(decode_arguments(line));
-            });
-        }
-    });
-    return true;
+    return link_.listen();
 }
 
 } // namespace formwright

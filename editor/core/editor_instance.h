@@ -4,10 +4,10 @@
 // socket is made for the user alone, so other users of the machine cannot
 // send arguments.
 
+#include "wire/local_hand_over.h"
+
 #include <QObject>
 #include <QStringList>
-
-class QLocalServer;
 
 namespace formwright {
 
@@ -27,14 +27,13 @@ public:
     // Becomes the running editor; false when the socket cannot be made.
     bool listen();
 
-    static constexpr int max_message = 8192;
+    static constexpr int max_message = tessary::LocalHandOver::max_message;
 
 signals:
     void arguments_received(const QStringList& arguments);
 
 private:
-    QString name_;
-    QLocalServer* server_ = nullptr;
+    tessary::LocalHandOver link_;
 };
 
 } // namespace formwright

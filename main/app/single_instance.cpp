@@ -1,67 +1,30 @@
 #include "app/single_instance.h"
 
-#include <QCryptographicHash>
-#include <QLocalServer>
-#include <QLocalSocket>
-
-#include <unistd.h>
-
 namespace tessary {
 
 SingleInstance::SingleInstance(QString key, QObject* parent)
     : QObject(parent)
-    , name_(socket_name(key))
+    , link_(QStringLiteral("tessary"), key)
 {
+    connect(&link_, &LocalHandOver::line_received, this,
+        [this](const QByteArray& line) { emit file_requested(QString::fromUtf8(line)); });
 }
 
 SingleInstance::~SingleInstance() = default;
 
 QString SingleInstance::socket_name(const QString& key)
 {
-    const QByteArray seed = key.toUtf8() + '/' + QByteArray::number(static_cast<qulonglong>(::getuid()));
-    return QStringLiteral("tessary-")
-        + QString::fromLatin1(QCryptographicHash::hash(seed, QCryptographicHash::Sha256).toHex().left(16));
+    return LocalHandOver::socket_name(QStringLiteral("tessary"), key);
 }
 
 bool SingleInstance::hand_over(const QString& file, int timeout_ms)
 {
-    QLocalSocket socket;
-    socket.connectToServer(name_);
-    if (!socket.waitForConnected(timeout_ms))
-        return false;
-    socket.write(file.toUtf8() + '\n');
-    if (!socket.waitForBytesWritten(timeout_ms))
-        return false;
-    socket.disconnectFromServer();
-    return true;
+    return link_.hand_over(file.toUtf8(), timeout_ms);
 }
 
 bool SingleInstance::listen()
 {
-    server_ = new QLocalServer(this);
-    server_->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!server_->listen(name_)) {
-        // A socket left behind by a crashed instance: nobody answered on it.
-        QLocalServer::removeServer(name_);
-        if (!server_->listen(name_))
-            return false;
-    }
-    connect(server_, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket* socket = server_->nextPendingConnection()) {
-            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-            connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-                if (!socket->canReadLine()) {
-                    if (socket->bytesAvailable() > max_message)
-                        socket->abort();
-                    return;
-                }
-                const QByteArray line = socket->readLine(max_message).trimmed();
-                socket->disconnectFromServer();
-                emit file_requested(QString::fromUtf8(line));
-            });
-        }
-    });
-    return true;
+    return link_.listen();
 }
 
 } // namespace tessary

@@ -4,10 +4,10 @@
 // and ends. The socket lives in the user's runtime folder, which other
 // users cannot reach.
 
+#include "wire/local_hand_over.h"
+
 #include <QObject>
 #include <QString>
-
-class QLocalServer;
 
 namespace tessary {
 
@@ -28,15 +28,14 @@ public:
     bool listen();
 
     // The longest file path a message may carry.
-    static constexpr int max_message = 8192;
+    static constexpr int max_message = LocalHandOver::max_message;
 
 signals:
     // A later start asked to open `file` (empty: only raise the window).
     void file_requested(const QString& file);
 
 private:
-    QString name_;
-    QLocalServer* server_ = nullptr;
+    LocalHandOver link_;
 };
 
 } // namespace tessary
