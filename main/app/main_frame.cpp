@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QProcess>
+#include <QScreen>
 #include <QShortcut>
 #include <QTimer>
 #include <QToolBar>
@@ -183,10 +184,32 @@ QAction* MainFrame::launcher_action(Launcher command) const
     return actions_[static_cast<size_t>(command)];
 }
 
+// A work window made for a large screen would hang off a small one (a
+// classroom projector at 1024x768) or hide the launcher: keep it on the
+// screen, below the launcher, with room for the window's own frame.
+void MainFrame::fit_below_launcher(QWidget* window) const
+{
+    const QScreen* screen = this->screen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    constexpr int frame_room = 40;
+    const int top = std::clamp(mapToGlobal(QPoint(0, launcher_->geometry().bottom())).y() + frame_room, area.top(),
+        area.top() + area.height() / 3);
+    // Window managers place a new window themselves, often a cascade step
+    // away from where it was asked to go: leave a margin for that.
+    const QSize room(area.width() * 9 / 10, std::min(area.bottom() - top - frame_room, area.height() * 3 / 4));
+    if (room.width() < 200 || room.height() < 150)
+        return;
+    window->resize(window->size().boundedTo(room));
+    window->move(area.left() + (area.width() - window->width()) / 2, top);
+}
+
 QWidget* MainFrame::adopt(QWidget* window, Launcher command)
 {
     window->setParent(this, Qt::Window);
     window->installEventFilter(new CloseWatcher(launcher_action(command), window));
+    fit_below_launcher(window);
     return window;
 }
 

@@ -94,6 +94,7 @@ private:
     void start_entity_editor();
     void write_header_once();
     void place_once(QWidget* window, QPoint offset);
+    void fit_below_launcher(QWidget* window) const;
     QWidget* adopt(QWidget* window, Launcher command);
 
     MessageBoxNotifier message_boxes_;

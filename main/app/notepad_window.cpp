@@ -68,7 +68,10 @@ void NotepadWindow::reload()
         fields_[static_cast<size_t>(i)]->setText(
             notepad_ ? notepad_->text(ModelNotepad::long_text_count + i) : QString());
     loading_ = false;
-    setWindowTitle(notepad_ ? notepad_->title() : ModelNotepad::title_for({}));
+    const QString model_title = notepad_ ? notepad_->model_title() : QString();
+    setWindowTitle(model_title.isEmpty()
+            ? text(QStringLiteral("School"), QStringLiteral("Notepad window untitled"))
+            : text(QStringLiteral("School"), QStringLiteral("Notepad window title")).arg(model_title));
 }
 
 void NotepadWindow::store(int i, const QString& value)

@@ -25,11 +25,19 @@ public:
     // "Σημειωματάριο μοντέλου <title>", or "… [χωρίς τίτλο]" for an
     // untitled model.
     static QString title_for(const QString& model_title);
-    void set_model_title(const QString& model_title) { title_ = title_for(model_title); }
+    void set_model_title(const QString& model_title)
+    {
+        model_title_ = model_title;
+        title_ = title_for(model_title);
+    }
     const QString& title() const { return title_; }
+    // The model's own title, for a window that words the notepad's title in
+    // the user's language.
+    const QString& model_title() const { return model_title_; }
 
 private:
     std::array<QString, notepad_text_count> texts_{};
+    QString model_title_;
     QString title_ = title_for({});
 };
 

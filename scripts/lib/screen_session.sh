@@ -8,7 +8,8 @@
 # whose settings choose English (so the first start asks nothing) and its
 # own companion ports (PORT_BASE+0, +100, +200), so a session on the usual
 # ones is left alone. Processes put in `pids` are ended on exit.
-# Sets `bin` and `grab`; gives window_of, keys, click and shoot.
+# Sets `bin`, `grab`, `home` and `settings`; gives fresh_home, end_programs,
+# window_of, keys, click and shoot.
 
 screen_session() {
   local script=$1 outdir=$2 geometry=$3 port_base=$4
@@ -25,22 +26,35 @@ screen_session() {
     exec xvfb-run -a -s "-screen 0 ${geometry}x24" bash "$script" "$outdir"
   fi
 
-  home=$(mktemp -d)
+  home=
   pids=()
   trap end_screen_session EXIT
-  export HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share"
-  export XDG_RUNTIME_DIR="$home/run"
-  mkdir -p "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME/Tessary/tessary"
-  chmod 700 "$XDG_RUNTIME_DIR"
-  printf '[LANGUAGE]\r\nDefault=english.txt\r\n' > "$XDG_CONFIG_HOME/Tessary/tessary/tessary.ini"
+  fresh_home
   export TESSARY_PORT_SERVER=$port_base TESSARY_PORT_EDITOR=$((port_base + 100))
   export TESSARY_PORT_GRAPHER=$((port_base + 200))
 }
 
-end_screen_session() {
+fresh_home() { # a new user with nothing but English chosen; the last one is removed
+  [ -n "$home" ] && rm -rf "$home"
+  home=$(mktemp -d)
+  export HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share"
+  export XDG_RUNTIME_DIR="$home/run"
+  mkdir -p "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME/Tessary/tessary"
+  chmod 700 "$XDG_RUNTIME_DIR"
+  settings="$XDG_CONFIG_HOME/Tessary/tessary/tessary.ini"
+  printf '[LANGUAGE]\r\nDefault=english.txt\r\n' > "$settings"
+}
+
+end_programs() { # ends every process in `pids` and waits for it
   local pid
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  rm -rf "$home"
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  pids=()
+}
+
+end_screen_session() {
+  end_programs
+  [ -n "$home" ] && rm -rf "$home"
 }
 
 window_of() { # NAME [--class]: waits for a window whose title (or class) holds NAME

@@ -12,8 +12,10 @@
 #include "app/user_management_dialog.h"
 #include "documents/history_writer.h"
 #include "documents/model_notepad.h"
+#include "platform/language.h"
 #include "platform/notifier.h"
 #include "school/school.h"
+#include "test_paths.h"
 
 #include <QAction>
 #include <QDialogButtonBox>
@@ -22,6 +24,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
@@ -223,6 +226,21 @@ TEST_F(FrameTest, ModelsButtonTwiceShowsHidesAndWritesTwoLines)
     EXPECT_EQ(history.text().count(QStringLiteral("Close\t")), 2);
 }
 
+TEST_F(FrameTest, AWorkWindowLargerThanTheScreenIsFittedToIt)
+{
+    auto* window = new QWidget;
+    window->resize(5000, 4000);
+    frame->set_model_window(window);
+    const QSize screen = frame->screen()->availableGeometry().size();
+    EXPECT_LE(window->width(), screen.width());
+    EXPECT_LE(window->height(), screen.height());
+
+    auto* small = new QWidget;
+    small->resize(300, 200);
+    frame->set_theme_window(small);
+    EXPECT_EQ(small->size(), QSize(300, 200));
+}
+
 TEST_F(FrameTest, TeachersButtonsOnlyForTeachers)
 {
     log_in("pupil");
@@ -275,6 +293,22 @@ TEST_F(FrameTest, NotepadEditsTheModelsTextsAndWritesItsLines)
     EXPECT_FALSE(frame->launcher_action(MainFrame::Launcher::Notepad)->isChecked());
     EXPECT_TRUE(history.text().contains(QStringLiteral("Άνοιγμα: Να κρατήσεις σημειώσεις")));
     EXPECT_TRUE(history.text().contains(QStringLiteral("Κλείσιμο: Να κρατήσεις σημειώσεις")));
+}
+
+TEST(NotepadTitle, IsWordedInTheUsersLanguageWhileTheFileKeepsItsOwn)
+{
+    auto english = std::make_shared<Language>(QStringLiteral(TESSARY_SOURCE_DIR "/data/lang"), nullptr);
+    english->set_language(QStringLiteral("english.txt"));
+    set_current_language(english);
+    ModelNotepad notepad;
+    NotepadWindow window;
+    window.set_notepad(&notepad);
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Model notepad [untitled]"));
+    notepad.set_model_title(QStringLiteral("rivers"));
+    window.reload();
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Model notepad: rivers"));
+    EXPECT_EQ(notepad.title(), QStringLiteral("Σημειωματάριο μοντέλου rivers"));
+    set_current_language(nullptr);
 }
 
 TEST(HiddenKeys, CtrlFAndCtrlTArmHomeOnceArmed)
