@@ -6,6 +6,7 @@
 #include "sheet_fixture.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QProgressDialog>
 #include <QTest>
 #include <QTimer>
@@ -18,15 +19,33 @@
 namespace tessary {
 namespace {
 
+QProgressDialog* visible_dialog()
+{
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* dialog = qobject_cast<QProgressDialog*>(w); dialog && dialog->isVisible())
+            return dialog;
+    }
+    return nullptr;
+}
+
 // The value of the progress dialog on screen; -1 when none is shown.
 int visible_progress()
 {
-    int value = -1;
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (auto* dialog = qobject_cast<QProgressDialog*>(w); dialog && dialog->isVisible())
-            value = std::max(value, dialog->value());
-    }
-    return value;
+    const QProgressDialog* dialog = visible_dialog();
+    return dialog ? dialog->value() : -1;
+}
+
+// Saves a picture of the dialog half-way when TESSARY_SCREENSHOT_DIR names a
+// folder.
+void screenshot_half_way(bool& taken)
+{
+    const QString folder = QString::fromLocal8Bit(qgetenv("TESSARY_SCREENSHOT_DIR"));
+    QProgressDialog* dialog = visible_dialog();
+    if (taken || folder.isEmpty() || !dialog || dialog->value() < dialog->maximum() / 3)
+        return;
+    taken = true;
+    QDir().mkpath(folder);
+    EXPECT_TRUE(dialog->grab().save(QDir(folder).filePath(QStringLiteral("load-progress.png"))));
 }
 
 TEST(LoadProgressTest, OpeningABigModelShowsItsProgressAndEndsWithTheModelShown)
@@ -43,8 +62,8 @@ TEST(LoadProgressTest, OpeningABigModelShowsItsProgressAndEndsWithTheModelShown)
         // would bind the engine again each time.
         std::vector<Slider*> sliders;
         for (int i = 0; i < cars; ++i) {
-            sliders.push_back(fixture.place(big, QStringLiteral("Physics"), QStringLiteral("Car.mof"),
-                20 + (i % 40) * 90, 20 + (i / 40) * 90));
+            sliders.push_back(fixture.place(
+                big, QStringLiteral("Physics"), QStringLiteral("Car.mof"), 20 + (i % 40) * 90, 20 + (i / 40) * 90));
             ASSERT_NE(sliders.back(), nullptr);
         }
         for (int i = 1; i < cars; i += 2) {
@@ -72,7 +91,11 @@ TEST(LoadProgressTest, OpeningABigModelShowsItsProgressAndEndsWithTheModelShown)
     int seen = -1;
     QTimer probe;
     probe.setInterval(0);
-    QObject::connect(&probe, &QTimer::timeout, [&seen] { seen = std::max(seen, visible_progress()); });
+    bool shot = false;
+    QObject::connect(&probe, &QTimer::timeout, [&seen, &shot] {
+        seen = std::max(seen, visible_progress());
+        screenshot_half_way(shot);
+    });
     probe.start();
     ASSERT_TRUE(window.open_file(path));
     probe.stop();
