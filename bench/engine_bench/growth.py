@@ -4,6 +4,7 @@
     build/release/bench/engine_bench --benchmark_format=json > run.json
     python3 bench/engine_bench/growth.py run.json
 
+With --benchmark_repetitions, the medians of the repetitions are used.
 For every benchmark family measured at 1,000 and 10,000 (relations or
 objects): both CPU times, the growth between them (the goal is at most x11) and,
 for engine_bench, the ratio to the floor of the same family at 10,000.
@@ -11,7 +12,10 @@ for engine_bench, the ratio to the floor of the same family at 10,000.
 import json
 import sys
 
-runs = [r for r in json.load(open(sys.argv[1]))["benchmarks"] if r.get("run_type", "iteration") == "iteration"]
+# With --benchmark_repetitions the medians stand for the run.
+everything = json.load(open(sys.argv[1]))["benchmarks"]
+medians = [r for r in everything if r.get("aggregate_name") == "median"]
+runs = medians or [r for r in everything if r.get("run_type", "iteration") == "iteration"]
 times = {}
 for run in runs:
     name = run["run_name"]

@@ -480,6 +480,25 @@ void BM_XmlTwin(benchmark::State& state)
     state.counters["twin_bytes"] = static_cast<double>(twin_bytes);
 }
 
+// The twin as a save makes it: built in pieces that go to the file as they
+// are made, so that a large twin is never fresh memory as a whole.
+void BM_XmlTwinStreamed(benchmark::State& state)
+{
+    Fixture& f = fixture(static_cast<int>(state.range(0)));
+    if (!usable(state, f)) {
+        return;
+    }
+    const QString path = f.dir.filePath(QStringLiteral("streamed.xml"));
+    for (auto _ : state) {
+        if (!write_model_xml_twin(
+                path, f.records, QDate(2024, 3, 5), QStringLiteral("bench"), QStringLiteral("Model"))) {
+            state.SkipWithError("write failed");
+            return;
+        }
+    }
+    set_counters(state, f);
+}
+
 // Writing a twin already built: the file, without building it.
 void BM_XmlTwinWrite(benchmark::State& state)
 {
@@ -512,6 +531,7 @@ BENCHMARK(BM_Encode)->Arg(1000)->Arg(10000)->ArgName("objects")->Unit(unit);
 BENCHMARK(BM_Decode)->Arg(1000)->Arg(10000)->ArgName("objects")->Unit(unit);
 BENCHMARK(BM_Restore)->Arg(1000)->Arg(10000)->ArgName("objects")->Unit(unit);
 BENCHMARK(BM_XmlTwin)->Arg(1000)->Arg(10000)->ArgName("objects")->Unit(unit);
+BENCHMARK(BM_XmlTwinStreamed)->Arg(1000)->Arg(10000)->ArgName("objects")->Unit(unit);
 BENCHMARK(BM_XmlTwinWrite)->Arg(1000)->Arg(10000)->ArgName("objects")->Unit(unit);
 
 } // namespace

@@ -98,6 +98,12 @@ void BM_PaintWholeScene(benchmark::State& state)
     Model m(static_cast<int>(state.range(0)));
     QImage image(2048, 2048, QImage::Format_ARGB32_Premultiplied);
     const QRectF all = m.scene->itemsBoundingRect();
+    // A window repaints the same pictures again and again: the first paint,
+    // which scales each picture once, is not what is measured.
+    {
+        QPainter painter(&image);
+        m.scene->render(&painter, QRectF(0, 0, 2048, 2048), all);
+    }
     for (auto _ : state) {
         QPainter painter(&image);
         m.scene->render(&painter, QRectF(0, 0, 2048, 2048), all);
@@ -114,6 +120,10 @@ void BM_TickWithRepaint(benchmark::State& state)
     engine.set_resolution(max_engine_resolution);
     engine.Step(); // binds the formulas once
     QImage window(1280, 800, QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter painter(&window);
+        m.scene->render(&painter, QRectF(0, 0, 1280, 800), QRectF(0, 0, 1280, 800));
+    }
     for (auto _ : state) {
         engine.Step();
         m.scene->refresh();

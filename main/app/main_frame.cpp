@@ -1,6 +1,7 @@
 #include "app/main_frame.h"
 
 #include "app/language_dialog.h"
+#include "app/load_progress.h"
 #include "app/log_window.h"
 #include "app/notepad_window.h"
 #include "app/school_pictures.h"
@@ -382,7 +383,9 @@ void MainFrame::ask_joke_question(int delay_ms)
 
 void MainFrame::load_palettes(const QString& objects_dir, const QString& data_folder)
 {
-    palettes_->load(objects_dir, data_folder);
+    // Many libraries take a while: their progress shows.
+    LoadProgressDialog progress(this, text(QStringLiteral("LoadProgress"), QStringLiteral("Loading the libraries")));
+    palettes_->load(objects_dir, data_folder, [&progress](int done, int total) { progress.step(done, total); });
 }
 
 void MainFrame::open_language_dialog()

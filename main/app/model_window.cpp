@@ -1,6 +1,7 @@
 #include "app/model_window.h"
 
 #include "app/display_scale.h"
+#include "app/load_progress.h"
 #include "app/manual_page.h"
 #include "app/palette_widget.h"
 #include "app/run_controller.h"
@@ -520,6 +521,23 @@ bool ModelWindow::open_file(const QString& path)
     options.history = options_.history;
     options.data_folder = options_.data_folder;
     const ModellingMode before = mode_;
+    // A large model takes a while: its progress shows, and the window
+    // paints meanwhile. The items of the old sheet go first, before any
+    // paint could reach what they point at.
+    LoadProgressDialog progress(
+        this, text(QStringLiteral("LoadProgress"), QStringLiteral("Opening the model")), load_progress_delay_ms_);
+    bool scene_cleared = false;
+    int steps = 0;
+    options.progress = [&](int done, int total) {
+        if (!scene_cleared) {
+            scene_cleared = true;
+            scene_->undo_stack().clear();
+            scene_->rebuild();
+        }
+        // The last tenth is drawing the sheet.
+        steps = total + total / 10 + 1;
+        progress.step(done, steps);
+    };
     const ModelOpenResult result = open_model(path, *model_, *palettes_, document_, options);
     if (mode_ != before) {
         // The file asked for the other mode and the user agreed.
@@ -533,6 +551,9 @@ bool ModelWindow::open_file(const QString& path)
         scene_->set_background_picture({});
     scene_->undo_stack().clear();
     scene_->rebuild();
+    progress.step(steps, steps);
+    last_load_progress_ = progress.shown_value();
+    last_load_progress_total_ = steps;
     if (!result.ok) {
         const QByteArray why = result.error.toUtf8();
         trace(1, 0, "Model not opened: %s", why.constData());

@@ -132,6 +132,13 @@ public:
     // Whether the sheet was edited since it was opened, made or saved.
     bool modified() const;
 
+    // Opening shows its progress once it lasts longer than `ms`.
+    void set_load_progress_delay(int ms) { load_progress_delay_ms_ = ms; }
+    // The highest step the last opening's progress showed, of
+    // last_load_progress_total(); -1 when it showed none.
+    int last_load_progress() const { return last_load_progress_; }
+    int last_load_progress_total() const { return last_load_progress_total_; }
+
 signals:
     // The user confirmed the closing question: the program ends.
     void closed();
@@ -231,6 +238,11 @@ private:
     SheetCommands* commands_ = nullptr;
     QTimer* autosave_timer_ = nullptr;
     bool unsaved_changes_ = false;
+
+    // The progress of opening (load_progress.h).
+    int load_progress_delay_ms_ = 400;
+    int last_load_progress_ = -1;
+    int last_load_progress_total_ = 0;
 };
 
 } // namespace tessary

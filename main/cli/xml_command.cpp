@@ -27,9 +27,9 @@ int xml_command(const QStringList& arguments, QTextStream& out, QTextStream& err
     CapturedModel captured = capture_model(*loaded->sheet, loaded->document.background_path);
     captured.records.notepad = loaded->notepad.texts();
     const QString user = qEnvironmentVariable("USER");
-    const QByteArray twin
-        = build_model_xml_twin(captured.records, QDate::currentDate(), user, QFileInfo(path).completeBaseName());
-    if (!write_model_xml_twin(target, twin))
+    // Written in pieces as a save writes it: a large model's twin is never
+    // held whole.
+    if (!write_model_xml_twin(target, captured.records, QDate::currentDate(), user, QFileInfo(path).completeBaseName()))
         return fail(err, target, QStringLiteral("cannot write the XML twin"));
     out << target << '\n';
     out.flush();

@@ -10,7 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
+#include <unordered_map>
 
 namespace tessary {
 
@@ -368,7 +368,9 @@ void restore_slider(SheetObject& object, const SliderRecord& s)
     if (slider == nullptr) {
         return; // checked before: cannot happen
     }
-    trace(0, 0, "Loading slider with id=%d", s.save_id);
+    if (detail_tracing()) {
+        trace(0, 0, "Loading slider with id=%d", s.save_id);
+    }
     slider->save_id = s.save_id;
     slider->value_from_file = true;
     Attribute& a = *slider->attribute();
@@ -415,8 +417,9 @@ bool is_slider_member_kind(int kind)
 // Resolves the record's members by the kind each place expects and checks its
 // kind block; fills `plan`. Returns the problem, empty when there is none.
 QString plan_relation(const RelationRecord& record, int index, Prototype& prototype,
-    const std::map<int, Slider*>& sliders, const std::map<int, SheetObject*>& objects,
-    const std::map<int, int>& relation_index, const std::vector<RelationRecord>& records, PlannedRelation& plan)
+    const std::unordered_map<int, Slider*>& sliders, const std::unordered_map<int, SheetObject*>& objects,
+    const std::unordered_map<int, int>& relation_index, const std::vector<RelationRecord>& records,
+    PlannedRelation& plan)
 {
     plan.prototype = &prototype;
     plan.kind = kind_of_relation_prototype(prototype);
@@ -716,17 +719,30 @@ CapturedModel capture_model(SheetModel& model, const QString& background_path)
 
 namespace tessary {
 
+namespace {
+
+// Records made between two progress reports: often enough for a bar that
+// moves, seldom enough to cost nothing.
+constexpr size_t progress_stride = 256;
+
+} // namespace
+
 void show_missing_prototype(Notifier& notifier)
 {
     notifier.show(text(QStringLiteral("Tessary"), QStringLiteral("Msg25")),
         text(QStringLiteral("Tessary"), QStringLiteral("Error")), Notifier::Buttons::Ok, Notifier::Icon::Error);
 }
 
-RestoreResult restore_objects(
-    const std::vector<ObjectRecord>& records, SheetModel& model, const PrototypeLookup& prototypes, Notifier& notifier)
+RestoreResult restore_objects(const std::vector<ObjectRecord>& records, SheetModel& model,
+    const PrototypeLookup& prototypes, Notifier& notifier, const LoadProgress& progress)
 {
     // Ids already on the sheet count too: a reference must name one thing.
     QSet<int> ids;
+    qsizetype expected_ids = model.objects().count();
+    for (const ObjectRecord& record : records) {
+        expected_ids += 1 + static_cast<qsizetype>(record.sliders.size());
+    }
+    ids.reserve(expected_ids + 3 * model.objects().count());
     for (int i = 0; i < model.objects().count(); ++i) {
         const SheetObject* o = model.objects().get(i);
         ids.insert(o->id);
@@ -737,7 +753,11 @@ RestoreResult restore_objects(
         }
     }
     RestoreResult result;
+    const int total = static_cast<int>(records.size());
     for (size_t n = 0; n < records.size(); ++n) {
+        if (progress && n % progress_stride == 0) {
+            progress(static_cast<int>(n), total);
+        }
         const ObjectRecord& record = records[n];
         Prototype* prototype = record.library ? prototypes.find_library_entity(record.source)
                                               : prototypes.find_builtin_entity(record.source);
@@ -761,19 +781,28 @@ RestoreResult restore_objects(
         for (const SliderRecord& s : record.sliders) {
             restore_slider(object, s);
         }
-        trace(0, 0, "Loaded %s at (%d,%d)", qUtf8Printable(prototype->get_name()), record.x, record.y);
+        if (detail_tracing()) {
+            trace(0, 0, "Loaded %s at (%d,%d)", qUtf8Printable(prototype->get_name()), record.x, record.y);
+        }
         ++result.objects;
     }
+    trace(0, 0, "Loaded %d objects", result.objects);
     result.ok = true;
     return result;
 }
 
 RestoreResult restore_relations(const std::vector<RelationRecord>& records, SheetModel& model,
-    const PrototypeLookup& prototypes, Notifier& notifier, const RestoreOptions& options)
+    const PrototypeLookup& prototypes, Notifier& notifier, const RestoreOptions& options, const LoadProgress& progress)
 {
-    std::map<int, Slider*> sliders;
-    std::map<int, SheetObject*> objects;
+    // Hashed, and sized once: a tree of tens of thousands of ids is a cache
+    // miss at every level.
+    std::unordered_map<int, Slider*> sliders;
+    std::unordered_map<int, SheetObject*> objects;
     QSet<int> ids;
+    const auto object_count = static_cast<size_t>(model.objects().count());
+    sliders.reserve(3 * object_count);
+    objects.reserve(object_count);
+    ids.reserve(static_cast<qsizetype>(4 * object_count + records.size()));
     for (int i = 0; i < model.objects().count(); ++i) {
         SheetObject* o = model.objects().get(i);
         objects.emplace(o->id, o);
@@ -786,7 +815,8 @@ RestoreResult restore_relations(const std::vector<RelationRecord>& records, Shee
             }
         }
     }
-    std::map<int, int> relation_index;
+    std::unordered_map<int, int> relation_index;
+    relation_index.reserve(records.size());
     for (size_t i = 0; i < records.size(); ++i) {
         const int id = records[i].file_id;
         if (ids.contains(id)) {
@@ -840,7 +870,12 @@ RestoreResult restore_relations(const std::vector<RelationRecord>& records, Shee
     }
 
     std::vector<SheetRelation*> made;
+    made.reserve(records.size());
+    const int total = static_cast<int>(records.size());
     for (size_t i = 0; i < records.size(); ++i) {
+        if (progress && i % progress_stride == 0) {
+            progress(static_cast<int>(i), total);
+        }
         SheetRelation& relation = model.add_relation(plans[i].prototype, records[i].x, records[i].y);
         relation.file_id = static_cast<unsigned>(records[i].file_id);
         relation.place(records[i].x, records[i].y);

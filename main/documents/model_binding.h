@@ -22,6 +22,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace tessary {
@@ -39,6 +40,10 @@ struct CapturedModel {
 // Gives the model's objects, sliders and relations their running ids and
 // describes them as records. `background_path` goes into the sheet record.
 CapturedModel capture_model(SheetModel& model, const QString& background_path = {});
+
+// Told now and then how many of `total` records a long load has made; empty:
+// nobody listens. Runs on the loading thread, between records.
+using LoadProgress = std::function<void(int done, int total)>;
 
 struct RestoreOptions {
     // Asked the mode question for a relation of the other modelling mode;
@@ -62,14 +67,15 @@ struct RestoreResult {
 
 // Adds the objects of `records` to `model` (which the caller has cleared).
 // Stops at the first record that is refused; the objects before it stay.
-RestoreResult restore_objects(
-    const std::vector<ObjectRecord>& records, SheetModel& model, const PrototypeLookup& prototypes, Notifier& notifier);
+RestoreResult restore_objects(const std::vector<ObjectRecord>& records, SheetModel& model,
+    const PrototypeLookup& prototypes, Notifier& notifier, const LoadProgress& progress = {});
 
 // Adds the relations of `records`, resolving their members among the objects
 // already in `model` and among the relations of `records`. Every record is
 // checked first; when one is refused no relation is added.
 RestoreResult restore_relations(const std::vector<RelationRecord>& records, SheetModel& model,
-    const PrototypeLookup& prototypes, Notifier& notifier, const RestoreOptions& options = {});
+    const PrototypeLookup& prototypes, Notifier& notifier, const RestoreOptions& options = {},
+    const LoadProgress& progress = {});
 
 // Objects, then relations.
 RestoreResult restore_model(const ModelRecords& records, SheetModel& model, const PrototypeLookup& prototypes,

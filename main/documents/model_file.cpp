@@ -234,6 +234,11 @@ ModelOpenResult open_model(const QString& path, SheetModel& model, const Prototy
     // The model is read: now the sheet changes.
     model.relations().remove_all();
     model.objects().remove_all();
+    if (options.progress) {
+        // The first word after the old sheet is gone: a listener may now let
+        // go of what pointed into it.
+        options.progress(0, static_cast<int>(records.objects.size() + records.relations.size()));
+    }
     const ModelPaths paths = ModelPaths::from_model_path(path);
     const RecordingPause pause(options.history);
     if (options.history != nullptr) {
@@ -264,7 +269,14 @@ ModelOpenResult open_model(const QString& path, SheetModel& model, const Prototy
         }
     };
     trace(0, 0, "Trying to load %d objects", static_cast<int>(records.objects.size()));
-    const RestoreResult objects = restore_objects(records.objects, model, prototypes, model.notifier());
+    const int total = static_cast<int>(records.objects.size() + records.relations.size());
+    const int objects_total = static_cast<int>(records.objects.size());
+    LoadProgress object_progress;
+    if (options.progress) {
+        object_progress = [&](int done, int) { options.progress(done, total); };
+    }
+    const RestoreResult objects
+        = restore_objects(records.objects, model, prototypes, model.notifier(), object_progress);
     if (!objects.ok) {
         untitled();
         return open_failed(QStringLiteral("%1: %2").arg(path, objects.detail), true, format);
@@ -272,8 +284,12 @@ ModelOpenResult open_model(const QString& path, SheetModel& model, const Prototy
     trace(0, 0, "Trying to load %d relations", static_cast<int>(records.relations.size()));
     RestoreOptions restore_options;
     restore_options.mode = options.mode;
+    LoadProgress relation_progress;
+    if (options.progress) {
+        relation_progress = [&](int done, int) { options.progress(objects_total + done, total); };
+    }
     const RestoreResult relations
-        = restore_relations(records.relations, model, prototypes, model.notifier(), restore_options);
+        = restore_relations(records.relations, model, prototypes, model.notifier(), restore_options, relation_progress);
     if (!relations.ok) {
         untitled();
         return open_failed(QStringLiteral("%1: %2").arg(path, relations.detail), true, format);

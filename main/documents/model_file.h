@@ -13,6 +13,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace tessary {
 
 class HistoryWriter;
@@ -70,6 +72,9 @@ struct ModelOpenOptions {
     // A background picture is taken only from inside this folder (the data
     // folder); empty: no background is taken.
     QString data_folder;
+    // Told how many of the model's objects and relations are made; empty:
+    // nobody listens.
+    std::function<void(int done, int total)> progress;
 };
 
 struct ModelOpenResult {

@@ -68,14 +68,24 @@ Palettes::Palettes(Notifier& notifier)
 
 Palettes::~Palettes() = default;
 
-void Palettes::load(const QString& objects_folder, const QString& data_folder)
+void Palettes::load(
+    const QString& objects_folder, const QString& data_folder, const std::function<void(int done, int total)>& progress)
 {
     for (auto& group : groups_)
         retire(*group);
     groups_.clear();
 
+    const int plugin_count = static_cast<int>(std::size(plugin_groups));
+    int done = 0;
+    const auto tell = [&](int total) {
+        if (progress) {
+            progress(done, total);
+        }
+    };
     const PluginLoader plugins(objects_folder);
     for (const PluginGroup& source : plugin_groups) {
+        tell(plugin_count + 1);
+        ++done;
         auto group = std::make_unique<Group>();
         group->kind = source.kind;
         group->list.set_name(QString::fromUtf8(source.name));
@@ -98,10 +108,15 @@ void Palettes::load(const QString& objects_folder, const QString& data_folder)
         return;
     }
     std::vector<LibraryProblem> problems;
-    for (const QString& library : reader_->library_names()) {
+    const QStringList libraries = reader_->library_names();
+    const int total = plugin_count + static_cast<int>(libraries.size());
+    for (const QString& library : libraries) {
+        tell(total);
+        ++done;
         if (!is_test_library(library))
             read_library(add_library_group(library), problems);
     }
+    tell(total);
     report_library_problems(problems, notifier_);
 }
 

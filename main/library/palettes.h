@@ -16,6 +16,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -53,7 +54,10 @@ public:
     // of `data_folder`'s ActiveLibraries in name order (the test library
     // only through add_test_library). Problems with entity files are shown
     // once the reading is over. Loading again starts from empty groups.
-    void load(const QString& objects_folder, const QString& data_folder);
+    // `progress`, when given, is told how many of the plug-in groups and
+    // libraries are read.
+    void load(const QString& objects_folder, const QString& data_folder,
+        const std::function<void(int done, int total)>& progress = {});
 
     // Reads the library again into its group (a new group when the library
     // folder is new). False when no such library folder exists.

@@ -56,7 +56,9 @@ void Slider::set_slider_pos(long long a, bool from_user)
     switch (kind()) {
     case Kind::Numeric: {
         const int p = engine_steps_to_position(a, owner_->engine_resolution());
-        trace(0, 0, "SetSliderPos(%d) to attribute %d", p, attribute_);
+        if (detail_tracing()) {
+            trace(0, 0, "SetSliderPos(%d) to attribute %d", p, attribute_);
+        }
         set_numeric_position(p, from_user);
         break;
     }
@@ -64,7 +66,9 @@ void Slider::set_slider_pos(long long a, bool from_user)
         const int last = std::max(0, attribute()->value_count() - 1);
         const int v = static_cast<int>(std::clamp(a, 0LL, static_cast<long long>(last)));
         position_ = v;
-        trace(0, 0, "SETSLIDERpos (%d)", v);
+        if (detail_tracing()) {
+            trace(0, 0, "SETSLIDERpos (%d)", v);
+        }
         owner_->slider_changed(*this);
         owner_->apply_slider_value(*this, attribute_, v, from_user);
         break;
@@ -139,7 +143,9 @@ void Slider::update_position_from_value()
 void Slider::update_bitmap()
 {
     eventual_ = kind() == Kind::Eventual;
-    trace(0, 0, "CSlider::UpdateBitmap() eventual (%d)", eventual_ ? 1 : 0);
+    if (detail_tracing()) {
+        trace(0, 0, "CSlider::UpdateBitmap() eventual (%d)", eventual_ ? 1 : 0);
+    }
     pressed_ = false;
     pressed_lower_ = false;
     if (is_empty()) {

@@ -167,7 +167,9 @@ void RunEngine::bind()
         if (formula.isEmpty()) {
             continue;
         }
-        trace(0, 0, "EXPRESSION =%s", qUtf8Printable(formula));
+        if (detail_tracing()) {
+            trace(0, 0, "EXPRESSION =%s", qUtf8Printable(formula));
+        }
         b.formula = std::make_unique<CompiledExpression>(formula.toStdString());
         const auto& names = b.formula->variables();
         for (int slot = 0; slot < static_cast<int>(names.size()); ++slot) {
