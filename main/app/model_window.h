@@ -41,6 +41,7 @@ class Palettes;
 class RunController;
 struct RunColumn;
 class SheetCommands;
+class SheetKeyboard;
 class SheetModel;
 class SheetScene;
 class SheetView;
@@ -131,6 +132,8 @@ public:
     CompanionServer* companion_server() const { return server_.get(); }
     // Whether the sheet was edited since it was opened, made or saved.
     bool modified() const;
+    // The sheet's keys: Tab through its things, arrows, attaching by keys.
+    SheetKeyboard& keyboard() const { return *keyboard_; }
 
 signals:
     // The user confirmed the closing question: the program ends.
@@ -231,6 +234,12 @@ private:
     SheetCommands* commands_ = nullptr;
     QTimer* autosave_timer_ = nullptr;
     bool unsaved_changes_ = false;
+
+    // Keyboard access (model_window_keyboard.cpp).
+    void build_keyboard_access();
+    // Moves the keyboard focus to the next pane: sheet, entities, relations.
+    void focus_next_pane(bool backwards);
+    SheetKeyboard* keyboard_ = nullptr;
 };
 
 } // namespace tessary
