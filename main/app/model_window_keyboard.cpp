@@ -33,7 +33,8 @@ QString key_text(const QString& key)
 // after a tab, so no shortcut competes with the sheet for it.
 QAction* key_entry(QObject* parent, const char* name, const char* key, const char* shown)
 {
-    auto* action = new QAction(key_text(QString::fromLatin1(key)) + QLatin1Char('\t') + QString::fromUtf8(shown), parent);
+    auto* action
+        = new QAction(key_text(QString::fromLatin1(key)) + QLatin1Char('\t') + QString::fromUtf8(shown), parent);
     action->setObjectName(QString::fromLatin1(name));
     return action;
 }
@@ -44,7 +45,8 @@ void ModelWindow::build_keyboard_access()
 {
     install_sheet_accessibility();
     keyboard_ = new SheetKeyboard(*scene_, *view_);
-    connect(keyboard_, &SheetKeyboard::focus_moved, this, [this](QGraphicsItem* item) { announce_focus(*view_, item); });
+    connect(
+        keyboard_, &SheetKeyboard::focus_moved, this, [this](QGraphicsItem* item) { announce_focus(*view_, item); });
     view_->setAccessibleName(text(QStringLiteral("ModelWindow"), QStringLiteral("Sheet")));
 
     for (PaletteWidget* palette : {entities_, relations_}) {
@@ -91,17 +93,22 @@ void ModelWindow::build_keyboard_access()
         view_->setFocus(Qt::OtherFocusReason);
         keyboard_->activate();
     });
+    QAction* commands = key_entry(this, "item_menu", "KeyMenu", "Shift+F10");
+    connect(commands, &QAction::triggered, this, [this] {
+        view_->setFocus(Qt::OtherFocusReason);
+        keyboard_->open_command_menu();
+    });
     QAction* move = key_entry(this, "move_keys", "KeyMove", "←↑→↓");
     move->setEnabled(false); // a reminder: the keys do it
 
-    for (QAction* a : {attach, next_pane, previous_pane, next, previous, enter, move}) {
+    for (QAction* a : {attach, next_pane, previous_pane, next, previous, enter, commands, move}) {
         actions_.insert(a->objectName(), a);
         if (a != attach)
             addAction(a);
     }
     if (auto* edit = findChild<QMenu*>(QStringLiteral("edit"))) {
         edit->addSeparator();
-        for (QAction* a : {next, previous, move, enter, attach})
+        for (QAction* a : {next, previous, move, enter, commands, attach})
             edit->addAction(a);
         edit->addSeparator();
         edit->addAction(next_pane);

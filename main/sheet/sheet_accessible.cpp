@@ -114,7 +114,7 @@ public:
             return {};
         }
     }
-    void setText(QAccessible::Text, const QString&) override {}
+    void setText(QAccessible::Text, const QString&) override { }
     QRect rect() const override
     {
         const QGraphicsItem* it = item();
@@ -269,7 +269,8 @@ QString thing_name(const SheetScene& scene, const QGraphicsItem& item)
         if (!p->get_caption().isEmpty())
             return p->get_caption();
         if (const Palettes* palettes = scene.palettes()) {
-            if (const Prototype* shown = palettes->find_relation(p->get_name()); shown && !shown->get_caption().isEmpty())
+            if (const Prototype* shown = palettes->find_relation(p->get_name());
+                shown && !shown->get_caption().isEmpty())
                 return shown->get_caption();
         }
         return p->get_name();

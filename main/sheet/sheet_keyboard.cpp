@@ -4,6 +4,7 @@
 #include "model/object_list.h"
 #include "model/sheet_object.h"
 #include "model/sheet_relation.h"
+#include "platform/language.h"
 #include "prototype/prototype.h"
 #include "run/sheet_model.h"
 #include "sheet/sheet_commands.h"
@@ -455,6 +456,59 @@ void SheetKeyboard::activate()
     scene_->edit_text_of(item);
 }
 
+QMenu* SheetKeyboard::command_menu(QWidget* parent)
+{
+    if (!focus_item() || scene_->logic_view())
+        return nullptr;
+    auto* menu = new QMenu(parent);
+    menu->setObjectName(QStringLiteral("KeyboardMenu"));
+    const auto add = [menu](const char* key) {
+        QAction* a = menu->addAction(text(QStringLiteral("SheetEditing"), QString::fromLatin1(key)));
+        a->setObjectName(QString::fromLatin1(key));
+        return a;
+    };
+    if (SheetObject* o = object_) {
+        for (const char* key : {"Information", "Copy"}) {
+            QAction* a = add(key);
+            a->setEnabled(QLatin1String(key) != QLatin1String("Information") || o->is_library_entity());
+            connect(a, &QAction::triggered, scene_,
+                [this, o, key] { emit scene_->object_command(QString::fromLatin1(key), o); });
+        }
+    } else if (SheetRelation* r = relation_) {
+        // The same entries as the relation's corner menu.
+        std::vector<const char*> keys{"Relation parameters", "Copy"};
+        if (r->kind == relation_functional || r->kind == relation_user_function)
+            keys = {"Formula", "Copy"};
+        else if (r->kind == relation_logical || r->kind == relation_link)
+            keys = {"Copy"};
+        else if (r->kind == relation_semi_quantitative)
+            keys = {"Relation parameters", "Conditions", "Copy"};
+        for (const char* key : keys) {
+            connect(add(key), &QAction::triggered, scene_,
+                [this, r, key] { emit scene_->relation_command(QString::fromLatin1(key), r); });
+        }
+        QAction* attach = add("KeyAttach");
+        attach->setShortcut(QKeySequence(Qt::Key_A));
+        connect(attach, &QAction::triggered, this, [this] { start_attach(); });
+    }
+    QAction* erase = add("Delete");
+    erase->setShortcut(QKeySequence(Qt::Key_Delete));
+    connect(erase, &QAction::triggered, scene_, [this] { scene_->delete_selection(); });
+    return menu;
+}
+
+void SheetKeyboard::open_command_menu()
+{
+    QGraphicsItem* item = focus_item();
+    QMenu* menu = command_menu(view_);
+    if (!item || !menu)
+        return;
+    connect(menu, &QMenu::aboutToHide, menu, &QObject::deleteLater);
+    const QPoint corner = view_->mapFromScene(item->sceneBoundingRect().topRight());
+    menu->popup(view_->viewport()->mapToGlobal(corner));
+    menu->setActiveAction(menu->actions().first());
+}
+
 // --- Keys --------------------------------------------------------------------
 
 bool SheetKeyboard::eventFilter(QObject* watched, QEvent* event)
@@ -492,6 +546,10 @@ bool SheetKeyboard::key_press(QKeyEvent& event)
         }
         // Past the last thing the focus leaves the sheet, as Tab does.
         return focus_next(backwards);
+    }
+    if ((key == Qt::Key_Menu || (key == Qt::Key_F10 && mods == Qt::ShiftModifier)) && !scene_->attaching()) {
+        open_command_menu();
+        return focus_item() != nullptr;
     }
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
         if (scene_->attaching())

@@ -73,6 +73,11 @@ public:
     // as a menu; null when the object takes no sliders.
     QMenu* property_menu(QWidget* parent);
 
+    // The commands of the focused object or relation, as its corner menu
+    // offers them (Shift+F10 or the menu key); null when nothing has the focus.
+    QMenu* command_menu(QWidget* parent);
+    void open_command_menu();
+
     // Enter on the focused thing: the property menu of an entity, the text
     // of a frame, cloud or labelled link.
     void activate();

@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
 #include <QUndoStack>
@@ -154,7 +155,8 @@ TEST_F(KeyboardTest, ATwoEntityModelIsBuiltWithTheKeyboardAlone)
     SheetObject* thermometer = model.objects().get(1);
     EXPECT_FALSE(scene.item_of(car)->sceneBoundingRect().intersects(scene.item_of(thermometer)->sceneBoundingRect()))
         << "the second goes to a free spot";
-    EXPECT_TRUE(window->view().mapToScene(window->view().viewport()->rect())
+    EXPECT_TRUE(window->view()
+                    .mapToScene(window->view().viewport()->rect())
                     .boundingRect()
                     .contains(scene.item_of(thermometer)->sceneBoundingRect()))
         << "within the visible sheet";
@@ -253,6 +255,24 @@ TEST_F(KeyboardTest, AttachingByKeysGivesTheConstantAndTheMenuNamesTheKeys)
     EXPECT_FALSE(scene.attaching());
     EXPECT_EQ(scene.undo_stack().count(), 1);
 
+    // Shift+F10 opens the relation's commands, as its corner menu has them.
+    QSignalSpy commands(&scene, &SheetScene::relation_command);
+    press(Qt::Key_F10, Qt::ShiftModifier);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    QStringList entries;
+    for (QAction* a : menu->actions())
+        entries << a->objectName();
+    EXPECT_EQ(entries,
+        (QStringList{QStringLiteral("Relation parameters"), QStringLiteral("Conditions"), QStringLiteral("Copy"),
+            QStringLiteral("KeyAttach"), QStringLiteral("Delete")}));
+    press(Qt::Key_Down);
+    press(Qt::Key_Down);
+    press(Qt::Key_Return);
+    ASSERT_EQ(commands.count(), 1);
+    EXPECT_EQ(commands.at(0).at(0).toString(), QStringLiteral("Copy"));
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+
     // Tab past the last thing leaves the sheet for the next control.
     press(Qt::Key_Tab);
     EXPECT_EQ(keys.focus_item(), nullptr);
@@ -287,7 +307,8 @@ TEST_F(KeyboardTest, TheSheetsThingsReportTheirNamesAndValuesAndEveryControlHasA
         QString name;
         QString value;
     } expected[] = {
-        {0, QAccessible::Graphic, entity(QStringLiteral("Car.mof"))->get_name(), car->attribute()->name + QStringLiteral(" = 20")},
+        {0, QAccessible::Graphic, entity(QStringLiteral("Car.mof"))->get_name(),
+            car->attribute()->name + QStringLiteral(" = 20")},
         {1, QAccessible::Slider, car->attribute()->name, QStringLiteral("20")},
         {4, QAccessible::Canvas, proportional()->get_caption(), QStringLiteral("1/")},
     };
@@ -296,7 +317,8 @@ TEST_F(KeyboardTest, TheSheetsThingsReportTheirNamesAndValuesAndEveryControlHasA
         ASSERT_NE(child, nullptr) << e.child;
         EXPECT_EQ(child->role(), e.role) << e.child;
         EXPECT_EQ(child->text(QAccessible::Name), e.name) << e.child;
-        EXPECT_TRUE(child->text(QAccessible::Value).startsWith(e.value)) << child->text(QAccessible::Value).toStdString();
+        EXPECT_TRUE(child->text(QAccessible::Value).startsWith(e.value))
+            << child->text(QAccessible::Value).toStdString();
         EXPECT_EQ(sheet->indexOfChild(child), e.child);
         EXPECT_EQ(child->parent(), sheet);
         EXPECT_FALSE(child->rect().isEmpty());
@@ -343,7 +365,8 @@ TEST_F(KeyboardTest, PaletteIconsGrowWithLargeText)
     const int width = list->width();
     apply_large_text(true);
     QApplication::processEvents();
-    EXPECT_EQ(list->iconSize(), QSize(qRound(normal.width() * large_text_factor), qRound(normal.height() * large_text_factor)));
+    EXPECT_EQ(list->iconSize(),
+        QSize(qRound(normal.width() * large_text_factor), qRound(normal.height() * large_text_factor)));
     EXPECT_GT(list->width(), width);
     EXPECT_GE(list->gridSize().width(), list->iconSize().width());
     apply_large_text(false);

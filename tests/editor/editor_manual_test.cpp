@@ -43,7 +43,8 @@ TEST(EditorManual, TheChapterFollowsTheLanguageFileAndFallsBackToEnglish)
                         .endsWith(QStringLiteral("/docs/manual/%1/08-entity-editor.html").arg(c.code)));
     }
     QTemporaryDir empty;
-    EXPECT_TRUE(editor_manual_page(empty.path(), lang("french2.txt")).endsWith(QLatin1String("/en/08-entity-editor.html")))
+    EXPECT_TRUE(
+        editor_manual_page(empty.path(), lang("french2.txt")).endsWith(QLatin1String("/en/08-entity-editor.html")))
         << "a tree without the French manual points at the English one";
 }
 
