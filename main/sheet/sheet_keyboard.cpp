@@ -523,8 +523,15 @@ bool SheetKeyboard::eventFilter(QObject* watched, QEvent* event)
             end_move_run();
         return false;
     }
-    if (event->type() == QEvent::FocusOut)
+    // The frame shows only while the sheet has the keys, so that it is never
+    // mistaken for where the keys go.
+    if (event->type() == QEvent::FocusOut) {
         end_move_run();
+        if (frame_ && !scene_->attaching())
+            frame_->hide();
+    }
+    if (event->type() == QEvent::FocusIn)
+        follow();
     return false;
 }
 
