@@ -283,6 +283,7 @@ void EditorWindow::make_menus()
     attribute_menu_->addAction(action(QStringLiteral("delete_attribute")));
 
     QMenu* help = menuBar()->addMenu(texts_.text(66));
+    add_manual_action(*help);
     help->addAction(action(QStringLiteral("about")));
 
     QToolBar* tools = addToolBar(texts_.text(51));

@@ -14,6 +14,9 @@
 #include <QMainWindow>
 #include <QRandomGenerator>
 #include <QTimer>
+#include <QUrl>
+
+#include <functional>
 
 #include <memory>
 
@@ -32,6 +35,11 @@ struct EditorPaths {
     QString config_file; // formwright.cfg
     QString libraries_root; // ActiveLibraries
     QString work_dir; // pictures chosen and taken out of entity files
+    // Where the manual is looked for (docs/manual beside it); empty: the
+    // program's folder.
+    QString program_dir;
+    // Opens the manual's page; empty: the desktop's browser.
+    std::function<bool(const QUrl&)> open_url;
 };
 
 class EditorWindow : public QMainWindow {
@@ -84,6 +92,9 @@ protected:
 
 private:
     void make_actions();
+    // F1 and Help → manual: the manual's chapter on the editor
+    // (editor_window_help.cpp).
+    void add_manual_action(QMenu& help);
     void make_menus();
     void refresh();
     void refresh_caption();

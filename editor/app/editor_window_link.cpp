@@ -32,6 +32,7 @@ struct ActionKeys {
 };
 constexpr ActionKeys action_keys[] = {
     {"new_simple", 53, 87},
+    {"manual", 204, 204},
     {"new_logical", 54, 88},
     {"new_plain", 55, 89},
     {"load", 56, 1},

@@ -22,6 +22,8 @@ constexpr const char* classes_with_own_fonts[] = {"QMenuBar", "QMenu", "QMessage
     "QToolButton", "QAbstractItemView", "QListView", "QHeaderView", "QListBox", "QMenuItem", "QComboMenuItem",
     "QComboLineEdit", "QSmallFont", "QMiniFont", "QTabBar", "QGroupBox", "QLineEdit", "QAbstractSpinBox"};
 
+bool large_text_on = false;
+
 struct NormalFonts {
     QFont application;
     std::vector<std::pair<const char*, QFont>> classes;
@@ -62,9 +64,15 @@ bool store_large_text_setting(Settings& settings, bool on)
 void apply_large_text(bool on)
 {
     const NormalFonts& normal = normal_fonts();
+    large_text_on = on;
     QApplication::setFont(on ? enlarged(normal.application) : normal.application);
     for (const auto& [name, font] : normal.classes)
         QApplication::setFont(on ? enlarged(font) : font, name);
+}
+
+double text_scale()
+{
+    return large_text_on ? large_text_factor : 1.0;
 }
 
 } // namespace tessary

@@ -17,5 +17,8 @@ bool store_large_text_setting(Settings& settings, bool on);
 // Sets the application's font: the normal one (as it was at the first
 // call), or that font enlarged. Needs a QApplication.
 void apply_large_text(bool on);
+// How much the text is enlarged now: 1, or large_text_factor. Pictures that
+// sit beside text (the palettes' icons) grow by as much.
+double text_scale();
 
 } // namespace tessary

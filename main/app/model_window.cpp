@@ -103,6 +103,7 @@ ModelWindow::ModelWindow(Palettes& palettes, Notifier& notifier, ModelWindowOpti
     build_edit_menu();
     build_palettes();
     build_tool_bars();
+    build_keyboard_access();
 
     auto* centre = new QWidget(this);
     auto* layout = new QVBoxLayout(centre);

@@ -41,6 +41,7 @@ class Palettes;
 class RunController;
 struct RunColumn;
 class SheetCommands;
+class SheetKeyboard;
 class SheetModel;
 class SheetScene;
 class SheetView;
@@ -131,6 +132,8 @@ public:
     CompanionServer* companion_server() const { return server_.get(); }
     // Whether the sheet was edited since it was opened, made or saved.
     bool modified() const;
+    // The sheet's keys: Tab through its things, arrows, attaching by keys.
+    SheetKeyboard& keyboard() const { return *keyboard_; }
 
     // Opening shows its progress once it lasts longer than `ms`.
     void set_load_progress_delay(int ms) { load_progress_delay_ms_ = ms; }
@@ -243,6 +246,11 @@ private:
     int load_progress_delay_ms_ = 400;
     int last_load_progress_ = -1;
     int last_load_progress_total_ = 0;
+    // Keyboard access (model_window_keyboard.cpp).
+    void build_keyboard_access();
+    // Moves the keyboard focus to the next pane: sheet, entities, relations.
+    void focus_next_pane(bool backwards);
+    SheetKeyboard* keyboard_ = nullptr;
 };
 
 } // namespace tessary

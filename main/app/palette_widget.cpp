@@ -1,5 +1,7 @@
 #include "app/palette_widget.h"
 
+#include "app/display_scale.h"
+
 #include "model/object_list.h"
 #include "platform/language.h"
 #include "prototype/prototype.h"
@@ -34,15 +36,13 @@ PaletteList::PaletteList(ObjectList& group, bool relations, bool hint_by_name, Q
     setFlow(QListView::TopToBottom);
     setWrapping(false);
     setMovement(QListView::Static);
-    setIconSize(QSize(54, 44));
-    setGridSize(QSize(64, 54));
+    fit_to_text();
     setUniformItemSizes(true);
     setDragEnabled(true);
     setDragDropMode(QAbstractItemView::DragOnly);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setMouseTracking(true);
     viewport()->setMouseTracking(true);
-    setFixedWidth(84);
     for (int i = 0; i < group.count(); ++i) {
         Prototype* prototype = group.get(i);
         auto* item = new QListWidgetItem(this);
@@ -57,6 +57,7 @@ PaletteList::PaletteList(ObjectList& group, bool relations, bool hint_by_name, Q
             icon = prototype->get_icon();
         item->setIcon(icon.isNull() ? QIcon() : QIcon(QPixmap::fromImage(icon)));
         item->setToolTip(hint(i));
+        item->setData(Qt::AccessibleTextRole, hint(i));
         item->setData(Qt::UserRole, i);
     }
 }
@@ -68,6 +69,22 @@ QString PaletteList::hint(int row) const
         return {};
     const QString shown = hint_by_name_ ? prototype->get_name() : prototype->get_caption();
     return shown.isEmpty() ? text(section, QStringLiteral("Unknown")) : shown;
+}
+
+void PaletteList::fit_to_text()
+{
+    const double f = text_scale();
+    const auto scaled = [f](int w, int h) { return QSize(qRound(w * f), qRound(h * f)); };
+    setIconSize(scaled(54, 44));
+    setGridSize(scaled(64, 54));
+    setFixedWidth(qRound(84 * f));
+}
+
+void PaletteList::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange)
+        fit_to_text();
+    QListWidget::changeEvent(event);
 }
 
 void PaletteList::mouseMoveEvent(QMouseEvent* event)
@@ -115,6 +132,7 @@ PaletteWidget::PaletteWidget(Kind kind, QWidget* parent)
         manage_->setText(QStringLiteral("…"));
         manage_->setToolTip(text(section, QStringLiteral("Manage the entity libraries")));
         manage_->setObjectName(QStringLiteral("manage_libraries"));
+        manage_->setAccessibleName(manage_->toolTip());
         manage_->setVisible(false);
         header->addWidget(manage_);
         layout->addLayout(header);
@@ -138,9 +156,21 @@ int PaletteWidget::add_group(const QString& title, ObjectList& group)
     auto* list
         = new PaletteList(group, kind_ == Kind::Relations, kind_ == Kind::Entities && group.get_group() != 0, tabs_);
     list->setObjectName(title);
+    list->setAccessibleName(title);
     connect(list, &PaletteList::hovered, this, [this](const QString& hint) {
         status_->setText(hint);
         emit hint_changed(hint);
+    });
+    connect(list, &QListWidget::activated, this, [this, list](const QModelIndex& index) {
+        if (index.isValid())
+            emit place_requested(list->group().get_name(), index.data(Qt::UserRole).toInt());
+    });
+    // The status line names the icon the keys choose, as the mouse's hover does.
+    connect(list, &QListWidget::currentRowChanged, this, [this, list](int row) {
+        if (!list->hasFocus() || row < 0)
+            return;
+        status_->setText(list->hint(row));
+        emit hint_changed(list->hint(row));
     });
     return tabs_->addTab(list, title);
 }

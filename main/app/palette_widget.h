@@ -26,6 +26,8 @@ public:
     ObjectList& group() const { return *group_; }
     // What the status line shows for the prototype of row `row`.
     QString hint(int row) const;
+    // Icons and column as large as the text asks (large text).
+    void fit_to_text();
 
 signals:
     void hovered(const QString& hint);
@@ -34,6 +36,7 @@ protected:
     void startDrag(Qt::DropActions actions) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     ObjectList* group_;
@@ -67,6 +70,9 @@ public:
 
 signals:
     void hint_changed(const QString& hint);
+    // Enter (or a double click) on an icon of group `group`, row `row`: the
+    // prototype is to be placed on the sheet.
+    void place_requested(const QString& group, int row);
 
 private:
     int index_of(const QString& title) const;

@@ -467,8 +467,27 @@ void SheetScene::update_attach(QPointF at)
 
 void SheetScene::finish_attach(QPointF at)
 {
+    if (attach_to(thing_at(at)))
+        update_attach(at);
+}
+
+bool SheetScene::fits_attach(QGraphicsItem* item) const
+{
+    return attach_relation_ && item && fits_next_member(*attach_relation_, member_of(item));
+}
+
+void SheetScene::aim_attach(QGraphicsItem* item)
+{
+    if (attaching() && item)
+        update_attach(item->sceneBoundingRect().center());
+}
+
+bool SheetScene::attach_to(QGraphicsItem* item)
+{
     SheetRelation* relation = attach_relation_;
-    const RelationMember target = member_of(thing_at(at));
+    if (!relation)
+        return false;
+    const RelationMember target = member_of(item);
     AttachRecord record;
     const AttachOutcome outcome = attach_recorded(*model_, *relation, target, record);
     clear_highlight();
@@ -479,9 +498,7 @@ void SheetScene::finish_attach(QPointF at)
             || relation->member_role(relation->member_count) == 3;
         if (done)
             end_attach(true);
-        else
-            update_attach(at);
-        return;
+        return !done;
     }
     const QString message = refusal_text(outcome);
     if (!message.isEmpty()) {
@@ -490,6 +507,7 @@ void SheetScene::finish_attach(QPointF at)
     }
     const int role = relation->member_role(relation->member_count);
     end_attach(role == 2 || (role >= 8 && role <= 17));
+    return false;
 }
 
 void SheetScene::end_attach(bool keep)

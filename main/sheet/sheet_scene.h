@@ -111,6 +111,12 @@ public:
     QString attach_role_label() const;
     // The slider, object or relation the next click would attach; null: none.
     QGraphicsItem* attach_candidate() const { return candidate_; }
+    // The attach dialogue by keys (sheet_keyboard.cpp): whether `item` fits
+    // the next member, pointing the line at it, and attaching it under the
+    // same rules as a click. attach_to() is false once the dialogue ended.
+    bool fits_attach(QGraphicsItem* item) const;
+    void aim_attach(QGraphicsItem* item);
+    bool attach_to(QGraphicsItem* item);
 
     // The objects and relations whose items are selected.
     std::vector<SheetObject*> selected_objects() const;
