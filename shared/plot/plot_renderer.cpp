@@ -227,26 +227,24 @@ void paint_plot(
 
 PlotView fitted_view(QSize panel, double x_from, double x_to, double y_from, double y_to)
 {
-    constexpr int margin = 40;
+    // The legend is drawn left of the Y axis: room for it on the left.
+    constexpr int left = 130;
+    constexpr int margin = 30;
     const auto span = [](double& from, double& to) {
         if (!std::isfinite(from) || !std::isfinite(to)) {
             from = 0;
             to = 1;
         }
-        // The axes stay in sight: zero joins a range that nearly reaches it.
-        if (from > 0 && from < (to - from))
-            from = 0;
-        if (to < 0 && -to < (to - from))
-            to = 0;
-        if (to - from < 1e-9) {
-            from -= 0.5;
-            to += 0.5;
-        }
+        // Both axes stay in sight, with their labels.
+        from = std::min(from, 0.0);
+        to = std::max(to, 0.0);
+        if (to - from < 1e-9)
+            to = from + 1;
         return to - from;
     };
     const double x_span = span(x_from, x_to);
     const double y_span = span(y_from, y_to);
-    const double usable_x = std::max(panel.width() - 2 * margin, 10);
+    const double usable_x = std::max(panel.width() - left - margin, 10);
     const double usable_y = std::max(panel.height() - 2 * margin, 10);
     // scale = 5 * 1.2^(zoom + stretch / 10): the stretch that comes nearest.
     const auto stretch_for = [](double scale) {
@@ -261,7 +259,7 @@ PlotView fitted_view(QSize panel, double x_from, double x_to, double y_from, dou
     // The grid settles over a few rounds, as it does over a window's redraws.
     for (int i = 0; i < 40; ++i)
         view.rescale();
-    view.origin_x = static_cast<int>(std::lround(margin - x_from * view.x_scale));
+    view.origin_x = static_cast<int>(std::lround(left - x_from * view.x_scale));
     view.origin_y = static_cast<int>(std::lround(panel.height() - margin + y_from * view.y_scale));
     return view;
 }

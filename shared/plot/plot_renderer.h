@@ -37,8 +37,8 @@ void paint_plot(
     QPainter& painter, QSize size, const PlotView& view, const PlotData& data, const PlotPaintOptions& options = {});
 
 // A view that shows x from `x_from` to `x_to` and y from `y_from` to
-// `y_to` inside `panel` with a margin. A range that nearly reaches zero is
-// widened to it, so that the axes show.
+// `y_to` inside `panel`, each range widened to zero so that the axes and
+// their labels show, with room for the legend left of the Y axis.
 PlotView fitted_view(QSize panel, double x_from, double x_to, double y_from, double y_to);
 
 } // namespace tessary::plot
