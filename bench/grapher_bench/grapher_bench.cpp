@@ -2,7 +2,7 @@
 // redrawing a plot of 5 series × 10,000 points offscreen.
 
 #include "grapher/core/graph_session.h"
-#include "grapher/core/plot_renderer.h"
+#include "plot/plot_renderer.h"
 #include "wire/wire.h"
 
 #include <QGuiApplication>
@@ -111,7 +111,7 @@ void redraw_plot(benchmark::State& state)
     view.rescale();
     for (auto _ : state) {
         QPainter painter(&image);
-        paint_plot(painter, image.size(), view, document);
+        paint_plot(painter, image.size(), view, document.plot_data());
         painter.end();
         benchmark::DoNotOptimize(image.constBits());
     }

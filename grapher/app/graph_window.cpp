@@ -3,7 +3,7 @@
 #include "grapher/app/bars_widget.h"
 #include "grapher/app/plot_widget.h"
 #include "grapher/app/table_widgets.h"
-#include "grapher/core/plot_renderer.h"
+#include "plot/plot_renderer.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -563,7 +563,7 @@ void GraphWindow::print_to(QPrinter& printer)
     QFont font = painter.font();
     font.setPointSize(8);
     painter.setFont(font);
-    paint_plot(painter, panel, plot_->view(), document_, PlotPaintOptions{false, false});
+    paint_plot(painter, panel, plot_->view(), document_.plot_data(), PlotPaintOptions{false, false});
 }
 
 void GraphWindow::closeEvent(QCloseEvent* event)

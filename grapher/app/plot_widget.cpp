@@ -1,6 +1,6 @@
 #include "grapher/app/plot_widget.h"
 
-#include "grapher/core/plot_renderer.h"
+#include "plot/plot_renderer.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -42,7 +42,7 @@ void PlotWidget::set_coordinates_mode(bool on)
 void PlotWidget::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    paint_plot(painter, size(), view_, document_);
+    paint_plot(painter, size(), view_, document_.plot_data());
     if (view_.show_coords && cross_.x() >= 0) {
         // The crosshair inverts what lies under it, so it shows on any colour.
         painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);

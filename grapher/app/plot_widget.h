@@ -3,7 +3,7 @@
 // turns mouse drags into pans and stretches of its view.
 
 #include "grapher/core/graph_document.h"
-#include "grapher/core/plot_view.h"
+#include "plot/plot_view.h"
 
 #include <QWidget>
 

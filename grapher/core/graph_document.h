@@ -4,7 +4,8 @@
 
 #include "grapher/core/calc_table.h"
 #include "grapher/core/gauges.h"
-#include "grapher/core/series.h"
+#include "plot/plot_renderer.h"
+#include "plot/series.h"
 
 #include <QColor>
 #include <QPointF>
@@ -15,14 +16,14 @@
 
 namespace grapher {
 
-// A frozen copy of a series over its X series, drawn dotted.
-struct KeptGraph {
-    QColor colour;
-    QString caption;
-    float minimum = 0, maximum = 0;
-    bool legend = true;
-    std::vector<QPointF> points;
-};
+// The plot's parts live in shared/plot, where the main program draws them too.
+using tessary::plot::KeptGraph;
+using tessary::plot::paint_plot;
+using tessary::plot::PlotData;
+using tessary::plot::PlotPaintOptions;
+using tessary::plot::PlotView;
+using tessary::plot::Series;
+using tessary::plot::series_colour;
 
 class GraphDocument {
 public:
@@ -64,6 +65,8 @@ public:
     // "Clear values": values, value table, bars and kept graphs.
     void clear_values();
     const std::vector<KeptGraph>& kept() const { return kept_; }
+    // The series and kept graphs as the plot renderer reads them.
+    PlotData plot_data() const { return PlotData{&series_, x_index_, &kept_, markers_on_}; }
 
     bool markers_on() const { return markers_on_; }
     void set_markers(bool on);

@@ -81,6 +81,8 @@ ModelWindow::ModelWindow(Palettes& palettes, Notifier& notifier, ModelWindowOpti
     connect(commands_, &SheetCommands::background_changed, this,
         [this](const QString& path) { document_.background_path = path; });
     connect(commands_, &SheetCommands::graph_chosen, this, &ModelWindow::open_chosen_graph);
+    commands_->follow_run(
+        *run_, [this]() -> const GraphRegistry* { return session_ ? &session_->registry() : nullptr; }, &notepad_);
     autosave_timer_ = new QTimer(this);
     autosave_timer_->setSingleShot(true);
     connect(autosave_timer_, &QTimer::timeout, this, &ModelWindow::write_recovery);
@@ -514,6 +516,9 @@ void ModelWindow::forget_graphs()
 
 bool ModelWindow::open_file(const QString& path)
 {
+    // Also a model handed over by a second start.
+    if (commands_->refuse_while_asking())
+        return false;
     run_->engine().stop_run();
     action(QStringLiteral("play"))->setChecked(false);
     forget_graphs();
@@ -587,8 +592,10 @@ bool ModelWindow::save_to(const QString& path)
     document_.title = QFileInfo(ModelPaths::from_model_path(path).model()).completeBaseName();
     const ModelSaveResult result = save_model(*model_, document_, ModelPaths::from_model_path(path), save_options);
     if (!result.ok) {
-        notifier_->show(text(QStringLiteral("Msg5")) + QLatin1Char('\n') + result.error, text(QStringLiteral("Error")),
-            Notifier::Buttons::Ok, Notifier::Icon::Error);
+        notifier_->show(text(QStringLiteral("Msg5")) + QLatin1Char('\n')
+                + QDir::toNativeSeparators(ModelPaths::from_model_path(path).model()) + QLatin1Char('\n')
+                + result.error,
+            text(QStringLiteral("Error")), Notifier::Buttons::Ok, Notifier::Icon::Error);
         return false;
     }
     path_ = ModelPaths::from_model_path(path).model();
@@ -600,6 +607,8 @@ bool ModelWindow::save_to(const QString& path)
 
 void ModelWindow::command_open()
 {
+    if (commands_->refuse_while_asking())
+        return;
     if (options_.school) {
         open_from_school();
         return;
@@ -651,6 +660,8 @@ bool ModelWindow::query_save()
 
 void ModelWindow::command_new()
 {
+    if (commands_->refuse_while_asking())
+        return;
     if (!query_save())
         return;
     run_->engine().stop_run();
@@ -805,14 +816,29 @@ void ModelWindow::build_sheet_command_actions()
     QAction* print = action(QStringLiteral("print"));
     print->setEnabled(true);
     connect(print, &QAction::triggered, this, &ModelWindow::command_print);
+    auto* preview = new QAction(text(QStringLiteral("Print preview")), this);
+    preview->setObjectName(QStringLiteral("print_preview"));
+    preview->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
+    connect(preview, &QAction::triggered, commands_, &SheetCommands::print_preview);
+    actions_.insert(preview->objectName(), preview);
+    addAction(preview);
+    auto* worksheet = new QAction(text(QStringLiteral("Export worksheet")), this);
+    worksheet->setObjectName(QStringLiteral("export_worksheet"));
+    worksheet->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_W));
+    connect(worksheet, &QAction::triggered, commands_, &SheetCommands::choose_export_worksheet);
+    actions_.insert(worksheet->objectName(), worksheet);
+    addAction(worksheet);
 }
 
 void ModelWindow::add_sheet_command_menus()
 {
     const QList<QMenu*> menus = menuBar()->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly);
     for (QMenu* menu : menus) {
-        if (menu->title() == ui_text(QStringLiteral("Models")))
+        if (menu->title() == ui_text(QStringLiteral("Models"))) {
             menu->insertAction(action(QStringLiteral("export")), action(QStringLiteral("export_picture")));
+            menu->insertAction(action(QStringLiteral("print")), action(QStringLiteral("print_preview")));
+            menu->insertAction(action(QStringLiteral("export")), action(QStringLiteral("export_worksheet")));
+        }
         if (menu->title() == ui_text(QStringLiteral("Sheet"))) {
             menu->addSeparator();
             for (const char* name : {"copy", "paste", "background", "hide_background"})

@@ -101,13 +101,17 @@ void ModelWindow::build_edit_menu()
 void ModelWindow::route_sheet_menus()
 {
     connect(scene_, &SheetScene::object_command, this, [this](const QString& name, SheetObject* object) {
-        if (name == QLatin1String("Information"))
+        if (name == QLatin1String("Delete"))
+            commands_->ask_delete_object(*object);
+        else if (name == QLatin1String("Information"))
             commands_->object_information(*object);
         else if (name == QLatin1String("Copy"))
             commands_->copy_parts({object}, {});
     });
     connect(scene_, &SheetScene::relation_command, this, [this](const QString& name, SheetRelation* relation) {
-        if (name == QLatin1String("Copy"))
+        if (name == QLatin1String("Delete"))
+            commands_->ask_delete_relation(*relation);
+        else if (name == QLatin1String("Copy"))
             commands_->copy_parts({}, {relation});
         else if (name == QLatin1String("Conditions"))
             commands_->condition(*relation);
@@ -134,14 +138,12 @@ void ModelWindow::route_sheet_menus()
     });
 }
 
-// Delete takes the selection away; with nothing selected it clears the
-// sheet, asking first to save.
+// Delete takes the selection away. With nothing selected it does nothing:
+// one key must not clear a pupil's whole model (New keeps Ctrl+N).
 void ModelWindow::delete_or_clear()
 {
     if (!scene_->selected_objects().empty() || !scene_->selected_relations().empty())
         scene_->delete_selection();
-    else
-        command_new();
 }
 
 } // namespace tessary

@@ -221,8 +221,10 @@ void ModelWindow::command_export()
     copy.title = QFileInfo(path).completeBaseName();
     const ModelSaveResult result = save_model(*model_, copy, ModelPaths::from_model_path(path), save_options);
     if (!result.ok) {
-        notifier_->show(text(QStringLiteral("Msg5")) + QLatin1Char('\n') + result.error, text(QStringLiteral("Error")),
-            Notifier::Buttons::Ok, Notifier::Icon::Error);
+        // The copy's own name, so the pupil knows which file failed.
+        notifier_->show(text(QStringLiteral("Msg5")) + QLatin1Char('\n') + QDir::toNativeSeparators(path)
+                + QLatin1Char('\n') + result.error,
+            text(QStringLiteral("Error")), Notifier::Buttons::Ok, Notifier::Icon::Error);
         return;
     }
     record(QStringLiteral("Export Model"), {QFileInfo(path).fileName()});

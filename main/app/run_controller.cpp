@@ -58,6 +58,7 @@ void RunController::step()
 {
     engine().Step();
     scene_->refresh();
+    emit ticked();
 }
 
 void RunController::set_repeat(bool on)

@@ -38,6 +38,7 @@ public:
 signals:
     // The run ended by itself or was stopped: the Play latch goes up.
     void run_ended();
+    // After every computed step, by the timer or the step button.
     void ticked();
 
 private:

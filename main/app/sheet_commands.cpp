@@ -2,28 +2,40 @@
 
 #include "app/formula_keypad_dialog.h"
 #include "app/relation_dialogs.h"
+#include "app/run_controller.h"
+#include "app/worksheet.h"
+#include "companions/graph_record.h"
+#include "documents/model_notepad.h"
 #include "model/sheet_object.h"
 #include "model/sheet_relation.h"
 #include "platform/image_converter.h"
 #include "platform/language.h"
 #include "platform/notifier.h"
+#include "run/relation_parameters.h"
 #include "run/sheet_model.h"
+#include "sheet/constant_track.h"
+#include "sheet/sheet_commands.h"
 #include "sheet/sheet_items.h"
 #include "sheet/sheet_scene.h"
 #include "sheet/sheet_view.h"
 
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGraphicsItem>
 #include <QImage>
 #include <QImageReader>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QPushButton>
 #include <QSaveFile>
 #include <QSvgGenerator>
+#include <QUndoStack>
 
 namespace tessary {
 
@@ -52,6 +64,7 @@ SheetCommands::SheetCommands(SheetModel& model, SheetScene& scene, SheetView& vi
     , window_(&window)
 {
     view.viewport()->installEventFilter(this);
+    new ConstantTrackInput(scene, this);
 }
 
 SheetCommands::~SheetCommands() = default;
@@ -160,8 +173,10 @@ bool SheetCommands::eventFilter(QObject* watched, QEvent* event)
 
 void SheetCommands::formula(SheetRelation& relation)
 {
+    const RelationParameters before = capture_parameters(relation);
     FormulaKeypadDialog dialog(relation, model_->history(), *notifier_, window_);
     dialog.exec();
+    record_parameters(relation, before, text(QStringLiteral("Mathematical relationship")));
     done();
 }
 
@@ -173,9 +188,12 @@ void SheetCommands::condition(SheetRelation& relation)
             Notifier::Buttons::Ok, Notifier::Icon::Information);
         return;
     }
+    const RelationParameters before = capture_parameters(relation);
     ConditionDialog dialog(relation, *input, model_->history(), *notifier_, window_);
-    if (dialog.exec() == QDialog::Accepted)
+    if (dialog.exec() == QDialog::Accepted) {
+        record_parameters(relation, before, text(QStringLiteral("Condition")));
         done();
+    }
 }
 
 void SheetCommands::coefficients(SheetRelation& relation)
@@ -186,18 +204,32 @@ void SheetCommands::coefficients(SheetRelation& relation)
             Notifier::Icon::Information);
         return;
     }
+    const RelationParameters before = capture_parameters(relation);
     CoefficientsDialog dialog(relation, model_->history(), window_);
-    if (dialog.exec() == QDialog::Accepted)
+    if (dialog.exec() == QDialog::Accepted) {
+        record_parameters(relation, before, text(QStringLiteral("Assignment of Constants")));
         done();
+    }
 }
 
 void SheetCommands::constants(SheetRelation& relation)
 {
     if (relation.constant_control() == nullptr)
         return;
+    const RelationParameters before = capture_parameters(relation);
     ConstantValuesDialog dialog(relation, model_->history(), window_);
-    if (dialog.exec() == QDialog::Accepted)
+    if (dialog.exec() == QDialog::Accepted) {
+        record_parameters(relation, before, text(QStringLiteral("Define Constants")));
         done();
+    }
+}
+
+void SheetCommands::record_parameters(SheetRelation& relation, const RelationParameters& before, const QString& name)
+{
+    if (capture_parameters(relation) == before)
+        return;
+    scene_->undo_stack().push(new RelationParametersCommand(
+        *scene_, relation, before, name + QLatin1Char(' ') + relation_history_name(relation)));
 }
 
 // --- sliders and objects -------------------------------------------------------
@@ -205,10 +237,18 @@ void SheetCommands::constants(SheetRelation& relation)
 void SheetCommands::change_range(Slider& slider)
 {
     SheetObject* owner = owner_of(slider);
+    const AttributeRangeState before = capture_range(slider);
     AttributeRangeDialog dialog(
         slider, owner != nullptr ? owner->display_name() : QString(), model_->history(), *notifier_, window_);
-    if (dialog.exec() == QDialog::Accepted)
+    if (dialog.exec() == QDialog::Accepted) {
+        if (capture_range(slider) != before) {
+            const Attribute* a = slider.attribute();
+            scene_->undo_stack().push(new AttributeRangeCommand(*scene_, slider, before,
+                text(QStringLiteral("Property value modification")) + QLatin1Char(' ')
+                    + (a != nullptr ? a->name : QString())));
+        }
         done();
+    }
 }
 
 void SheetCommands::toggle_values(Slider& slider)
@@ -455,21 +495,158 @@ void SheetCommands::choose_export_picture()
         notifier_->show(status.message(), text(QStringLiteral("Error")), Notifier::Buttons::Ok, Notifier::Icon::Error);
 }
 
-void SheetCommands::print_to(QPrinter& printer)
+bool SheetCommands::print_to(QPrinter& printer)
 {
     printer.setDocName(QStringLiteral("(Print Model)"));
     printer.setPageMargins(QMarginsF(25.4, 25.4, 25.4, 25.4), QPageLayout::Millimeter);
     QPainter painter;
     if (!painter.begin(&printer)) {
-        notifier_->show(text(QStringLiteral("Print failed")), text(QStringLiteral("Error")), Notifier::Buttons::Ok,
-            Notifier::Icon::Error);
-        return;
+        const QString target = printer.outputFileName().isEmpty() ? printer.printerName()
+                                                                  : QDir::toNativeSeparators(printer.outputFileName());
+        notifier_->show(
+            text(QStringLiteral("Print failed")) + (target.isEmpty() ? QString() : QLatin1Char('\n') + target),
+            text(QStringLiteral("Error")), Notifier::Buttons::Ok, Notifier::Icon::Error);
+        return false;
     }
     render(painter,
         printer.pageLayout()
             .paintRectPixels(printer.resolution())
             .translated(-printer.pageLayout().paintRectPixels(printer.resolution()).topLeft()));
-    painter.end();
+    return painter.end();
+}
+
+void SheetCommands::print_preview()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageOrientation(QPageLayout::Landscape);
+    QPrintPreviewDialog dialog(&printer, window_);
+    dialog.setObjectName(QStringLiteral("print_preview"));
+    dialog.setWindowTitle(text(QStringLiteral("Print preview")).remove(QStringLiteral("…")));
+    connect(&dialog, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* target) { print_to(*target); });
+    dialog.resize(900, 700);
+    dialog.exec();
+}
+
+// --- delete with a question -------------------------------------------------------
+
+void SheetCommands::ask_delete_object(SheetObject& object)
+{
+    ask_delete(text(QStringLiteral("Msg63")), &object, nullptr);
+}
+
+void SheetCommands::ask_delete_relation(SheetRelation& relation)
+{
+    ask_delete(text(QStringLiteral("Msg64")), nullptr, &relation);
+}
+
+void SheetCommands::ask_delete(const QString& question, SheetObject* object, SheetRelation* relation)
+{
+    // One question at a time; a second corner menu waits for the first.
+    if (question_)
+        return;
+    auto* box = new QMessageBox(
+        QMessageBox::Question, text(QStringLiteral("Warning")), question, QMessageBox::NoButton, window_);
+    box->setObjectName(QStringLiteral("delete_question"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setTextFormat(Qt::PlainText);
+    QPushButton* yes = box->addButton(text(QStringLiteral("Yes")), QMessageBox::YesRole);
+    yes->setObjectName(QStringLiteral("yes"));
+    QPushButton* no = box->addButton(text(QStringLiteral("No")), QMessageBox::NoRole);
+    no->setObjectName(QStringLiteral("no"));
+    box->setDefaultButton(no);
+    box->setEscapeButton(no);
+    question_ = box;
+    connect(box, &QMessageBox::finished, this, [this, box, yes, object, relation] {
+        question_ = nullptr;
+        if (box->clickedButton() != yes)
+            return;
+        // The thing may have gone meanwhile (an undo, a run that ended).
+        const bool still_there
+            = object != nullptr ? model_->objects().index_of(object) >= 0 : model_->relations().index_of(relation) >= 0;
+        if (!still_there)
+            return;
+        scene_->clearSelection();
+        std::vector<SheetObject*> objects;
+        std::vector<SheetRelation*> relations;
+        if (object != nullptr)
+            objects.push_back(object);
+        else
+            relations.push_back(relation);
+        scene_->undo_stack().push(new DeleteCommand(*scene_, std::move(objects), std::move(relations)));
+        done();
+    });
+    box->adjustSize();
+    place_below_centre(*box);
+    box->open();
+}
+
+QMessageBox* SheetCommands::delete_question() const
+{
+    return question_;
+}
+
+bool SheetCommands::refuse_while_asking()
+{
+    if (!question_)
+        return false;
+    notifier_->show(
+        text(QStringLiteral("A confirmation dialog box about a relation remains unanswered. Please close this dialog "
+                            "box to continue.")),
+        text(QStringLiteral("Warning")), Notifier::Buttons::Ok, Notifier::Icon::Warning);
+    question_->raise();
+    question_->activateWindow();
+    return true;
+}
+
+// --- worksheet ----------------------------------------------------------------------
+
+void SheetCommands::follow_run(
+    RunController& run, std::function<const GraphRegistry*()> registry, const ModelNotepad* notepad)
+{
+    registry_ = std::move(registry);
+    notepad_ = notepad;
+    connect(&run, &RunController::ticked, this, [this] {
+        if (const GraphRegistry* graphs = registry_ ? registry_() : nullptr)
+            trace_.step(*graphs);
+    });
+    connect(&run, &RunController::run_ended, this, [this] { trace_.run_ended(); });
+}
+
+Status SheetCommands::export_worksheet(const QString& path)
+{
+    WorksheetContent content;
+    content.title = window_->windowTitle().remove(QStringLiteral(" *"));
+    content.draw_sheet = [this](QPainter& painter, const QRectF& target) { render(painter, target); };
+    if (notepad_ != nullptr) {
+        const auto& texts = notepad_->texts();
+        static const char* const field_keys[] = {"Notepad question", "Notepad authors", "Notepad date",
+            "Notepad entities", "Notepad relations", "Notepad keywords"};
+        static const char* const section_keys[] = {"Notepad notes", "Notepad hypotheses", "Notepad conclusions"};
+        for (int i = 0; i < ModelNotepad::short_text_count; ++i)
+            content.fields.emplace_back(text(QStringLiteral("School"), QString::fromLatin1(field_keys[i])),
+                texts[static_cast<size_t>(ModelNotepad::long_text_count + i)]);
+        for (int i = 0; i < ModelNotepad::long_text_count; ++i)
+            content.sections.emplace_back(
+                text(QStringLiteral("School"), QString::fromLatin1(section_keys[i])), texts[static_cast<size_t>(i)]);
+    }
+    if (const GraphRegistry* graphs = registry_ ? registry_() : nullptr) {
+        content.graphs = trace_.graphs_of(*graphs);
+        content.graphs_without_values = content.graphs.empty() && !graphs->records().empty();
+    }
+    return write_worksheet(path, content);
+}
+
+void SheetCommands::choose_export_worksheet()
+{
+    QString path
+        = QFileDialog::getSaveFileName(window_, text(QStringLiteral("Export worksheet")).remove(QStringLiteral("…")),
+            QString(), text(QStringLiteral("Worksheet files")));
+    if (path.isEmpty())
+        return;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".pdf");
+    if (const Status status = export_worksheet(path); !status.ok())
+        notifier_->show(status.message(), text(QStringLiteral("Error")), Notifier::Buttons::Ok, Notifier::Icon::Error);
 }
 
 } // namespace tessary

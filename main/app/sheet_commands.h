@@ -8,14 +8,19 @@
 
 #include "app/graph_choice_dialog.h"
 #include "app/relation_dialogs.h"
+#include "companions/run_trace.h"
 #include "platform/status.h"
+#include "run/parameter_snapshot.h"
 #include "run/sheet_clipboard.h"
 #include "run/sheet_zoom.h"
 
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
+
 class QMenu;
+class QMessageBox;
 class QPainter;
 class QPoint;
 class QPrinter;
@@ -23,7 +28,10 @@ class QWidget;
 
 namespace tessary {
 
+class GraphRegistry;
+class ModelNotepad;
 class Notifier;
+class RunController;
 class SheetModel;
 class SheetObject;
 class SheetRelation;
@@ -79,8 +87,12 @@ public:
     // Writes the sheet as PNG, SVG or PDF by the file's suffix.
     Status export_picture(const QString& path);
     void choose_export_picture();
-    // Draws the whole sheet scaled into the printer's page.
-    void print_to(QPrinter& printer);
+    // Draws the whole sheet scaled into the printer's page; a printer that
+    // cannot start is reported and nothing else changes.
+    bool print_to(QPrinter& printer);
+    // The print preview: the page as it will be printed, with the
+    // platform's printing from there.
+    void print_preview();
 
     // The attribute choice of a graph (1), bar chart (2) or value table (3):
     // while its window is open, a click on a slider adds it as a series.
@@ -88,6 +100,25 @@ public:
     GraphChoiceDialog* graph_choice() const { return choice_; }
     // A left click on the sheet at `viewport_pos` during the choice.
     bool choose_slider_at(const QPoint& viewport_pos);
+
+    // Delete from the corner menus after a question: "Msg63" for an object
+    // (its sliders' relations go with it), "Msg64" for a relation. The
+    // question does not block the program; Yes deletes as one undo step.
+    void ask_delete_object(SheetObject& object);
+    void ask_delete_relation(SheetRelation& relation);
+    // The open delete question; null when none.
+    QMessageBox* delete_question() const;
+    // New and Open wait while a delete question is open: tells the user
+    // and returns true.
+    bool refuse_while_asking();
+
+    // The worksheet (one PDF: the sheet, the notepad, a plot of each graph
+    // window's last run). The run's steps are traced for it; `registry`
+    // names the open graph windows (null while there are none).
+    void follow_run(RunController& run, std::function<const GraphRegistry*()> registry, const ModelNotepad* notepad);
+    Status export_worksheet(const QString& path);
+    void choose_export_worksheet();
+    const RunTrace& run_trace() const { return trace_; }
 
 signals:
     // The graph choice ended with OK: its type and the chosen sliders.
@@ -105,7 +136,10 @@ protected:
 
 private:
     SheetObject* owner_of(const Slider& slider) const;
+    // One undo step for what a relation's dialog changed, if anything.
+    void record_parameters(SheetRelation& relation, const RelationParameters& before, const QString& name);
     void render(QPainter& painter, const QRectF& target);
+    void ask_delete(const QString& question, SheetObject* object, SheetRelation* relation);
     void done();
 
     SheetModel* model_;
@@ -118,6 +152,10 @@ private:
     QString background_path_;
     QPointer<InformationWindow> information_;
     QPointer<GraphChoiceDialog> choice_;
+    QPointer<QMessageBox> question_;
+    RunTrace trace_;
+    std::function<const GraphRegistry*()> registry_;
+    const ModelNotepad* notepad_ = nullptr;
 };
 
 } // namespace tessary

@@ -171,4 +171,65 @@ void TextCommand::redo()
     set(new_);
 }
 
+RelationParametersCommand::RelationParametersCommand(
+    SheetScene& scene, SheetRelation& relation, RelationParameters before, const QString& text)
+    : scene_(&scene)
+    , relation_(&relation)
+    , before_(std::move(before))
+    , after_(capture_parameters(relation))
+{
+    setText(text);
+}
+
+void RelationParametersCommand::apply(const RelationParameters& parameters)
+{
+    restore_parameters(scene_->model(), *relation_, parameters);
+    scene_->relation_changed(*relation_);
+    scene_->refresh();
+}
+
+void RelationParametersCommand::undo()
+{
+    apply(before_);
+}
+
+void RelationParametersCommand::redo()
+{
+    if (first_) {
+        first_ = false;
+        return;
+    }
+    apply(after_);
+}
+
+AttributeRangeCommand::AttributeRangeCommand(
+    SheetScene& scene, Slider& slider, AttributeRangeState before, const QString& text)
+    : scene_(&scene)
+    , slider_(&slider)
+    , before_(before)
+    , after_(capture_range(slider))
+{
+    setText(text);
+}
+
+void AttributeRangeCommand::apply(const AttributeRangeState& state)
+{
+    restore_range(*slider_, state);
+    scene_->refresh();
+}
+
+void AttributeRangeCommand::undo()
+{
+    apply(before_);
+}
+
+void AttributeRangeCommand::redo()
+{
+    if (first_) {
+        first_ = false;
+        return;
+    }
+    apply(after_);
+}
+
 } // namespace tessary

@@ -4,6 +4,7 @@
 // relations an undo takes off the sheet live on in the step, so that every
 // step keeps pointing at the very things it changed.
 
+#include "run/parameter_snapshot.h"
 #include "run/sheet_edits.h"
 
 #include <QPoint>
@@ -99,6 +100,41 @@ private:
     SheetRelation* relation_;
     QString old_;
     QString new_;
+};
+
+// A relation's parameters as one of its dialogs left them (coefficients,
+// constant values, conditions, formula) or as the constant control was set.
+// The change is already made; the first redo does nothing.
+class RelationParametersCommand final : public QUndoCommand {
+public:
+    RelationParametersCommand(
+        SheetScene& scene, SheetRelation& relation, RelationParameters before, const QString& text);
+    void undo() override;
+    void redo() override;
+
+private:
+    void apply(const RelationParameters& parameters);
+    SheetScene* scene_;
+    SheetRelation* relation_;
+    RelationParameters before_;
+    RelationParameters after_;
+    bool first_ = true;
+};
+
+// A numeric attribute's range and start value from the range dialog.
+class AttributeRangeCommand final : public QUndoCommand {
+public:
+    AttributeRangeCommand(SheetScene& scene, Slider& slider, AttributeRangeState before, const QString& text);
+    void undo() override;
+    void redo() override;
+
+private:
+    void apply(const AttributeRangeState& state);
+    SheetScene* scene_;
+    Slider* slider_;
+    AttributeRangeState before_;
+    AttributeRangeState after_;
+    bool first_ = true;
 };
 
 } // namespace tessary

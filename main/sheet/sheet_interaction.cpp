@@ -578,15 +578,8 @@ void SheetScene::hover(QPointF at, QPoint screen)
             a->setObjectName(QString::fromLatin1(key));
             if (QLatin1String(key) == QLatin1String("Information"))
                 a->setEnabled(o->is_library_entity());
-            connect(a, &QAction::triggered, this, [this, o, key] {
-                if (QLatin1String(key) == QLatin1String("Delete")) {
-                    clearSelection();
-                    undo_->push(new DeleteCommand(*this, {o}, {}));
-                    emit model_changed();
-                    return;
-                }
-                emit object_command(QString::fromLatin1(key), o);
-            });
+            // "Delete" too: the window asks first.
+            connect(a, &QAction::triggered, this, [this, o, key] { emit object_command(QString::fromLatin1(key), o); });
         }
     } else {
         SheetRelation* rel = &static_cast<RelationItem*>(thing)->relation();
@@ -600,15 +593,8 @@ void SheetScene::hover(QPointF at, QPoint screen)
         for (const char* key : keys) {
             QAction* a = menu->addAction(edit_text(QString::fromLatin1(key)));
             a->setObjectName(QString::fromLatin1(key));
-            connect(a, &QAction::triggered, this, [this, rel, key] {
-                if (QLatin1String(key) == QLatin1String("Delete")) {
-                    clearSelection();
-                    undo_->push(new DeleteCommand(*this, {}, {rel}));
-                    emit model_changed();
-                    return;
-                }
-                emit relation_command(QString::fromLatin1(key), rel);
-            });
+            connect(a, &QAction::triggered, this,
+                [this, rel, key] { emit relation_command(QString::fromLatin1(key), rel); });
         }
     }
     popup(menu, screen);

@@ -5,6 +5,7 @@
 #include "model/sheet_relation.h"
 #include "model/slider.h"
 #include "platform/language.h"
+#include "sheet/constant_track.h"
 #include "sheet/relation_pictures.h"
 #include "sheet/scaled_pictures.h"
 #include "sheet/sheet_scene.h"
@@ -512,6 +513,8 @@ RelationItem::RelationItem(SheetScene& sheet, SheetRelation& relation)
 {
     setFlag(QGraphicsItem::ItemIsSelectable);
     setZValue(3);
+    if (relation.constant_control() && relation.kind == relation_semi_quantitative)
+        new ConstantTrackItem(sheet, *this);
     sync();
 }
 
@@ -599,19 +602,6 @@ void RelationItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* opti
             p.restore();
         } else {
             draw_scaled_picture(p, area, picture_);
-        }
-    }
-    if (const ConstantControl* constant = relation_->constant_control();
-        constant && relation_->kind == relation_semi_quantitative && !sheet_->logic_view()) {
-        // Three positions of the constant "a": small, medium, large.
-        const QRectF box(0, relation_->scale * 35, 35, 12);
-        p.setPen(QPen(QColor(90, 90, 90), 1));
-        p.setBrush(QColor(250, 250, 230));
-        p.drawRect(box);
-        for (int i = 1; i <= 3; ++i) {
-            const QPointF centre(box.left() + 10.0 * i - 3, box.center().y());
-            p.setBrush(i == constant->position() ? QColor(200, 40, 40) : QColor(Qt::white));
-            p.drawEllipse(centre, 1.5 + i, 1.5 + i);
         }
     }
     if (relation_->kind == relation_functional || relation_->kind == relation_user_function) {

@@ -3,14 +3,19 @@
 
 #include "app/formula_keypad_dialog.h"
 #include "app/graph_choice_dialog.h"
+#include "app/model_dialogs.h"
 #include "app/model_window.h"
 #include "app/relation_dialogs.h"
+#include "app/run_controller.h"
 #include "app/sheet_commands.h"
+#include "app/worksheet.h"
 #include "companions/graph_record.h"
 #include "companions/grapher_session.h"
+#include "documents/model_notepad.h"
 #include "model/sheet_relation.h"
 #include "platform/language.h"
 #include "run/sheet_model.h"
+#include "sheet/constant_track.h"
 #include "sheet/sheet_items.h"
 #include "sheet/sheet_scene.h"
 #include "sheet/sheet_view.h"
@@ -22,19 +27,27 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStatusBar>
 #include <QSvgRenderer>
 #include <QTcpServer>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QUndoStack>
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <csignal>
+#include <deque>
 
 #include <functional>
 
@@ -56,12 +69,66 @@ void on_next_dialog(std::function<void(QDialog&)> act)
     timer->start();
 }
 
+// Runs `open`, which shows a modal dialog, and `act` on that dialog; a
+// dialog that `act` leaves open is closed as a failure, and no timer
+// outlives the call.
+void with_dialog(const std::function<void()>& open, const std::function<void(QDialog&)>& act)
+{
+    bool done = false;
+    QTimer timer;
+    timer.setInterval(10);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (done || dialog == nullptr || !dialog->isVisible())
+            return;
+        done = true;
+        timer.stop();
+        act(*dialog);
+        if (dialog->isVisible()) {
+            ADD_FAILURE() << "the dialog stayed open";
+            dialog->reject();
+        }
+    });
+    timer.start();
+    open();
+    timer.stop();
+    EXPECT_TRUE(done) << "no dialog";
+}
+
 void click_button(QWidget& parent, const char* name)
 {
     auto* button = parent.findChild<QAbstractButton*>(QString::fromLatin1(name));
     ASSERT_NE(button, nullptr) << name;
     QTest::mouseClick(button, Qt::LeftButton);
 }
+
+// The text pdftotext reads from a PDF, with its lines joined by blanks.
+QString pdf_text(const QString& path)
+{
+    QProcess reader;
+    reader.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    if (!reader.waitForFinished(20000) || reader.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(reader.readAllStandardOutput()).simplified();
+}
+
+// Answers the window's file dialogs from a list.
+class ScriptedChooser final : public ModelFileChooser {
+public:
+    QString open_file(QWidget*, const QString&, const QString&, const QString&) override { return next(); }
+    QString save_file(QWidget*, const QString&, const QString&, const QString&) override { return next(); }
+    std::deque<QString> answers;
+
+private:
+    QString next()
+    {
+        if (answers.empty())
+            return {};
+        QString a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+};
 
 class SheetCommandsTest : public ::testing::Test {
 protected:
@@ -71,6 +138,7 @@ protected:
         options.data_folder = fixture.data_folder();
         options.program_dir = QStringLiteral(TESSARY_PROGRAM_DIR);
         options.open_url = [](const QUrl&) { return true; };
+        options.file_chooser = chooser;
         window = std::make_unique<ModelWindow>(fixture.palettes, notifier, options);
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
@@ -103,6 +171,7 @@ protected:
 
     testing::SheetFixture fixture;
     RecordingNotifier notifier;
+    std::shared_ptr<ScriptedChooser> chooser = std::make_shared<ScriptedChooser>();
     std::unique_ptr<ModelWindow> window;
 };
 
@@ -322,7 +391,7 @@ TEST_F(SheetCommandsTest, CopyAndPasteTwiceAddsOneCopyAtTheOffset)
     EXPECT_NE(window->scene().item_of(copy), nullptr);
 }
 
-TEST_F(SheetCommandsTest, DeleteTakesTheSelectionAndAsksBeforeClearingAnEmptySelection)
+TEST_F(SheetCommandsTest, DeleteTakesTheSelectionAndNeverClearsTheModel)
 {
     fixture.build_quantitative(model());
     window->scene().rebuild();
@@ -343,13 +412,11 @@ TEST_F(SheetCommandsTest, DeleteTakesTheSelectionAndAsksBeforeClearingAnEmptySel
     EXPECT_EQ(model().objects().count(), 2);
     EXPECT_EQ(model().relations().count(), 1);
 
-    // With nothing selected Delete is the sheet's New: it asks first, and
-    // Cancel keeps the model.
+    // With nothing selected Delete does nothing: no question, no loss.
     window->scene().clearSelection();
     const std::size_t before = notifier.messages.size();
-    notifier.answers = {Notifier::Answer::Cancel};
     QTest::keyClick(sheet, Qt::Key_Delete);
-    EXPECT_EQ(notifier.messages.size(), before + 1);
+    EXPECT_EQ(notifier.messages.size(), before);
     EXPECT_EQ(model().objects().count(), 2);
     EXPECT_EQ(model().relations().count(), 1);
 }
@@ -496,6 +563,21 @@ TEST(GraphChoiceWithGrapher, TwoClickedSlidersReachTheGraphProgram)
         QTest::qWait(50);
     EXPECT_FALSE(registry.companion_windows().empty());
     EXPECT_TRUE(notifier.messages.empty());
+
+    // A few steps of a run; the worksheet plots what the window showed.
+    window->run().play();
+    for (int i = 0; i < 6; ++i)
+        window->run().tick();
+    window->run().stop_run();
+    ASSERT_EQ(window->commands().run_trace().graphs().size(), 1u);
+    EXPECT_GE(window->commands().run_trace().graphs()[0].rows.size(), 3u);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("worksheet.pdf"));
+    ASSERT_TRUE(window->commands().export_worksheet(path).ok());
+    const QString words = pdf_text(path);
+    EXPECT_TRUE(words.contains(text(QStringLiteral("Worksheet graph")) + QStringLiteral(" 1"))) << words.toStdString();
+    for (const QString& legend : registry.records()[0]->legends)
+        EXPECT_TRUE(words.contains(legend.simplified())) << legend.toStdString();
 }
 
 } // namespace
@@ -546,6 +628,62 @@ TEST(Autosave, AChangeIsWrittenToTheRecoveryCopyAndOfferedAtTheNextStart)
     // A save drops the copy.
     EXPECT_TRUE(restored.save_to(recovery.filePath(QStringLiteral("saved.mdl"))));
     EXPECT_FALSE(QFileInfo::exists(restored.recovery_path()));
+}
+
+} // namespace
+} // namespace tessary
+
+namespace tessary {
+namespace {
+
+TEST(Autosave, AFullDiskIsShownInTheStatusLineAndTheModelStaysModified)
+{
+    testing::SheetFixture fixture;
+    QTemporaryDir recovery;
+    ModelWindowOptions options;
+    options.data_folder = fixture.data_folder();
+    options.program_dir = QStringLiteral(TESSARY_PROGRAM_DIR);
+    options.open_url = [](const QUrl&) { return true; };
+    options.recovery_folder = recovery.filePath(QStringLiteral("pupil"));
+    options.autosave_delay_ms = 30;
+    RecordingNotifier notifier;
+    ModelWindow window(fixture.palettes, notifier, options);
+    const auto q = fixture.build_quantitative(window.model());
+    window.scene().rebuild();
+    ASSERT_TRUE(QDir().mkpath(options.recovery_folder));
+
+    // Files may not grow past 600 bytes while the copy is written, as on a
+    // full disk.
+    const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 600;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    with_dialog([&] { window.commands().constants(*q.proportional); },
+        [](QDialog& dialog) {
+            auto* first = dialog.findChild<QLineEdit*>(QStringLiteral("value1"));
+            ASSERT_NE(first, nullptr);
+            first->setText(QStringLiteral("7"));
+            click_button(dialog, "ok");
+        });
+    const QString refused = text(QStringLiteral("Recovery copy not written"));
+    for (int i = 0; i < 100 && window.statusBar()->currentMessage() != refused; ++i)
+        QTest::qWait(20);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, old_handler);
+
+    EXPECT_EQ(window.statusBar()->currentMessage(), refused);
+    EXPECT_FALSE(QFileInfo::exists(window.recovery_path()));
+    EXPECT_TRUE(window.modified());
+    EXPECT_TRUE(notifier.messages.empty()) << "no message box interrupts the pupil";
+    EXPECT_EQ(window.model().objects().count(), 2);
+
+    // With room again the next change is kept.
+    window.commands().toggle_values(*q.second);
+    for (int i = 0; i < 100 && !QFileInfo::exists(window.recovery_path()); ++i)
+        QTest::qWait(20);
+    EXPECT_TRUE(QFileInfo::exists(window.recovery_path()));
 }
 
 } // namespace
@@ -629,6 +767,439 @@ TEST(AutosaveCrash, AKilledProgramLeavesARecoveryCopyThatRestoresTheModel)
     ASSERT_NE(shown, nullptr);
     EXPECT_TRUE(shown->show_values);
     QDir(QFileInfo(child_data).path()).removeRecursively();
+}
+
+// Hovers the corner button of a sheet item and clicks "Delete" in the
+// corner menu that opens.
+void delete_from_corner(ModelWindow& window, const QRectF& picture)
+{
+    QWidget* viewport = window.view().viewport();
+    // The pointer moves with no button down, as a hover does.
+    for (const QPointF at : {picture.center(), QPointF(picture.right() - 4, picture.top() + 5)}) {
+        const QPoint pos = window.view().mapFromScene(at);
+        QMouseEvent move(QEvent::MouseMove, QPointF(pos), QPointF(viewport->mapToGlobal(pos)), Qt::NoButton,
+            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+    }
+    QMenu* menu = window.scene().open_menu();
+    QString under;
+    for (QGraphicsItem* item : window.scene().items(QPointF(picture.right() - 4, picture.top() + 5)))
+        under += QString::number(item->type() - QGraphicsItem::UserType) + QLatin1Char(' ');
+    ASSERT_NE(menu, nullptr) << "items under the corner: " << under.toStdString() << " rect " << picture.x() << ","
+                             << picture.y() << " " << picture.width() << "x" << picture.height();
+    QAction* erase = menu->findChild<QAction*>(QStringLiteral("Delete"));
+    if (erase == nullptr) {
+        for (QAction* a : menu->actions()) {
+            if (a->objectName() == QLatin1String("Delete"))
+                erase = a;
+        }
+    }
+    ASSERT_NE(erase, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(erase).center());
+}
+
+bool question_closed(ModelWindow& window)
+{
+    for (int i = 0; i < 100 && window.commands().delete_question() != nullptr; ++i)
+        QTest::qWait(10);
+    return window.commands().delete_question() == nullptr;
+}
+
+QMessageBox* open_question(ModelWindow& window)
+{
+    QMessageBox* box = window.commands().delete_question();
+    if (box != nullptr && !QTest::qWaitForWindowExposed(box))
+        return nullptr;
+    return box;
+}
+
+TEST_F(SheetCommandsTest, DeletingFromACornerAsksFirstAndNewOrOpenWaitForTheAnswer)
+{
+    const auto q = fixture.build_quantitative(model());
+    ASSERT_TRUE(q.proportional);
+    window->scene().rebuild();
+    QTemporaryDir dir;
+    const QString saved = dir.filePath(QStringLiteral("other.mdl"));
+    ASSERT_TRUE(window->save_to(saved));
+
+    // The relation's corner: "Msg64"; while it is open New and Open are refused.
+    delete_from_corner(*window, window->scene().item_of(q.proportional)->sceneBoundingRect());
+    QMessageBox* box = open_question(*window);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), text(QStringLiteral("Msg64")));
+    EXPECT_EQ(box->windowTitle(), text(QStringLiteral("Warning")));
+    const QString refusal = text(QStringLiteral(
+        "A confirmation dialog box about a relation remains unanswered. Please close this dialog box to continue."));
+    window->action(QStringLiteral("new"))->trigger();
+    EXPECT_FALSE(window->open_file(saved)); // as a second start hands a file over
+    ASSERT_EQ(notifier.messages.size(), 2u);
+    for (const auto& m : notifier.messages)
+        EXPECT_EQ(m.text, refusal);
+    EXPECT_EQ(model().objects().count(), 2);
+    EXPECT_EQ(model().relations().count(), 1);
+
+    // No keeps the relation.
+    click_button(*box, "no");
+    EXPECT_TRUE(question_closed(*window));
+    EXPECT_EQ(model().relations().count(), 1);
+
+    // Yes deletes it, as one undo step.
+    delete_from_corner(*window, window->scene().item_of(q.proportional)->sceneBoundingRect());
+    box = open_question(*window);
+    ASSERT_NE(box, nullptr);
+    click_button(*box, "yes");
+    EXPECT_TRUE(question_closed(*window));
+    EXPECT_EQ(model().relations().count(), 0);
+    EXPECT_EQ(model().objects().count(), 2);
+    window->scene().undo_stack().undo();
+    EXPECT_EQ(model().relations().count(), 1);
+
+    // An entity's corner: "Msg63"; Yes takes its relations with it.
+    window->scene().rebuild();
+    SheetObject* car = model().objects().get(0);
+    delete_from_corner(*window, window->scene().item_of(car)->picture_rect());
+    box = open_question(*window);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), text(QStringLiteral("Msg63")));
+    click_button(*box, "yes");
+    EXPECT_TRUE(question_closed(*window));
+    EXPECT_EQ(model().objects().count(), 1);
+    EXPECT_EQ(model().relations().count(), 0);
+
+    // Once answered, Open works again.
+    notifier.messages.clear();
+    EXPECT_TRUE(window->open_file(saved));
+    EXPECT_EQ(model().relations().count(), 1);
+    EXPECT_TRUE(notifier.messages.empty());
+}
+
+// Ctrl+Z and Ctrl+Y as the user presses them on the sheet.
+void undo_by_key(ModelWindow& window)
+{
+    window.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&window, 2000));
+    QTest::keyClick(window.view().viewport(), Qt::Key_Z, Qt::ControlModifier);
+}
+void redo_by_key(ModelWindow& window)
+{
+    window.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&window, 2000));
+    QTest::keyClick(window.view().viewport(), Qt::Key_Y, Qt::ControlModifier);
+}
+
+TEST_F(SheetCommandsTest, EachCommittedRelationDialogIsOneUndoStep)
+{
+    const auto q = fixture.build_quantitative(model());
+    ASSERT_TRUE(q.proportional);
+    window->scene().rebuild();
+    SheetRelation& r = *q.proportional;
+    ASSERT_NE(r.constant_control(), nullptr);
+    const std::array<double, 3> values = r.constant_control()->values;
+    const Attribute& input = *q.first->attribute();
+    const long long threshold = static_cast<long long>((input.display_minimum + input.display_maximum) / 2);
+    QUndoStack& stack = window->scene().undo_stack();
+
+    // The constant values.
+    with_dialog([&] { window->commands().constants(r); },
+        [&](QDialog& dialog) {
+            auto* first = dialog.findChild<QLineEdit*>(QStringLiteral("value1"));
+            ASSERT_NE(first, nullptr);
+            first->selectAll();
+            QTest::keyClicks(first, QStringLiteral("1,5"));
+            click_button(dialog, "ok");
+        });
+    EXPECT_DOUBLE_EQ(r.constant_control()->values[0], 1.5);
+    EXPECT_EQ(stack.count(), 1);
+    undo_by_key(*window);
+    EXPECT_EQ(r.constant_control()->values, values);
+    redo_by_key(*window);
+    EXPECT_DOUBLE_EQ(r.constant_control()->values[0], 1.5);
+
+    // A condition; Cancel adds no step.
+    with_dialog([&] { window->commands().condition(r); }, [&](QDialog& dialog) { click_button(dialog, "cancel"); });
+    EXPECT_EQ(stack.count(), 1);
+    with_dialog([&] { window->commands().condition(r); },
+        [&](QDialog& d) {
+            auto& dialog = static_cast<ConditionDialog&>(d);
+            dialog.activation_operator()->setCurrentIndex(1);
+            QTest::keyClicks(dialog.activation_value(), QString::number(threshold));
+            click_button(dialog, "ok");
+        });
+    const QString condition = QStringLiteral(">=") + QString::number(threshold);
+    EXPECT_EQ(r.prototype()->get_activation_condition(), condition);
+    EXPECT_EQ(stack.count(), 2);
+    undo_by_key(*window);
+    EXPECT_EQ(r.prototype()->has_activation_condition(), 0);
+    EXPECT_DOUBLE_EQ(r.constant_control()->values[0], 1.5) << "only the condition was taken back";
+    redo_by_key(*window);
+    EXPECT_EQ(r.prototype()->has_activation_condition(), 1);
+    EXPECT_EQ(r.prototype()->get_activation_condition(), condition);
+
+    // The attribute range of the input's slider.
+    const double maximum = input.maximum;
+    with_dialog([&] { window->commands().change_range(*q.first); },
+        [&](QDialog& d) {
+            auto& dialog = static_cast<AttributeRangeDialog&>(d);
+            dialog.maximum()->selectAll();
+            QTest::keyClicks(dialog.maximum(), QString::number(static_cast<long long>(input.display_minimum) + 1));
+            dialog.start()->selectAll();
+            QTest::keyClicks(dialog.start(), QString::number(static_cast<long long>(input.display_minimum)));
+            dialog.minimum()->selectAll();
+            QTest::keyClicks(dialog.minimum(), QString::number(static_cast<long long>(input.display_minimum)));
+            click_button(dialog, "ok");
+        });
+    EXPECT_NE(input.maximum, maximum);
+    EXPECT_EQ(stack.count(), 3);
+    undo_by_key(*window);
+    EXPECT_DOUBLE_EQ(input.maximum, maximum);
+    redo_by_key(*window);
+    EXPECT_NE(input.maximum, maximum);
+    EXPECT_TRUE(window->modified());
+}
+
+TEST_F(SheetCommandsTest, CoefficientsAndTheFormulaAreUndoneAndRedoneByKey)
+{
+    Slider* y = fixture.place(model(), QStringLiteral("Physics"), QStringLiteral("Car.mof"), 40, 40);
+    Slider* x = fixture.place(model(), QStringLiteral("Physics"), QStringLiteral("Car.mof"), 420, 40);
+    SheetRelation* f = user_function(y, x);
+    ASSERT_NE(f, nullptr);
+    window->scene().rebuild();
+    const QString formula = f->prototype()->get_formula();
+    QString typed;
+    with_dialog([&] { window->commands().formula(*f); },
+        [&](QDialog& d) {
+            // The keypad offers a formula over the members; "*2" is added to it.
+            auto& dialog = static_cast<FormulaKeypadDialog&>(d);
+            typed = dialog.field()->text() + QStringLiteral("*2");
+            QTest::keyClick(dialog.field(), Qt::Key_End);
+            QTest::keyClicks(dialog.field(), QStringLiteral("*2"));
+            click_button(dialog, "ok");
+        });
+    ASSERT_FALSE(typed.isEmpty());
+    EXPECT_EQ(f->prototype()->get_formula(), typed);
+    undo_by_key(*window);
+    EXPECT_EQ(f->prototype()->get_formula(), formula);
+    redo_by_key(*window);
+    EXPECT_EQ(f->prototype()->get_formula(), typed);
+
+    // A functional relation with coefficients, from the functional group.
+    const ObjectList* group = fixture.palettes.group(PaletteGroupKind::Functional);
+    SheetRelation* functional = nullptr;
+    for (int i = 0; group && i < group->count() && functional == nullptr; ++i) {
+        Prototype* p = group->get(i);
+        if (p->get_coefficient_count() > 0)
+            functional = &model().add_relation(p, 300, 400);
+    }
+    ASSERT_NE(functional, nullptr);
+    window->scene().rebuild();
+    const int a = functional->prototype()->get_coefficient1();
+    with_dialog([&] { window->commands().coefficients(*functional); },
+        [&](QDialog& dialog) {
+            auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("coefficient1"));
+            ASSERT_NE(edit, nullptr);
+            edit->selectAll();
+            QTest::keyClicks(edit, QString::number(a + 7));
+            click_button(dialog, "ok");
+        });
+    EXPECT_EQ(functional->prototype()->get_coefficient1(), a + 7);
+    undo_by_key(*window);
+    EXPECT_EQ(functional->prototype()->get_coefficient1(), a);
+    redo_by_key(*window);
+    EXPECT_EQ(functional->prototype()->get_coefficient1(), a + 7);
+}
+
+TEST(Worksheet, OnePdfHoldsTheTitleTheNotesAndAPlotOfEachGraph)
+{
+    RunTrace::Graph graph;
+    graph.id = 1;
+    graph.legends = {QStringLiteral("time : Clock"), QStringLiteral("height : Ball")};
+    graph.minimum = {0, 0};
+    graph.maximum = {10, 100};
+    for (int t = 0; t <= 10; ++t)
+        graph.rows.push_back({double(t), 100.0 - t * t});
+    WorksheetContent content;
+    content.title = QStringLiteral("Falling ball");
+    content.fields = {{QStringLiteral("Question:"), QStringLiteral("How fast does it fall?")},
+        {QStringLiteral("Authors:"), QString()}};
+    content.sections = {{QStringLiteral("Hypotheses"), QStringLiteral("Heavier balls fall faster.\nOr not.")}};
+    content.graphs = {&graph, &graph};
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("sheet.pdf"));
+    ASSERT_TRUE(write_worksheet(path, content).ok());
+    const QString words = pdf_text(path);
+    for (const char* expected : {"Falling ball", "How fast does it fall?", "Hypotheses", "Heavier balls fall faster.",
+             "Or not.", "time : Clock", "height : Ball"})
+        EXPECT_TRUE(words.contains(QString::fromUtf8(expected))) << expected << "\n" << words.toStdString();
+    EXPECT_FALSE(words.contains(QStringLiteral("Authors:"))) << "empty fields are left out";
+    EXPECT_TRUE(words.contains(text(QStringLiteral("Worksheet graph")) + QStringLiteral(" 2")));
+
+    // A folder that is a file: refused, nothing half-written.
+    QFile blocker(dir.filePath(QStringLiteral("not-a-folder")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const Status refused = write_worksheet(blocker.fileName() + QStringLiteral("/w.pdf"), content);
+    EXPECT_FALSE(refused.ok());
+    EXPECT_TRUE(refused.message().contains(QStringLiteral("w.pdf")));
+}
+
+TEST_F(SheetCommandsTest, TheWorksheetOfTheWindowHasTheSheetAndTheNotepad)
+{
+    fixture.build_quantitative(model());
+    window->scene().rebuild();
+    window->notepad().text(0) = QStringLiteral("Cars that go faster cover more ground.");
+    window->notepad().text(ModelNotepad::long_text_count) = QStringLiteral("Why do cars slow down?");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("worksheet.pdf"));
+    ASSERT_TRUE(window->commands().export_worksheet(path).ok());
+    const QString words = pdf_text(path);
+    EXPECT_TRUE(words.contains(QStringLiteral("Cars that go faster cover more ground."))) << words.toStdString();
+    EXPECT_TRUE(words.contains(QStringLiteral("Why do cars slow down?")));
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {path});
+    ASSERT_TRUE(info.waitForFinished(10000));
+    EXPECT_EQ(info.exitCode(), 0);
+    EXPECT_FALSE(window->modified()) << "a worksheet changes nothing";
+}
+
+// The track under a relation: the viewport point `x` pixels from its left.
+QPoint track_point(ModelWindow& window, SheetRelation& relation, qreal x)
+{
+    RelationItem* item = window.scene().item_of(&relation);
+    for (QGraphicsItem* child : item != nullptr ? item->childItems() : QList<QGraphicsItem*>()) {
+        if (child->type() == ConstantTrackItem::Type) {
+            const QRectF track = static_cast<ConstantTrackItem*>(child)->track_rect();
+            return window.view().mapFromScene(QPointF(track.left() + x, track.center().y()));
+        }
+    }
+    ADD_FAILURE() << "no constant track";
+    return {};
+}
+
+TEST_F(SheetCommandsTest, TheConstantTrackIsClickedAndDraggedAsUndoSteps)
+{
+    const auto q = fixture.build_quantitative(model());
+    ASSERT_TRUE(q.proportional);
+    window->scene().rebuild();
+    SheetRelation& r = *q.proportional;
+    ConstantControl& control = *r.constant_control();
+    ASSERT_EQ(control.position(), 1);
+    QWidget* viewport = window->view().viewport();
+    QUndoStack& stack = window->scene().undo_stack();
+
+    // 12 pixels from the left: the middle position; 18 falls between two.
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, track_point(*window, r, 12));
+    EXPECT_EQ(control.position(), 2);
+    EXPECT_DOUBLE_EQ(r.constant_control()->value(), control.values[1]);
+    EXPECT_EQ(stack.count(), 1);
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, track_point(*window, r, 18));
+    EXPECT_EQ(control.position(), 2);
+    EXPECT_EQ(stack.count(), 1);
+    EXPECT_TRUE(window->scene().selectedItems().isEmpty()) << "the track is no handle to move the relation";
+    EXPECT_EQ(r.x, 250);
+
+    undo_by_key(*window);
+    EXPECT_EQ(control.position(), 1);
+    redo_by_key(*window);
+    EXPECT_EQ(control.position(), 2);
+
+    // With a slider bound to the constant, a drag along the track moves the
+    // thumb and the slider with it, and the whole drag is one step.
+    Slider* third = fixture.place(model(), QStringLiteral("Physics"), QStringLiteral("Car.mof"), 40, 400);
+    ASSERT_NE(third, nullptr);
+    ASSERT_EQ(model().attach(r, RelationMember{third}), AttachOutcome::Attached);
+    ASSERT_TRUE(r.complete());
+    ASSERT_EQ(control.bound_slider(), third);
+    window->scene().rebuild();
+    const int steps = stack.count();
+    const int slider_before = third->position();
+    QTest::mousePress(viewport, Qt::LeftButton, {}, track_point(*window, r, 3));
+    for (const qreal x : {8.0, 14.0, 22.0, 30.0})
+        QTest::mouseMove(viewport, track_point(*window, r, x));
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, track_point(*window, r, 30));
+    EXPECT_FALSE(window->scene().attaching());
+    EXPECT_EQ(control.position(), 3);
+    EXPECT_EQ(third->position(), 46);
+    EXPECT_EQ(stack.count(), steps + 1);
+    undo_by_key(*window);
+    EXPECT_EQ(third->position(), slider_before);
+    EXPECT_TRUE(window->modified());
+}
+
+TEST_F(SheetCommandsTest, DraggingFromTheTrackOfAnIncompleteRelationPullsAMemberLine)
+{
+    Slider* first = fixture.place(model(), QStringLiteral("Physics"), QStringLiteral("Car.mof"), 40, 40);
+    ASSERT_NE(first, nullptr);
+    SheetRelation* r
+        = fixture.relate(model(), PaletteGroupKind::SemiQuantitative, QStringLiteral("y=a*x"), {}, 250, 60);
+    ASSERT_NE(r, nullptr);
+    ASSERT_FALSE(r->complete());
+    window->scene().rebuild();
+    QWidget* viewport = window->view().viewport();
+    QTest::mousePress(viewport, Qt::LeftButton, {}, track_point(*window, *r, 14));
+    QTest::mouseMove(viewport, track_point(*window, *r, 60));
+    EXPECT_TRUE(window->scene().attaching());
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, track_point(*window, *r, 60));
+    QTest::keyClick(viewport, Qt::Key_Escape);
+}
+
+TEST_F(SheetCommandsTest, PrintPreviewShowsOnePageAndAFailingPrinterChangesNothing)
+{
+    fixture.build_quantitative(model());
+    window->scene().rebuild();
+    int pages = 0;
+    with_dialog([&] { QTest::keyClick(window.get(), Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier); },
+        [&](QDialog& dialog) {
+            EXPECT_NE(qobject_cast<QPrintPreviewDialog*>(&dialog), nullptr);
+            if (auto* preview = dialog.findChild<QPrintPreviewWidget*>()) {
+                preview->updatePreview();
+                pages = preview->pageCount();
+            }
+            dialog.reject();
+        });
+    EXPECT_EQ(pages, 1);
+
+    // A printer that cannot start: a message naming it, and the model as it was.
+    QTemporaryDir dir;
+    QFile blocker(dir.filePath(QStringLiteral("not-a-folder")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const bool modified = window->modified();
+    const int steps = window->scene().undo_stack().count();
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(blocker.fileName() + QStringLiteral("/page.pdf"));
+    EXPECT_FALSE(window->commands().print_to(printer));
+    ASSERT_EQ(notifier.messages.size(), 1u);
+    EXPECT_TRUE(notifier.messages[0].text.startsWith(text(QStringLiteral("Print failed"))));
+    EXPECT_TRUE(notifier.messages[0].text.contains(QStringLiteral("page.pdf")));
+    EXPECT_EQ(window->modified(), modified);
+    EXPECT_EQ(window->scene().undo_stack().count(), steps);
+    EXPECT_EQ(model().objects().count(), 2);
+    EXPECT_EQ(model().relations().count(), 1);
+}
+
+TEST_F(SheetCommandsTest, ExportWritesACopyUnderAnyNewNameAndAnUnwritableFolderIsNamed)
+{
+    fixture.build_quantitative(model());
+    window->scene().rebuild();
+    QTemporaryDir dir;
+    chooser->answers = {dir.filePath(QStringLiteral("fresh name"))};
+    window->action(QStringLiteral("export"))->trigger();
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("fresh name.mdl"))));
+    EXPECT_TRUE(notifier.messages.empty());
+    EXPECT_TRUE(window->model_path().isEmpty()) << "the window keeps its own file";
+
+    QFile blocker(dir.filePath(QStringLiteral("not-a-folder")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString refused = blocker.fileName() + QStringLiteral("/copy.mdl");
+    chooser->answers = {refused};
+    window->action(QStringLiteral("export"))->trigger();
+    ASSERT_EQ(notifier.messages.size(), 1u);
+    EXPECT_TRUE(notifier.messages[0].text.startsWith(text(QStringLiteral("Msg5"))));
+    EXPECT_TRUE(notifier.messages[0].text.contains(QDir::toNativeSeparators(refused)));
+    EXPECT_EQ(model().objects().count(), 2);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "companions/graph_messages.h"
 #include "companions/graph_record.h"
+#include "companions/run_trace.h"
 
 #include "wire/wire.h"
 
@@ -438,6 +439,40 @@ TEST(GraphWire, ControlsAreTheAgreedCodes)
     writer.quit();
     const std::vector<QByteArray> expected = {"\x07\x03xxx", "\x07\x04xxx", "\x07\x05xxx", "\x07\x06xxx", "\x08xxx"};
     EXPECT_EQ(sink.messages, expected);
+}
+
+TEST_F(GraphRegistryTest, TheRunTraceKeepsEachWindowsRowsOfTheLastRunOnly)
+{
+    const int id = open_window(1, {&s1, &s2});
+    ASSERT_NE(id, 0);
+    GraphRecord* pending = registry.open_graph(2, true); // still being chosen
+    ASSERT_NE(pending, nullptr);
+    registry.add_series(pending, QStringLiteral("chosen"), &s3);
+    RunTrace trace;
+    for (int step = 0; step < 3; ++step) {
+        s1.v = step;
+        s2.v = 10.0 * step;
+        trace.step(registry);
+    }
+    auto graphs = trace.graphs_of(registry);
+    ASSERT_EQ(graphs.size(), 1u) << "only opened windows are traced";
+    EXPECT_EQ(graphs[0]->id, id);
+    ASSERT_EQ(graphs[0]->rows.size(), 3u);
+    EXPECT_EQ(graphs[0]->rows[2], (std::vector<double>{2, 20}));
+    EXPECT_EQ(graphs[0]->maximum, (std::vector<double>{100, 100}));
+
+    // The next run starts afresh.
+    trace.run_ended();
+    s1.v = 7;
+    trace.step(registry);
+    graphs = trace.graphs_of(registry);
+    ASSERT_EQ(graphs.size(), 1u);
+    ASSERT_EQ(graphs[0]->rows.size(), 1u);
+    EXPECT_EQ(graphs[0]->rows[0][0], 7);
+
+    // A closed window is no longer shown.
+    registry.window_closed(id);
+    EXPECT_TRUE(trace.graphs_of(registry).empty());
 }
 
 } // namespace

@@ -1,8 +1,8 @@
-#include "grapher/core/plot_view.h"
+#include "plot/plot_view.h"
 
 #include <gtest/gtest.h>
 
-using namespace grapher;
+using namespace tessary::plot;
 
 TEST(PlotView, ResetZoomAndZoomOutLimit)
 {

@@ -7,7 +7,7 @@
 #include <QSize>
 #include <QString>
 
-namespace grapher {
+namespace tessary::plot {
 
 // Units between grid lines for the next redraw, so that the grid settles at
 // 30–70 pixels with units of 1, 2 or 4 times a power of ten.
@@ -66,4 +66,4 @@ private:
     QPoint anchor_;
 };
 
-} // namespace grapher
+} // namespace tessary::plot

@@ -1,9 +1,9 @@
-#include "grapher/core/plot_view.h"
+#include "plot/plot_view.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace grapher {
+namespace tessary::plot {
 
 namespace {
 
@@ -147,4 +147,4 @@ void PlotView::move(QPoint point)
     rescale();
 }
 
-} // namespace grapher
+} // namespace tessary::plot

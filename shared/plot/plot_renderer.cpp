@@ -1,14 +1,15 @@
-#include "grapher/core/plot_renderer.h"
+#include "plot/plot_renderer.h"
 
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_map>
 
-namespace grapher {
+namespace tessary::plot {
 
 namespace {
 
@@ -154,7 +155,7 @@ void draw_marker(QPainter& p, QPointF at, QColor colour)
 } // namespace
 
 void paint_plot(
-    QPainter& painter, QSize size, const PlotView& view, const GraphDocument& document, const PlotPaintOptions& options)
+    QPainter& painter, QSize size, const PlotView& view, const PlotData& data, const PlotPaintOptions& options)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
@@ -166,7 +167,7 @@ void paint_plot(
     painter.drawLine(view.origin_x, 0, view.origin_x, size.height());
     painter.setRenderHint(QPainter::Antialiasing, true);
 
-    const Series* x = document.x_series();
+    const Series* x = data.x_series();
     QFont bold = painter.font();
     bold.setPointSize(9);
     bold.setBold(true);
@@ -183,7 +184,7 @@ void paint_plot(
     Stamps stamps;
     int row = 10;
     if (x) {
-        for (const auto& s : document.series()) {
+        for (const auto& s : *data.series) {
             if (!s.shown || s.values.empty())
                 continue;
             std::size_t n = std::min(s.values.size(), x->values.size());
@@ -195,9 +196,9 @@ void paint_plot(
             row += 20;
         }
     }
-    if (options.kept) {
+    if (options.kept && data.kept != nullptr) {
         row += 10;
-        for (const auto& kept : document.kept()) {
+        for (const auto& kept : *data.kept) {
             draw_points(
                 painter, stamps, view, kept.colour, kept.minimum, kept.maximum, kept.points.size(),
                 [&](std::size_t i) { return kept.points[i].x(); },
@@ -209,8 +210,8 @@ void paint_plot(
         }
     }
     // Markers need an X series to stand on.
-    if (options.markers && document.markers_on() && x) {
-        for (const auto& s : document.series()) {
+    if (options.markers && data.markers_on && x) {
+        for (const auto& s : *data.series) {
             if (!s.shown || s.values.empty())
                 continue;
             draw_marker(painter, view.to_screen(static_cast<double>(x->drag_value), static_cast<double>(s.drag_value)),
@@ -224,4 +225,43 @@ void paint_plot(
     painter.restore();
 }
 
-} // namespace grapher
+PlotView fitted_view(QSize panel, double x_from, double x_to, double y_from, double y_to)
+{
+    // The legend is drawn left of the Y axis: room for it on the left.
+    constexpr int left = 130;
+    constexpr int margin = 30;
+    const auto span = [](double& from, double& to) {
+        if (!std::isfinite(from) || !std::isfinite(to)) {
+            from = 0;
+            to = 1;
+        }
+        // Both axes stay in sight, with their labels.
+        from = std::min(from, 0.0);
+        to = std::max(to, 0.0);
+        if (to - from < 1e-9)
+            to = from + 1;
+        return to - from;
+    };
+    const double x_span = span(x_from, x_to);
+    const double y_span = span(y_from, y_to);
+    const double usable_x = std::max(panel.width() - left - margin, 10);
+    const double usable_y = std::max(panel.height() - 2 * margin, 10);
+    // scale = 5 * 1.2^(zoom + stretch / 10): the stretch that comes nearest.
+    const auto stretch_for = [](double scale) {
+        const double steps = std::log(scale / 5.0) / std::log(1.2) * 10.0;
+        return static_cast<int>(
+            std::clamp(std::floor(steps), double(-PlotView::max_stretch), double(PlotView::max_stretch)));
+    };
+    PlotView view;
+    view.reset(panel);
+    view.x_stretch = stretch_for(usable_x / x_span);
+    view.y_stretch = stretch_for(usable_y / y_span);
+    // The grid settles over a few rounds, as it does over a window's redraws.
+    for (int i = 0; i < 40; ++i)
+        view.rescale();
+    view.origin_x = static_cast<int>(std::lround(left - x_from * view.x_scale));
+    view.origin_y = static_cast<int>(std::lround(panel.height() - margin + y_from * view.y_scale));
+    return view;
+}
+
+} // namespace tessary::plot

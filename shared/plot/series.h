@@ -1,5 +1,6 @@
 #pragma once
-// One series of a graph window: its values in the order of committed rows.
+// One series of a plot: its values in the order of committed rows, and a
+// kept graph, a frozen copy of a series over its X series.
 
 #include <QColor>
 #include <QPointF>
@@ -9,7 +10,7 @@
 #include <random>
 #include <vector>
 
-namespace grapher {
+namespace tessary::plot {
 
 struct Series {
     QString name;
@@ -28,4 +29,13 @@ struct Series {
 // the fifth the colours are drawn from `random`.
 QColor series_colour(int count, std::mt19937& random);
 
-} // namespace grapher
+// A frozen copy of a series over its X series, drawn dotted.
+struct KeptGraph {
+    QColor colour;
+    QString caption;
+    float minimum = 0, maximum = 0;
+    bool legend = true;
+    std::vector<QPointF> points;
+};
+
+} // namespace tessary::plot

@@ -1,6 +1,6 @@
-#include "grapher/core/series.h"
+#include "plot/series.h"
 
-namespace grapher {
+namespace tessary::plot {
 
 QColor series_colour(int count, std::mt19937& random)
 {
@@ -22,4 +22,4 @@ QColor series_colour(int count, std::mt19937& random)
     }
 }
 
-} // namespace grapher
+} // namespace tessary::plot
