@@ -491,9 +491,16 @@ QMenu* SheetKeyboard::command_menu(QWidget* parent)
         attach->setShortcut(QKeySequence(Qt::Key_A));
         connect(attach, &QAction::triggered, this, [this] { start_attach(); });
     }
+    // As in the corner menus, "Delete" goes to the window, which asks first.
     QAction* erase = add("Delete");
     erase->setShortcut(QKeySequence(Qt::Key_Delete));
-    connect(erase, &QAction::triggered, scene_, [this] { scene_->delete_selection(); });
+    if (SheetObject* o = object_) {
+        connect(erase, &QAction::triggered, scene_,
+            [this, o] { emit scene_->object_command(QStringLiteral("Delete"), o); });
+    } else if (SheetRelation* r = relation_) {
+        connect(erase, &QAction::triggered, scene_,
+            [this, r] { emit scene_->relation_command(QStringLiteral("Delete"), r); });
+    }
     return menu;
 }
 

@@ -6,6 +6,7 @@
 #include "app/display_scale.h"
 #include "app/model_window.h"
 #include "app/palette_widget.h"
+#include "app/sheet_commands.h"
 #include "model/sheet_relation.h"
 #include "run/sheet_model.h"
 #include "sheet/sheet_items.h"
@@ -19,6 +20,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
@@ -272,6 +274,23 @@ TEST_F(KeyboardTest, AttachingByKeysGivesTheConstantAndTheMenuNamesTheKeys)
     ASSERT_EQ(commands.count(), 1);
     EXPECT_EQ(commands.at(0).at(0).toString(), QStringLiteral("Copy"));
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+
+    // Its "Delete" asks first, as from the corner, and Escape answers no.
+    press(Qt::Key_F10, Qt::ShiftModifier);
+    press(Qt::Key_Up);
+    press(Qt::Key_Return);
+    QMessageBox* question = window->commands().delete_question();
+    ASSERT_NE(question, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(question));
+    QTest::keyClick(question, Qt::Key_Escape);
+    for (int i = 0; i < 100 && window->commands().delete_question() != nullptr; ++i)
+        QTest::qWait(10);
+    EXPECT_EQ(window->commands().delete_question(), nullptr);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    EXPECT_EQ(QApplication::focusWidget(), &window->view()) << "the keys go back to the sheet";
+    EXPECT_EQ(model.relations().count(), 1);
+    EXPECT_EQ(relation.member_count, 3);
 
     // Tab past the last thing leaves the sheet for the next control.
     press(Qt::Key_Tab);
