@@ -8,7 +8,6 @@
 namespace tessary::testing {
 namespace {
 
-
 // A logical relation whose formula is `formula` and whose one member is
 // discrete; it takes the state handed to its value list when `takes` is set.
 class ChoosingRelation final : public Prototype {
