@@ -16,11 +16,11 @@
 
 #include <QByteArray>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -95,8 +95,8 @@ public:
         relation(QStringLiteral("s"), QStringLiteral("y=a*x"),
             {{attribute_numeric, "x", 1}, {attribute_numeric, "y", 0}, {attribute_numeric, "a", 2}});
         relation(QStringLiteral("l"), QString(), {{attribute_object, "1st", -1}, {attribute_object, "2nd", -1}});
-        relation(QStringLiteral("Απλή σύνδεση"), QString(),
-            {{attribute_object, "1st", -1}, {attribute_object, "2nd", -1}});
+        relation(
+            QStringLiteral("Απλή σύνδεση"), QString(), {{attribute_object, "1st", -1}, {attribute_object, "2nd", -1}});
         // A captured model names the user's function by its own name.
         for (const QString& key : {QStringLiteral("f"), user_function_name()}) {
             relation(key, QStringLiteral("y=x*z"),
@@ -181,7 +181,7 @@ void write_seed(const FuzzLookup& lookup, const char* path)
     SheetModel model(notifier);
     const auto object = [&](const char* name, std::initializer_list<int> sliders) -> SheetObject& {
         Prototype* p = QLatin1String(name) == QLatin1String("L") ? lookup.find_library_entity(QStringLiteral("L"))
-                                                                : lookup.find_builtin_entity(QString::fromUtf8(name));
+                                                                 : lookup.find_builtin_entity(QString::fromUtf8(name));
         SheetObject& o = model.add_object(p, 10 * model.objects().count(), 20);
         for (int a : sliders)
             o.add_slider(a);
@@ -213,7 +213,8 @@ void write_seed(const FuzzLookup& lookup, const char* path)
         + static_cast<char>((objects.size() >> 8) & 0xff) + static_cast<char>((objects.size() >> 16) & 0xff)
         + static_cast<char>((objects.size() >> 24) & 0xff) + objects + encode_relations(records.relations);
     std::FILE* out = std::fopen(path, "wb");
-    require(out != nullptr && std::fwrite(seed.constData(), 1, static_cast<std::size_t>(seed.size()), out)
+    require(out != nullptr
+        && std::fwrite(seed.constData(), 1, static_cast<std::size_t>(seed.size()), out)
             == static_cast<std::size_t>(seed.size()));
     std::fclose(out);
 }
@@ -235,8 +236,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     static const FuzzLookup lookup;
     static const PrototypeRecordKinds kinds(lookup);
-    const std::uint32_t claimed = std::uint32_t(data[0]) | std::uint32_t(data[1]) << 8
-        | std::uint32_t(data[2]) << 16 | std::uint32_t(data[3]) << 24;
+    const std::uint32_t claimed = std::uint32_t(data[0]) | std::uint32_t(data[1]) << 8 | std::uint32_t(data[2]) << 16
+        | std::uint32_t(data[3]) << 24;
     const std::size_t n = std::min<std::size_t>(size - 4, claimed);
     const auto* bytes = reinterpret_cast<const char*>(data) + 4;
     const QByteArray object_bytes(bytes, static_cast<qsizetype>(n));
