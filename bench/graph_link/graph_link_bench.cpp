@@ -1,6 +1,7 @@
 // What one run step costs the main program's side of the graph link:
-// building the values of every graph window, and handing messages to the
-// link worker, which writes them to a peer that reads everything.
+// building the values of every graph window, and handing messages over
+// through the link's queue and worker to a peer that reads everything,
+// against the floor of writing the same bytes straight to a socket.
 #include "companions/graph_link.h"
 #include "companions/graph_messages.h"
 #include "companions/graph_record.h"
@@ -12,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace {
@@ -63,44 +65,118 @@ void BM_GraphUpdate(benchmark::State& state)
 }
 BENCHMARK(BM_GraphUpdate)->Arg(1)->Arg(9)->Arg(40);
 
-// Messages handed to the link and written to a reading peer.
-void BM_LinkThroughput(benchmark::State& state)
+// A peer on its own thread that reads everything and counts the bytes.
+class ReadingPeer {
+public:
+    // Takes the next connection of `server`; false when none came.
+    bool accept(QTcpServer& server)
+    {
+        if (!server.waitForNewConnection(5000))
+            return false;
+        QTcpSocket* peer = server.nextPendingConnection();
+        peer->setParent(nullptr);
+        peer->moveToThread(nullptr);
+        reader_ = std::thread([this, peer] {
+            peer->moveToThread(QThread::currentThread());
+            while (!done_.load()) {
+                if (peer->waitForReadyRead(20))
+                    received_ += static_cast<std::size_t>(peer->readAll().size());
+            }
+            delete peer;
+        });
+        return true;
+    }
+    ~ReadingPeer()
+    {
+        done_ = true;
+        if (reader_.joinable())
+            reader_.join();
+    }
+    std::size_t received() const { return received_.load(); }
+    // Waits until `bytes` in all have arrived; false after 30 s.
+    bool wait_for(std::size_t bytes) const
+    {
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (received_.load() < bytes) {
+            if (std::chrono::steady_clock::now() > give_up)
+                return false;
+            std::this_thread::yield();
+        }
+        return true;
+    }
+
+private:
+    std::atomic<bool> done_{false};
+    std::atomic<std::size_t> received_{0};
+    std::thread reader_;
+};
+
+const QByteArray step_message = QByteArray(297, '\x09') + "xxx";
+
+// One run step's hand-over, whole: a batch of values messages goes through
+// the link's queue and worker until the last byte has reached the reading
+// peer. Compare with BM_SocketFloor of the same batch.
+void BM_LinkHandOver(benchmark::State& state)
 {
     QTcpServer server;
     server.listen(QHostAddress::LocalHost, 0);
-    std::atomic<bool> done{false};
-    std::atomic<std::size_t> received{0};
     CompanionLink::Options options;
     options.port = server.serverPort();
     options.max_queued = 1 << 20;
     CompanionLink link(options);
-    const QByteArray message = QByteArray(297, '\x09') + "xxx";
-    link.send(message); // connects
-    if (!server.waitForNewConnection(5000)) {
+    link.send(step_message); // connects
+    ReadingPeer peer;
+    if (!peer.accept(server) || !peer.wait_for(static_cast<std::size_t>(step_message.size()))) {
         state.SkipWithError("no connection");
         return;
     }
-    QTcpSocket* peer = server.nextPendingConnection();
-    peer->setParent(nullptr);
-    peer->moveToThread(nullptr);
-    std::thread reader([&] {
-        peer->moveToThread(QThread::currentThread());
-        while (!done.load()) {
-            if (peer->waitForReadyRead(50))
-                received += static_cast<std::size_t>(peer->readAll().size());
+    const auto batch = static_cast<std::size_t>(state.range(0));
+    std::size_t expected = peer.received();
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < batch; ++i)
+            link.send(step_message);
+        expected += batch * static_cast<std::size_t>(step_message.size());
+        if (!peer.wait_for(expected)) {
+            state.SkipWithError("messages lost");
+            break;
         }
-        delete peer;
-    });
-    for (auto _ : state)
-        link.send(message);
-    link.wait_until_idle(60000);
-    done = true;
-    reader.join();
-    state.SetItemsProcessed(state.iterations());
-    state.SetBytesProcessed(state.iterations() * message.size());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetBytesProcessed(state.iterations() * state.range(0) * step_message.size());
     state.counters["dropped"] = static_cast<double>(link.counters().dropped);
 }
-BENCHMARK(BM_LinkThroughput)->UseRealTime();
+BENCHMARK(BM_LinkHandOver)->Arg(1)->Arg(9)->Arg(64)->UseRealTime();
+
+// The floor: the same batch written straight to a socket from this thread,
+// without a queue or a worker, until the peer has read it all.
+void BM_SocketFloor(benchmark::State& state)
+{
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost, 0);
+    QTcpSocket client;
+    client.connectToHost(QHostAddress::LocalHost, server.serverPort());
+    ReadingPeer peer;
+    if (!client.waitForConnected(5000) || !peer.accept(server)) {
+        state.SkipWithError("no connection");
+        return;
+    }
+    const auto batch = static_cast<std::size_t>(state.range(0));
+    std::size_t expected = 0;
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < batch; ++i)
+            client.write(step_message);
+        while (client.bytesToWrite() > 0)
+            client.waitForBytesWritten(1000);
+        expected += batch * static_cast<std::size_t>(step_message.size());
+        if (!peer.wait_for(expected)) {
+            state.SkipWithError("bytes lost");
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetBytesProcessed(state.iterations() * state.range(0) * step_message.size());
+}
+BENCHMARK(BM_SocketFloor)->Arg(1)->Arg(9)->Arg(64)->UseRealTime();
 
 } // namespace
 

@@ -43,7 +43,7 @@ Dispatcher::Dispatcher(DispatcherSettings settings, QObject* parent)
     });
     connect(&session_, &GraphSession::windows_requested, this, &Dispatcher::windows_requested);
 
-    reconnect_.setInterval(1000);
+    reconnect_.setInterval(settings_.reconnect_ms);
     reconnect_.setSingleShot(true);
     connect(&reconnect_, &QTimer::timeout, this, &Dispatcher::connect_reports);
     connect(&reports_, &QTcpSocket::connected, this, [this] {
@@ -68,6 +68,11 @@ Dispatcher::Dispatcher(DispatcherSettings settings, QObject* parent)
 Dispatcher::~Dispatcher()
 {
     quitting_ = true;
+    // The server deletes its sockets after the connection map is gone; their
+    // "disconnected" must not reach it then.
+    for (auto& [socket, connection] : connections_)
+        socket->disconnect(this);
+    reports_.disconnect(this);
     for (auto& [id, w] : windows_)
         delete w.data();
 }
@@ -117,7 +122,7 @@ void Dispatcher::accept_connections()
             socket->deleteLater();
         });
         // A peer that does not say the token soon is dropped.
-        QTimer::singleShot(5000, socket, [this, socket] {
+        QTimer::singleShot(settings_.token_deadline_ms, socket, [this, socket] {
             auto it = connections_.find(socket);
             if (it != connections_.end() && it->second->greeting.state() != wire::GreetingReader::State::accepted)
                 socket->abort();

@@ -27,6 +27,8 @@ struct DispatcherSettings {
     std::string token; // empty: nothing is accepted
     QString language_folder; // where grapher's language files are
     QString language_file; // file name in that folder; empty for none
+    int token_deadline_ms = 5000; // a peer that has not said the token by then is dropped
+    int reconnect_ms = 1000; // between attempts to reach the main program
 };
 
 class Dispatcher : public QObject {

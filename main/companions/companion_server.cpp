@@ -275,6 +275,7 @@ void CompanionServer::on_ready_read(QTcpSocket* socket)
         const QByteArray block = socket->read(room);
         if (block.isEmpty())
             break;
+        counters_.received_bytes += static_cast<std::size_t>(block.size());
         // Every read would crowd the log out; the status list keeps them.
         add_status(QStringLiteral("FD_READ(%1)").arg(connection.slot), false);
         connection.buffer += block;

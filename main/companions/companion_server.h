@@ -87,6 +87,7 @@ public:
         std::size_t dispatched = 0;
         std::size_t ignored_bytes = 0;
         std::size_t timed_out = 0;
+        std::size_t received_bytes = 0; // read from every connection, token included
     };
 
     CompanionServer(

@@ -183,11 +183,12 @@ bool CompanionLink::ensure_connected(QTcpSocket& socket, std::int64_t& last_fail
         socket.abort();
         socket.connectToHost(options_.host, options_.port);
         connected = socket.waitForConnected(options_.connect_timeout_ms);
-        if (connected || grace.hasExpired())
+        if (connected)
             break;
         {
             std::lock_guard lock(mutex_);
-            if (stopping_)
+            ++counters_.failed_connects;
+            if (stopping_ || grace.hasExpired())
                 break;
         }
         QThread::msleep(100);

@@ -61,6 +61,7 @@ public:
         std::size_t dropped = 0; // lost: no connection, queue full, failed write
         std::size_t refused = 0; // too long or empty; never sent
         std::size_t connections = 0; // successful connects so far
+        std::size_t failed_connects = 0; // single connection attempts that failed
     };
 
     explicit CompanionLink(Options options);

@@ -898,6 +898,8 @@ RestoreResult restore_relations(const std::vector<RelationRecord>& records, Shee
                 member.relation->outer_relations.push_back(&relation);
             }
         }
+        // The sliders keep the positions the file gave them.
+        relation.reset_sliders(false);
     }
     model.relations().touch();
     RestoreResult result;

@@ -31,6 +31,9 @@ public:
     virtual void slider_going(Slider&) { }
     virtual int engine_resolution() const;
     virtual HistorySink* history() { return nullptr; }
+    // A slider now shows another attribute: relations that hold it as a
+    // discrete member follow.
+    virtual void slider_attribute_changed(Slider&) { }
 };
 
 // The process-wide object counter behind `serial`.
@@ -82,6 +85,7 @@ public:
     int slider_owner_picture_height() const override { return static_cast<int>(scaled_height); }
     void record_slider_action(const QString& action, const QString& detail) override;
     int engine_resolution() const override { return host_->engine_resolution(); }
+    void slider_attribute_changed(Slider& slider) override { host_->slider_attribute_changed(slider); }
 
     int id = 0;
     int anchor_dx = 0;
@@ -137,6 +141,27 @@ public:
     SheetObject* owner_of(const Slider* slider) const;
     Slider* first_unlocked_numeric_slider() const;
     void set_history(HistorySink* history) { history_ = history; }
+
+    // First library entity read from the entity file `path`; null when none.
+    SheetObject* find_by_file(const QString& path) const;
+    // Whether `rect` meets the bounds of no object other than `except`.
+    bool is_free(const QRect& rect, const SheetObject* except = nullptr) const;
+    // Selects the objects whose bounds meet `rect` and unselects the rest;
+    // returns how many are selected.
+    int select_in(const QRect& rect);
+    void select_all();
+    void unselect_all();
+    int count_selected() const;
+    bool any_selected() const { return first_selected() != nullptr; }
+    SheetObject* first_selected() const;
+    // The n-th selected object (from 0) in list order; null past the last.
+    SheetObject* nth_selected(int n) const;
+    // One step of a move for every selected object (see SheetObject::move_to).
+    void move_selected(int px, int py, int scroll_x = 0, int scroll_y = 0);
+    // The move is over: the next move_selected() captures new anchors.
+    void end_move();
+    // One zoom step of every object and of each of its sliders.
+    void zoom_all(int direction);
 
 private:
     HistorySink* history_;

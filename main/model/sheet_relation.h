@@ -11,6 +11,7 @@
 
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <functional>
@@ -147,6 +148,26 @@ public:
     void place(int x, int y);
     void zoom(int direction);
 
+    // After members are read from a model file: each numeric member's
+    // attribute gets the range 1..70 and member 0's position. With
+    // `centre_first` member 0's slider is also moved, as the user would,
+    // to the middle position 35 (when attribute 0 is numeric).
+    void reset_sliders(bool centre_first);
+    // The state chosen on a discrete relation's own value list.
+    struct ValueChoice {
+        bool changed = false; // the prototype took the state: redraw
+        bool open_list = false; // show the value list under the relation
+        QStringList texts; // attribute 0's value texts, for the list
+        int current = 0; // the row to show selected
+    };
+    // Hands (index, value) to the prototype's select_state(); with index -1
+    // and a taken state the sheet opens the value list described.
+    ValueChoice value_choice(int index, double value);
+    // Copies a discrete member slider's attribute (name, value texts,
+    // range) and position into the member's place; false when the slider
+    // is no discrete member of this relation.
+    bool follow_discrete_member(const Slider& slider);
+
     int x = 0;
     int y = 0;
     QRect bounds;
@@ -242,6 +263,30 @@ public:
     void detach_slider(Slider* slider);
     void detach_object(SheetObject* object);
     void update_lock_look(const Slider* slider, bool unlocking);
+
+    // Logical relations (kind 2 or 4) whose formula is `formula` ("IF",
+    // "THEN", "ELSE", "AND", ...; letter case aside).
+    int count_by_formula(const QString& formula) const;
+    SheetRelation* find_by_formula(const QString& formula) const;
+    // The connectives AND, OR and NOT not yet computed in this pass.
+    int count_connectives() const;
+    SheetRelation* nth_connective(int n) const;
+    // A discrete slider's attribute changed: every relation that holds it
+    // as a discrete member follows. Returns how many followed.
+    int keep_discrete_in_step(const Slider& slider);
+
+    // Selection, moves and zoom, as for the sheet's objects.
+    bool is_free(const QRect& rect, const SheetRelation* except = nullptr) const;
+    int select_in(const QRect& rect);
+    void select_all();
+    void unselect_all();
+    int count_selected() const;
+    bool any_selected() const { return first_selected() != nullptr; }
+    SheetRelation* first_selected() const;
+    SheetRelation* nth_selected(int n) const;
+    void move_selected(int px, int py, int scroll_x = 0, int scroll_y = 0);
+    void end_move();
+    void zoom_all(int direction);
 
     // Raised whenever relations or their members change, so that indexes
     // built over the list know when to rebuild.

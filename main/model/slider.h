@@ -48,6 +48,8 @@ public:
     virtual void record_slider_action(const QString& action, const QString& detail) = 0;
     // The engine resolution R: slider positions given in engine steps.
     virtual int engine_resolution() const = 0;
+    // The slider now shows another attribute (the attribute choice).
+    virtual void slider_attribute_changed(Slider&) { }
 };
 
 // Told when a slider's position enters a zone (1, 2 or 3). Stands for the

@@ -245,6 +245,7 @@ SliderList::ChoiceResult SliderList::choose_attribute(Slider& slider, int row)
         return ChoiceResult::Created;
     }
     slider.set_attribute(attribute);
+    owner_->slider_attribute_changed(slider);
     return ChoiceResult::Switched;
 }
 

@@ -37,6 +37,7 @@ public:
     void slider_going(Slider& slider) override { relations_.detach_slider(&slider); }
     int engine_resolution() const override { return engine_.resolution(); }
     HistorySink* history() override { return history_; }
+    void slider_attribute_changed(Slider& slider) override { relations_.keep_discrete_in_step(slider); }
 
 private:
     Notifier* notifier_;

@@ -184,10 +184,12 @@ TEST_F(CompanionServerTest, MessagesSplitOrJoinedArriveWhole)
 
     auto slow = connect_client(QByteArray());
     const QByteArray bytes = token + "\n" + QByteArray("\x02\x05\xff\xff\xff\xff", 6);
-    for (char byte : bytes) {
-        slow->write(&byte, 1);
+    // Each byte is written only once the server has read the one before.
+    const std::size_t before = server->counters().received_bytes;
+    for (int i = 0; i < bytes.size(); ++i) {
+        slow->write(bytes.constData() + i, 1);
         slow->flush();
-        wait_for([] { return false; }, 1);
+        ASSERT_TRUE(wait_for([&] { return server->counters().received_bytes == before + i + 1; }));
     }
     ASSERT_TRUE(wait_for([&] { return handlers.total() == 4; }));
     EXPECT_EQ(handlers.closed, std::vector<int>{1});
@@ -261,8 +263,9 @@ TEST_F(CompanionServerTest, StrangersThatDoNotProveTheTokenInTimeGiveBackTheirSl
     EXPECT_TRUE(closed_by_server(*halfway));
     EXPECT_EQ(server->counters().timed_out, 2u);
 
-    // The companion that proved the token may stay quiet for longer.
-    wait_for([] { return false; }, 300);
+    // The companion that proved the token may stay quiet for longer: it came
+    // before the two strangers, so its time would have run out before theirs.
+    EXPECT_EQ(server->connected_clients(), 1);
     ASSERT_EQ(trusted->state(), QAbstractSocket::ConnectedState);
     trusted->write(QByteArray("\x02\x04\x09", 3));
     ASSERT_TRUE(wait_for([&] { return handlers.closed == std::vector<int>{9}; }));

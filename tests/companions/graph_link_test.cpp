@@ -2,6 +2,7 @@
 
 #include "fake_peer.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -127,7 +128,8 @@ TEST(CompanionLink, FirstMessageWaitsForAJustStartedPeerWithinTheGrace)
     CompanionLink link(options);
     const QByteArray first = message_of(14, 'p');
     link.send(first);
-    testing::wait_for([] { return false; }, 300); // the peer comes up later
+    // The peer comes up only after the link has found it missing.
+    ASSERT_TRUE(testing::wait_for([&] { return link.counters().failed_connects >= 1; }));
 
     QTcpServer late;
     ASSERT_TRUE(late.listen(QHostAddress::LocalHost, port));
@@ -139,6 +141,24 @@ TEST(CompanionLink, FirstMessageWaitsForAJustStartedPeerWithinTheGrace)
     EXPECT_EQ(got, options.greeting + first);
     ASSERT_TRUE(link.wait_until_idle(5000));
     EXPECT_EQ(link.counters().dropped, 0u);
+}
+
+TEST(CompanionLink, DestroyedDuringItsFirstConnectGraceStopsAtOnce)
+{
+    // The companion never comes up; the program ends while the link is still
+    // waiting for it. Ending must not wait out the grace.
+    auto options = options_for(closed_port());
+    options.first_connect_grace_ms = 10 * 60 * 1000;
+    auto link = std::make_unique<CompanionLink>(options);
+    link->send(message_of(10, 'q'));
+    link->send(message_of(10, 'r'));
+    ASSERT_TRUE(testing::wait_for([&] { return link->counters().failed_connects >= 2; }));
+    EXPECT_EQ(link->counters().connections, 0u);
+
+    QElapsedTimer ending;
+    ending.start();
+    link.reset();
+    EXPECT_LT(ending.elapsed(), options.first_connect_grace_ms / 20);
 }
 
 TEST(CompanionLink, PeerThatStopsReadingNeverBlocksTheSender)

@@ -392,3 +392,34 @@ INSTANTIATE_TEST_SUITE_P(Records, HostileRecordTest, ::testing::ValuesIn(hostile
 
 } // namespace
 } // namespace tessary::testing
+
+namespace tessary::testing {
+namespace {
+
+TEST_F(ModelBindingTest, RestoredRelationsResetTheirMembersAndKeepTheFilesPositions)
+{
+    SheetObject& a = place(sheet, QStringLiteral("car"), 10, 10, {1, 2});
+    slider(a, 1).move_to_position(12, false);
+    slider(a, 2).move_to_position(50, false);
+    join(sheet, QStringLiteral("Αναλογία_"), {{&slider(a, 1)}, {&slider(a, 2)}});
+    const ModelRecords records = capture_model(sheet).records;
+
+    SheetModel copy(notifier);
+    const RestoreResult restored = restore_model(records, copy, lookup, notifier);
+    ASSERT_TRUE(restored.ok) << qPrintable(restored.detail);
+    SheetObject& b = *copy.objects().get(0);
+    SheetRelation& r = *copy.relations().get(0);
+    // The sliders stand where the file put them, not in the middle.
+    EXPECT_EQ(slider(b, 1).position(), 12);
+    EXPECT_EQ(slider(b, 2).position(), 50);
+    for (int i = 0; i < r.member_count; ++i) {
+        SCOPED_TRACE(i);
+        const Attribute& place = *r.prototype()->get_attributes().get(i);
+        EXPECT_EQ(place.minimum, 1);
+        EXPECT_EQ(place.maximum, 70);
+        EXPECT_EQ(place.int_value, 12);
+    }
+}
+
+} // namespace
+} // namespace tessary::testing

@@ -21,6 +21,7 @@
 
 #include "test_paths.h"
 #include <cmath>
+#include <numbers>
 
 using namespace grapher;
 
@@ -121,10 +122,65 @@ TEST_F(WindowFixture, BarsPageFirstForKindTwoWithGraphButtonsOff)
     for (const char* name : {"Keep graphs", "Show coordinates", "Tool panel", "Print"})
         EXPECT_FALSE(action_named(window, QString::fromLatin1(name))->isEnabled()) << name;
     EXPECT_DOUBLE_EQ(document.gauge_values()[1], 150.0);
+
+    // The last values, worked out by hand: time 60 of 0..100, speed 150 of
+    // 0..200, height 40 sin(7.5) = 37.52 of -50..50, force 180 above its 100.
+    const int percents[] = {60, 75, 88, 100};
+    const auto colour_of = [&](int i) { return document.series()[static_cast<std::size_t>(i)].colour; };
+    // Whether the picture is dark anywhere within a pixel of `at`
+    // (antialiased lines cover a pixel only in part).
+    const auto dark_near = [](const QImage& picture, QPointF at) {
+        const QPoint centre = at.toPoint();
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (picture.pixelColor(centre + QPoint(dx, dy)).lightness() < 100)
+                    return true;
+        return false;
+    };
+
+    // Horizontal: each bar is filled from the left edge (x 12, 246 wide) to its percentage.
+    QImage bars = window.bars()->grab().toImage();
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const int top = 50 * i + 24 + 4;
+        const int end = 12 + 246 * percents[i] / 100;
+        EXPECT_EQ(bars.pixelColor(14, top), colour_of(i));
+        EXPECT_EQ(bars.pixelColor(end - 3, top), colour_of(i));
+        if (percents[i] < 100) {
+            EXPECT_EQ(bars.pixelColor(end + 3, top), QColor(Qt::white));
+        }
+    }
     save(window, "grapher-bars.png");
+
+    // Vertical: each bar rises from the bottom (y 208, 196 tall) in its own column.
     window.set_gauge_kind(GaugeKind::vertical);
+    bars = window.bars()->grab().toImage();
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const int x = 100 * i + 60;
+        const int top = 208 - 196 * percents[i] / 100;
+        EXPECT_EQ(bars.pixelColor(x, 205), colour_of(i));
+        EXPECT_EQ(bars.pixelColor(x, top + 3), colour_of(i));
+        if (percents[i] < 100) {
+            EXPECT_EQ(bars.pixelColor(x, top - 3), QColor(Qt::white));
+        }
+    }
     save(window, "grapher-bars-vertical.png");
+
+    // Needle: from the arc's centre, pointing left at 0 % and right at 100 %;
+    // the mirrored direction stays clear.
     window.set_gauge_kind(GaugeKind::needle);
+    bars = window.bars()->grab().toImage();
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const QPointF centre(100 * i + 60, 86);
+        const double angle = std::numbers::pi * (1.0 - percents[i] / 100.0);
+        const double r = 38 * 0.6;
+        const QPointF along = centre + QPointF(r * std::cos(angle), -r * std::sin(angle));
+        const QPointF mirrored = centre + QPointF(-r * std::cos(angle), -r * std::sin(angle));
+        EXPECT_TRUE(dark_near(bars, along));
+        EXPECT_FALSE(dark_near(bars, mirrored));
+    }
     save(window, "grapher-bars-needle.png");
 }
 

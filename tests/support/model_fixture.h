@@ -64,6 +64,9 @@ public:
         clone->attributes_ = attributes_.clone();
         clone->picture_kind_ = picture_kind_;
         clone->state_pictures_ = state_pictures_;
+        clone->source_file_ = source_file_;
+        clone->width_ = width_;
+        clone->height_ = height_;
         return clone;
     }
 };
