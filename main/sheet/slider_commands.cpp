@@ -67,7 +67,8 @@ AttributeChoiceCommand::AttributeChoiceCommand(
     : scene_(&scene)
     , choice_(std::move(choice))
 {
-    setText(named(choice_->result() == SliderList::ChoiceResult::Removed ? "Remove property" : "Choose property", name));
+    setText(
+        named(choice_->result() == SliderList::ChoiceResult::Removed ? "Remove property" : "Choose property", name));
 }
 
 void AttributeChoiceCommand::undo()

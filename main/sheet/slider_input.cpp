@@ -305,8 +305,8 @@ void SheetScene::open_choice(Slider& slider, bool values)
         }
         menu->deleteLater();
     });
-    const QPointF below(owner->pos().x(), owner->pos().y() + object->scaled_height + object->sliders().top_of(slider)
-            + slider.height());
+    const QPointF below(owner->pos().x(),
+        owner->pos().y() + object->scaled_height + object->sliders().top_of(slider) + slider.height());
     menu->popup(screen_point(*this, below));
 }
 
