@@ -8,8 +8,11 @@
 #   model-window.png     the model window with the model
 #   corner-menu.png      the corner menu of the car under the pointer
 #   selection-band.png   a selection band being pulled over the barrel
+#   selection-menu.png   the menu the band opens on what it selected
 #   attach-in-progress.png  a relation dropped from the palette, its line
 #                        following the pointer to a slider, with the role
+#   slider-drag.png      the first car's speed being dragged by its thumb
+#   choice-list.png      the attribute choice of the car's empty slider
 #   after-three-steps.png  the same after three run steps
 #   equation-view.png    the verbal representation
 #   logic-view.png       the decisions table of the logic example
@@ -49,7 +52,11 @@ xdotool mousedown 1
 for step in 1 2 3 4 5 6; do pointer $((722 - step * 31)) $((338 + step * 38)); done
 shoot selection-band.png
 xdotool mouseup 1
+shoot selection-menu.png
 pointer 1000 800
+# The first click closes the menu, the second clears the selection.
+xdotool click 1
+sleep 0.3
 xdotool click 1
 pointer 1364 91
 xdotool mousedown 1
@@ -58,6 +65,20 @@ xdotool mouseup 1
 sleep 0.5
 for step in 1 2 3 4; do pointer $((1044 - step * 45)) $((579 - step * 83)); done
 shoot attach-in-progress.png
+keys "$model" Escape
+
+# Sliders by hand: the first car's speed dragged by its thumb (then undone),
+# and the attribute choice under its empty slider's side button.
+pointer 357 251
+xdotool mousedown 1
+for step in 1 2 3 4 5; do pointer $((357 + step * 8)) 251; done
+shoot slider-drag.png
+xdotool mouseup 1
+keys "$model" ctrl+z
+pointer 428 271
+xdotool click 1
+sleep 0.5
+shoot choice-list.png
 keys "$model" Escape
 
 keys "$model" F10 F10 F10

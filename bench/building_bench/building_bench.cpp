@@ -1,8 +1,10 @@
-// Cost of building a model by hand: n objects, each with a numeric slider,
-// placed on the sheet, and n proportional relations, each placed and then
-// given its x and y by pointer moves and clicks of the attach dialogue
-// (relation i joins object i to object i + 1). Every step goes on the undo
-// stack. The time per object and relation must stay flat from 200 to 2,000.
+// Cost of building a model by hand: n objects, each placed with a numeric
+// and a discrete slider shown, and n proportional relations, each placed and
+// then given its x and y by pointer moves and clicks of the attach dialogue
+// (relation i joins object i - 1 to object i; the last closes the ring).
+// Objects and relations alternate as a pupil builds, so every new slider
+// comes after an attach. Every step goes on the undo stack. The time per
+// object and relation must stay flat from 200 to 2,000.
 
 #include "model/modelling_globals.h"
 #include "platform/notifier.h"
@@ -37,6 +39,11 @@ public:
         a->maximum = 100;
         a->id = 1;
         attributes_.append(std::move(a));
+        auto gear = std::make_unique<Attribute>(attribute_discrete, QStringLiteral("gear"));
+        gear->maximum = 2;
+        gear->id = 2;
+        gear->value_texts = std::make_shared<QStringList>(QStringList{"low", "middle", "high"});
+        attributes_.append(std::move(gear));
     }
     std::unique_ptr<Prototype> clone() override
     {
@@ -93,15 +100,7 @@ void BM_BuildByHand(benchmark::State& state)
         state.ResumeTiming();
 
         std::vector<Slider*> sliders;
-        for (int i = 0; i < n; ++i) {
-            SheetObject& object = model.add_object(&entity, (i % columns) * 220, (i / columns) * 260);
-            sliders.push_back(object.add_slider(1));
-            scene->object_added(object);
-            scene->undo_stack().push(new PlaceObjectCommand(*scene, object));
-        }
-        for (int i = 0; i < n; ++i) {
-            Slider* from = sliders[static_cast<size_t>(i)];
-            Slider* to = sliders[static_cast<size_t>((i + 1) % n)];
+        const auto relate = [&](Slider* from, Slider* to, int i) {
             SheetRelation& relation
                 = model.add_relation(&proportional, (i % columns) * 220 + 150, (i / columns) * 260 + 40);
             scene->relation_added(relation);
@@ -112,10 +111,21 @@ void BM_BuildByHand(benchmark::State& state)
                 send(*scene, QEvent::GraphicsSceneMousePress, at);
                 send(*scene, QEvent::GraphicsSceneMouseRelease, at);
             }
-            if (relation.member_count != 2 || scene->attaching()) {
-                state.SkipWithError("an attach was refused");
-                break;
-            }
+            return relation.member_count == 2 && !scene->attaching();
+        };
+        bool refused = false;
+        for (int i = 0; i < n && !refused; ++i) {
+            SheetObject& object = model.add_object(&entity, (i % columns) * 220, (i / columns) * 260);
+            sliders.push_back(object.add_slider(1));
+            object.add_slider(2);
+            scene->object_added(object);
+            scene->undo_stack().push(new PlaceObjectCommand(*scene, object));
+            if (i > 0)
+                refused = !relate(sliders[static_cast<size_t>(i - 1)], sliders.back(), i - 1);
+        }
+        if (refused || !relate(sliders.back(), sliders.front(), n - 1)) {
+            state.SkipWithError("an attach was refused");
+            break;
         }
 
         state.PauseTiming();

@@ -59,6 +59,9 @@ public:
     // A new slider for `attribute`, before the empty slider; null when the
     // object takes no sliders or already shows the attribute.
     Slider* add_slider(int attribute);
+    // Sliders were added, removed or resized through sliders() directly:
+    // the bounds take up the new height.
+    void sliders_changed() { update_bounds(); }
     bool has_slider_for(int attribute) const { return sliders_->find_by_attribute(attribute) != nullptr; }
 
     void move_to(int px, int py, int scroll_x = 0, int scroll_y = 0);

@@ -34,6 +34,36 @@ bool SliderList::remove(Slider& slider)
     return true;
 }
 
+std::unique_ptr<Slider> SliderList::take(Slider& slider)
+{
+    const auto it = std::find_if(sliders_.begin(), sliders_.end(), [&](const auto& s) { return s.get() == &slider; });
+    if (it == sliders_.end() || it == sliders_.end() - 1) {
+        return nullptr;
+    }
+    std::unique_ptr<Slider> taken = std::move(*it);
+    sliders_.erase(it);
+    return taken;
+}
+
+Slider& SliderList::put_back(std::unique_ptr<Slider> slider, int index)
+{
+    const int last = count() - 1; // the empty slider stays last
+    const int at = std::clamp(index, 0, last);
+    Slider& back = *slider;
+    sliders_.insert(sliders_.begin() + at, std::move(slider));
+    return back;
+}
+
+int SliderList::index_of(const Slider* slider) const
+{
+    for (int i = 0; i < count(); ++i) {
+        if (sliders_[static_cast<std::size_t>(i)].get() == slider) {
+            return i;
+        }
+    }
+    return -1;
+}
+
 Slider* SliderList::get(int index) const
 {
     if (index < 0 || index >= count()) {

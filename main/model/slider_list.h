@@ -25,6 +25,14 @@ public:
     // Unlinks and destroys a slider, after telling the owner; the empty
     // slider cannot be removed. Call it outside the slider's own handlers.
     bool remove(Slider& slider);
+    // Unlinks a slider without destroying it or telling the owner, for an
+    // undo step that may put it back; null for the empty slider or a
+    // stranger. put_back() returns it to `index`, never after the empty
+    // slider.
+    std::unique_ptr<Slider> take(Slider& slider);
+    Slider& put_back(std::unique_ptr<Slider> slider, int index);
+    // Where a slider stands from the top; -1 when it is not in the list.
+    int index_of(const Slider* slider) const;
     Slider* get(int index) const;
     int count() const { return static_cast<int>(sliders_.size()); }
     bool contains(const Slider* slider) const;

@@ -793,6 +793,17 @@ double RunEngine::write_output(int i, double v)
 
 bool RunEngine::update_sliders(Slider& moved)
 {
+    // A slider no relation uses has nothing downstream. Sliders shown while
+    // a model is built come between attaches: asking the member index, kept
+    // up to date by attach, spares each of them a rebind of every relation.
+    if (relations_.relations_with(&moved).empty()) {
+        moved.moved = true;
+        moved.value_from_file = false;
+        if (graph_update_) {
+            graph_update_();
+        }
+        return true;
+    }
     bind_if_stale();
     clear_computed();
     moved.moved = true;

@@ -3,6 +3,7 @@
 #include "model/sheet_relation.h"
 #include "prototype/prototype.h"
 
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -192,7 +193,19 @@ QImage relation_picture(const SheetRelation& relation)
     if (!prototype)
         return {};
     const QSize size(std::max(1, relation.width) * 2, std::max(1, relation.height) * 2);
+    // Relations of one kind share one drawing: a large sheet draws each
+    // kind once, and the copies share their pixels.
+    const Attribute* a0 = prototype->get_attributes().get(0);
+    const QString key = prototype->get_formula() + QLatin1Char('\n') + QString::number(size.width()) + QLatin1Char('x')
+        + QString::number(size.height())
+        + (a0 ? QStringLiteral("\n%1\n%2\n%3\n").arg(a0->type).arg(a0->minimum).arg(a0->name) + a0->text : QString());
+    static QHash<QString, QImage> drawn_pictures;
+    if (const auto it = drawn_pictures.constFind(key); it != drawn_pictures.constEnd())
+        return it->isNull() ? prototype->get_picture() : *it;
     QImage drawn = drawn_relation_picture(*prototype, size);
+    if (drawn_pictures.size() >= 512)
+        drawn_pictures.clear();
+    drawn_pictures.insert(key, drawn);
     return drawn.isNull() ? prototype->get_picture() : drawn;
 }
 

@@ -698,7 +698,7 @@ void SheetScene::mousePressEvent(QGraphicsSceneMouseEvent* event)
 {
     if (editor_ && !editor_->sceneBoundingRect().contains(event->scenePos()))
         close_text_editor(true);
-    if (editor_ || event->button() != Qt::LeftButton || logic_view()) {
+    if (editor_ || event->button() != Qt::LeftButton || logic_view() || in_probability_editor(event->scenePos())) {
         QGraphicsScene::mousePressEvent(event);
         return;
     }
@@ -710,6 +710,8 @@ void SheetScene::mousePressEvent(QGraphicsSceneMouseEvent* event)
         begin_move(event->scenePos());
         return;
     }
+    if (slider_press(event->scenePos()))
+        return;
     QGraphicsItem* thing = thing_at(event->scenePos());
     if (thing && thing->type() == static_cast<int>(ItemType::Slider))
         thing = thing->parentItem();
@@ -759,6 +761,8 @@ void SheetScene::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
         move_selection_to(event->scenePos());
         return;
     }
+    if (slider_move(event->scenePos()))
+        return;
     if (pressed_ && (event->buttons() & Qt::LeftButton)) {
         const QPointF d = event->scenePos() - press_at_;
         if (!dragging_ && (std::abs(d.x()) > 4 || std::abs(d.y()) > 4))
@@ -788,6 +792,8 @@ void SheetScene::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
         end_move(true);
         return;
     }
+    if (slider_release())
+        return;
     if (pressed_) {
         end_move(dragging_);
         return;
@@ -799,6 +805,11 @@ void SheetScene::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
 void SheetScene::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event)
 {
     if (logic_view() || attaching() || editor_) {
+        event->accept();
+        return;
+    }
+    // A quick second click on a lock, thumb or side button is a click too.
+    if (event->button() == Qt::LeftButton && slider_press(event->scenePos())) {
         event->accept();
         return;
     }
@@ -814,6 +825,11 @@ void SheetScene::keyPressEvent(QKeyEvent* event)
 {
     if (editor_) {
         QGraphicsScene::keyPressEvent(event);
+        return;
+    }
+    if (event->key() == Qt::Key_Escape && dragged_slider()) {
+        cancel_slider_drag();
+        event->accept();
         return;
     }
     if (event->key() == Qt::Key_Escape) {

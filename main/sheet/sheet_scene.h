@@ -5,17 +5,20 @@
 // colour, the pictures the items share, and the drop handler for prototypes
 // dragged from the palettes. Sheet coordinates are the model's own.
 
+#include "run/slider_edits.h"
 #include "sheet/sheet_commands.h"
 
 #include <QColor>
 #include <QGraphicsScene>
 #include <QHash>
 #include <QImage>
+#include <QPointer>
 
 #include <unordered_map>
 #include <vector>
 
 class QGraphicsLineItem;
+class QLineEdit;
 class QGraphicsRectItem;
 class QGraphicsSimpleTextItem;
 class QMenu;
@@ -132,6 +135,27 @@ public:
     // The menu open at the moment (corner, pop-up or selection); null: none.
     QMenu* open_menu() const { return menu_; }
 
+    // --- Sliders by hand (slider_input.cpp) ---------------------------------
+    // The slider whose thumb is being dragged; null: none.
+    Slider* dragged_slider() const { return drag_slider_; }
+    // The choice list (values or attributes) open under a slider; null: none.
+    QMenu* choice_list() const { return choice_; }
+    // The box a probability is being typed into; null: none.
+    QWidget* probability_editor() const;
+    // Opens the attribute choice of `slider` as its side button would.
+    void open_attribute_choice(Slider& slider);
+    // The menu after a band selected something: "Copy", "Shift", "Delete".
+    void open_selection_menu(QPoint screen);
+
+    // --- Drop feedback (drop_feedback.cpp) ---------------------------------
+    // While a palette drag is over the sheet: the place the drop would take
+    // at `at`, crossed when something is already there.
+    void show_drop_feedback(const QMimeData& data, QPointF at);
+    void clear_drop_feedback();
+    // The shown place; empty when none. Whether it is crossed.
+    QRectF drop_feedback_rect() const;
+    bool drop_place_taken() const { return drop_place_taken_; }
+
 signals:
     void view_changed();
     // A drop placed something new on the sheet.
@@ -145,6 +169,7 @@ signals:
 
 protected:
     void drawBackground(QPainter* painter, const QRectF& rect) override;
+    void drawForeground(QPainter* painter, const QRectF& rect) override;
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
     void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
     void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
@@ -154,6 +179,7 @@ protected:
 
 private:
     friend class SheetTextEditor;
+    friend class ProbabilityEditor;
     void update_attach(QPointF at);
     void finish_attach(QPointF at);
     void end_attach(bool keep);
@@ -168,6 +194,17 @@ private:
     void close_text_editor(bool keep);
     void sync_selection_flags();
     void grow_sheet(const QRectF& area);
+
+    // Sliders by hand: each returns whether it took the event.
+    bool slider_press(QPointF at);
+    bool slider_move(QPointF at);
+    bool slider_release();
+    void cancel_slider_drag();
+    bool in_probability_editor(QPointF at) const;
+    void push_drag_step(Slider& slider);
+    void open_choice(Slider& slider, bool values);
+    void open_probability_editor(Slider& slider, int value_index);
+    void close_probability_editor(bool keep);
 
     void lay_out_rules();
     void update_scene_rect();
@@ -210,6 +247,19 @@ private:
     QMenu* menu_ = nullptr;
     QGraphicsItem* corner_shown_ = nullptr;
     class SheetTextEditor* editor_ = nullptr;
+    // Sliders by hand.
+    Slider* drag_slider_ = nullptr;
+    Slider* button_slider_ = nullptr;
+    SliderState drag_before_;
+    SliderState drag_last_;
+    int slider_gesture_ = 0;
+    QMenu* choice_ = nullptr;
+    // The probability box; Qt deletes it with the scene's items.
+    QPointer<QLineEdit> probability_;
+    class ProbabilityEditor* probability_box_ = nullptr; // valid while probability_ is
+    // Drop feedback, drawn over the items.
+    QRectF drop_feedback_;
+    bool drop_place_taken_ = false;
 };
 
 } // namespace tessary

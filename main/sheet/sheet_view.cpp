@@ -61,7 +61,11 @@ void SheetView::mouseReleaseEvent(QMouseEvent* event)
         event->accept();
         return;
     }
+    // A band that selected something offers what can be done with it.
+    const bool band = !rubberBandRect().isEmpty();
     QGraphicsView::mouseReleaseEvent(event);
+    if (band && event->button() == Qt::LeftButton && !sheet_->selectedItems().isEmpty())
+        sheet_->open_selection_menu(event->globalPosition().toPoint());
 }
 
 void SheetView::mouseDoubleClickEvent(QMouseEvent* event)
@@ -88,6 +92,7 @@ void SheetView::dragEnterEvent(QDragEnterEvent* event)
     if (acceptable(*event, sheet_->logic_view())) {
         event->setDropAction(Qt::CopyAction);
         event->accept();
+        sheet_->show_drop_feedback(*event->mimeData(), mapToScene(event->position().toPoint()));
     } else {
         event->ignore();
     }
@@ -98,13 +103,22 @@ void SheetView::dragMoveEvent(QDragMoveEvent* event)
     if (acceptable(*event, sheet_->logic_view())) {
         event->setDropAction(Qt::CopyAction);
         event->accept();
+        sheet_->show_drop_feedback(*event->mimeData(), mapToScene(event->position().toPoint()));
     } else {
         event->ignore();
+        sheet_->clear_drop_feedback();
     }
+}
+
+void SheetView::dragLeaveEvent(QDragLeaveEvent* event)
+{
+    sheet_->clear_drop_feedback();
+    QGraphicsView::dragLeaveEvent(event);
 }
 
 void SheetView::dropEvent(QDropEvent* event)
 {
+    sheet_->clear_drop_feedback();
     if (!acceptable(*event, sheet_->logic_view())) {
         event->setDropAction(Qt::IgnoreAction);
         event->ignore();

@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDropEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QTest>
@@ -162,6 +163,35 @@ protected:
         return nullptr;
     }
 
+    // Shows the first numeric attribute by the empty slider's side button
+    // and the attribute choice, with `start` as the entity's start value.
+    Slider* show_by_mouse(SheetObject& object, double start)
+    {
+        const AttributeList& attributes = object.prototype()->get_attributes();
+        int row = 0;
+        for (int i = 0; i < attributes.count() && row == 0; ++i) {
+            if (attributes.get(i)->type == attribute_numeric) {
+                attributes.get(i)->start = start;
+                attributes.get(i)->value = start;
+                row = i + 1;
+            }
+        }
+        SheetScene& scene = window->scene();
+        Slider* empty = object.sliders().get(object.sliders().count() - 1);
+        SliderItem* button = scene.item_of(empty);
+        if (!button || row == 0)
+            return nullptr;
+        QTest::mouseClick(
+            viewport(), Qt::LeftButton, Qt::NoModifier, at(button->mapToScene(QPointF(Slider::width + 8, 12))));
+        QMenu* choice = scene.choice_list();
+        if (!choice || !QTest::qWaitForWindowExposed(choice))
+            return nullptr;
+        const QPoint p = choice->actionGeometry(choice->actions().at(row)).center();
+        QTest::mouseMove(choice, p);
+        QTest::mouseClick(choice, Qt::LeftButton, Qt::NoModifier, p);
+        return object.sliders().find_by_attribute(row - 1);
+    }
+
     void click_on(QGraphicsItem* item)
     {
         ASSERT_NE(item, nullptr);
@@ -209,16 +239,14 @@ TEST_F(ModelBuildingTest, AModelBuiltWithTheMouseSavesLikeTheSameModelBuiltInCod
     const auto slider_item = [&](Slider* s) { return static_cast<QGraphicsItem*>(scene.item_of(s)); };
 
     drop(entity(fixture, QStringLiteral("Car.mof")), false, QPoint(60, 60));
-    Slider* first = show_first_numeric(*last_object(), 20);
+    Slider* first = show_by_mouse(*last_object(), 20);
     drop(entity(fixture, QStringLiteral("Thermometer.mof")), false, QPoint(840, 60));
-    Slider* thermometer = show_first_numeric(*last_object(), 0);
+    Slider* thermometer = show_by_mouse(*last_object(), 0);
     drop(entity(fixture, QStringLiteral("Car.mof")), false, QPoint(540, 60));
-    Slider* second = show_first_numeric(*last_object(), 0);
+    Slider* second = show_by_mouse(*last_object(), 0);
     drop(entity(fixture, QStringLiteral("Barrel.mof")), false, QPoint(300, 300));
-    Slider* barrel = show_first_numeric(*last_object(), 50);
-    scene.refresh();
-    for (int i = 0; i < model.objects().count(); ++i)
-        scene.item_of(model.objects().get(i))->sync();
+    Slider* barrel = show_by_mouse(*last_object(), 50);
+    ASSERT_TRUE(first && thermometer && second && barrel);
 
     // A frame with a text typed into it.
     drop(frame(), false, QPoint(60, 480));
@@ -261,8 +289,7 @@ TEST_F(ModelBuildingTest, AModelBuiltWithTheMouseSavesLikeTheSameModelBuiltInCod
     EXPECT_FALSE(window->modified());
     EXPECT_EQ(streams_of(built_path), expected);
 
-    // Every step back (the sliders shown in code go with their objects),
-    // then every step again.
+    // Every step back, then every step again.
     QAction* undo = window->action(QStringLiteral("undo"));
     QAction* redo = window->action(QStringLiteral("redo"));
     int steps = 0;
@@ -270,7 +297,7 @@ TEST_F(ModelBuildingTest, AModelBuiltWithTheMouseSavesLikeTheSameModelBuiltInCod
         undo->trigger();
         ++steps;
     }
-    EXPECT_EQ(steps, 9);
+    EXPECT_EQ(steps, 13); // 5 objects, 4 sliders shown, a text, 3 attach steps
     EXPECT_EQ(model.objects().count(), 0);
     EXPECT_EQ(model.relations().count(), 0);
     EXPECT_TRUE(window->modified());
