@@ -24,6 +24,14 @@ namespace tessary {
 
 namespace {
 
+// The dashed selection frame is drawn 2 points outside the picture with a
+// 2-point pen: the item's bounds must hold it, or deselecting leaves a
+// stale edge on the screen.
+QRectF selection_frame_bounds(qreal width, qreal height)
+{
+    return QRectF(0, 0, width, height).adjusted(-3, -3, 3, 3);
+}
+
 constexpr qreal label_height = 16;
 constexpr qreal side_button = Slider::button_width;
 constexpr qreal slider_width = Slider::width;
@@ -434,7 +442,8 @@ void ObjectItem::sync()
         item->slider().drawn_y = object_->y + static_cast<int>(item->pos().y());
     }
     width = std::max(width, object_->scaled_width + 10.0 * eventual_values + 10);
-    const QRectF bounds(0, logic ? 0 : -label_height - 2, std::max(width, 160.0), y + (logic ? 0 : label_height + 2));
+    QRectF bounds(0, logic ? 0 : -label_height - 2, std::max(width, 160.0), y + (logic ? 0 : label_height + 2));
+    bounds = bounds.united(selection_frame_bounds(object_->scaled_width, object_->scaled_height));
     if (bounds != bounds_) {
         prepareGeometryChange();
         bounds_ = bounds;
@@ -567,6 +576,7 @@ void RelationItem::sync()
         bounds = bounds.united(QRectF(0, relation_->scale * 35, 36, 14));
     if (relation_->kind == relation_functional || relation_->kind == relation_user_function)
         bounds = bounds.united(QRectF(-40, h, w + 80, 16));
+    bounds = bounds.united(selection_frame_bounds(w, h));
     if (bounds != bounds_) {
         prepareGeometryChange();
         bounds_ = bounds;

@@ -75,6 +75,37 @@ TEST_F(SheetSceneTest, DrawsObjectsSlidersRelationsAndMemberLinesOfABuiltModel)
     EXPECT_EQ(lines[0]->sign(), QStringLiteral("-"));
 }
 
+// Whatever selecting an item paints lies inside its bounds; otherwise the
+// view leaves a stale edge of the frame on the screen after deselecting.
+TEST_F(SheetSceneTest, TheSelectionFrameLiesInsideTheItemsBounds)
+{
+    const auto q = fixture.build_quantitative(model);
+    ASSERT_TRUE(q.proportional);
+    SheetScene scene(model);
+    scene.set_picture_loader(fixture.palettes.picture_loader());
+    const QRectF area(-50, -50, 900, 600);
+    for (QGraphicsItem* item : {static_cast<QGraphicsItem*>(scene.item_of(model.objects().get(0))),
+             static_cast<QGraphicsItem*>(scene.item_of(q.proportional))}) {
+        ASSERT_NE(item, nullptr);
+        scene.clearSelection();
+        const QImage plain = render(scene, area);
+        item->setSelected(true);
+        const QImage selected = render(scene, area);
+        const QRectF bounds = item->sceneBoundingRect();
+        int changed = 0;
+        for (int y = 0; y < plain.height(); ++y) {
+            for (int x = 0; x < plain.width(); ++x) {
+                if (plain.pixel(x, y) == selected.pixel(x, y))
+                    continue;
+                ++changed;
+                const QPointF at(area.left() + x + 0.5, area.top() + y + 0.5);
+                ASSERT_TRUE(bounds.contains(at)) << "painted at " << at.x() << "," << at.y();
+            }
+        }
+        EXPECT_GT(changed, 0) << "the frame is drawn";
+    }
+}
+
 TEST_F(SheetSceneTest, AMissingPictureDrawsThePlaceholderAndTheModelStillShows)
 {
     fixture.place(model, QStringLiteral("Physics"), QStringLiteral("Car.mof"), 40, 40);
