@@ -24,13 +24,7 @@ out=$(mkdir -p "$1" && cd "$1" && pwd)
 source "$root/scripts/lib/screen_session.sh"
 screen_session "$0" "$out" 1600x1000 15120 tessary grapher
 
-"$bin/tessary" --user pupil "$root/examples/quantitative/cars.mdl" &
-pids+=($!)
-login=$(window_of "student or a teacher")
-keys "$login" Return
-keys "$login" Return
-model=$(window_of "cars")
-xdotool windowsize "$model" 1600 1000 windowmove "$model" 0 0
+open_example cars 1600 1000
 # The pointer stays out of the way: nothing here is done with it.
 xdotool mousemove 1599 999
 
@@ -48,18 +42,9 @@ xdotool key Escape
 
 # Large text, from the settings as the Sheet menu keeps it: the program
 # again on a fresh user, whose palettes' icons have grown.
-kill "${pids[@]}" 2>/dev/null || true
-wait 2>/dev/null || true
-pids=()
-rm -rf "$XDG_CONFIG_HOME/Tessary" "$HOME/.local"
-mkdir -p "$XDG_CONFIG_HOME/Tessary/tessary"
-printf '[LANGUAGE]\r\nDefault=english.txt\r\n[DISPLAY]\r\nLargeText=1\r\n' > "$XDG_CONFIG_HOME/Tessary/tessary/tessary.ini"
-"$bin/tessary" --user pupil "$root/examples/quantitative/cars.mdl" &
-pids+=($!)
-login=$(window_of "student or a teacher")
-keys "$login" Return
-keys "$login" Return
-model=$(window_of "cars")
-xdotool windowsize "$model" 1600 1000 windowmove "$model" 0 0
+end_programs
+fresh_home
+printf '[DISPLAY]\r\nLargeText=1\r\n' >> "$settings"
+open_example cars 1600 1000
 xdotool mousemove 1599 999
 shoot keyboard-large-text.png

@@ -16,7 +16,7 @@ if [ $# -ne 1 ]; then
 fi
 out=$(mkdir -p "$1" && cd "$1" && pwd)
 source "$root/scripts/lib/screen_session.sh"
-screen_session "$0" "$out" 1280x800 15120 tessary
+screen_session "$0" "$out" 1280x800 15150 tessary
 
 for shot in scale-1 scale-2 large-text; do
   scale=1

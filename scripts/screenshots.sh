@@ -29,15 +29,7 @@ out=$(mkdir -p "$1" && cd "$1" && pwd)
 source "$root/scripts/lib/screen_session.sh"
 screen_session "$0" "$out" 1600x1000 15100 tessary grapher
 
-"$bin/tessary" --user pupil "$root/examples/quantitative/cars.mdl" &
-pids+=($!)
-# The first start's pupil logs in by name: the role choice and the login
-# each take the default button.
-login=$(window_of "student or a teacher")
-keys "$login" Return
-keys "$login" Return
-model=$(window_of "cars")
-xdotool windowsize "$model" 1600 1000 windowmove "$model" 0 0
+open_example cars 1600 1000
 shoot model-window.png
 
 # Building with the mouse (places are those of the window at 1600 x 1000).

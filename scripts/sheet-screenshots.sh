@@ -23,13 +23,7 @@ out=$(mkdir -p "$1" && cd "$1" && pwd)
 source "$root/scripts/lib/screen_session.sh"
 screen_session "$0" "$out" 1600x1000 15110 tessary grapher
 
-"$bin/tessary" --user pupil "$root/examples/quantitative/function.mdl" &
-pids+=($!)
-login=$(window_of "student or a teacher")
-keys "$login" Return
-keys "$login" Return
-model=$(window_of "function")
-xdotool windowsize "$model" 1600 1000 windowmove "$model" 0 0
+open_example function 1600 1000
 
 # The function's icon opens the keypad; the formula is typed.
 xdotool mousemove --sync 632 166 click --repeat 2 1

@@ -14,26 +14,10 @@
 
 namespace tessary {
 
-namespace {
-
-ObjectList* palette_group(Palettes& palettes, const QString& name)
-{
-    for (PaletteGroupKind kind :
-        {PaletteGroupKind::VisualObjects, PaletteGroupKind::AbstractObjects, PaletteGroupKind::Qualitative,
-            PaletteGroupKind::SemiQuantitative, PaletteGroupKind::Logical, PaletteGroupKind::Functional}) {
-        ObjectList* group = palettes.group(kind);
-        if (group && group->get_name() == name)
-            return group;
-    }
-    return palettes.library_group(name);
-}
-
-} // namespace
-
 void SheetScene::show_drop_feedback(const QMimeData& data, QPointF at)
 {
     const std::optional<PrototypeRef> ref = palettes_ ? read_prototype_mime(data) : std::nullopt;
-    ObjectList* group = ref ? palette_group(*palettes_, ref->group) : nullptr;
+    ObjectList* group = ref ? palette_group_of(*palettes_, *ref) : nullptr;
     Prototype* prototype = group ? group->get(ref->index) : nullptr;
     // A relation shows no place while a run is in progress.
     if (!prototype || logic_view() || (ref->relation && model_->engine().timer_running())) {

@@ -1,5 +1,8 @@
 #include "sheet/prototype_mime.h"
 
+#include "library/palettes.h"
+#include "model/object_list.h"
+
 #include <QCoreApplication>
 #include <QDataStream>
 #include <QIODevice>
@@ -50,6 +53,18 @@ std::optional<PrototypeRef> read_prototype_mime(const QMimeData& data)
     if (data.hasFormat(relation))
         return decode(data.data(relation), true);
     return std::nullopt;
+}
+
+ObjectList* palette_group_of(Palettes& palettes, const PrototypeRef& ref)
+{
+    for (PaletteGroupKind kind :
+        {PaletteGroupKind::VisualObjects, PaletteGroupKind::AbstractObjects, PaletteGroupKind::Qualitative,
+            PaletteGroupKind::SemiQuantitative, PaletteGroupKind::Logical, PaletteGroupKind::Functional}) {
+        ObjectList* group = palettes.group(kind);
+        if (group && group->get_name() == ref.group)
+            return group;
+    }
+    return palettes.library_group(ref.group);
 }
 
 } // namespace tessary

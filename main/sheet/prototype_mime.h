@@ -12,6 +12,9 @@ class QMimeData;
 
 namespace tessary {
 
+class ObjectList;
+class Palettes;
+
 inline constexpr char entity_mime_type[] = "application/x-tessary-entity";
 inline constexpr char relation_mime_type[] = "application/x-tessary-relation";
 
@@ -27,5 +30,9 @@ QMimeData* make_prototype_mime(const PrototypeRef& ref);
 // The reference a drop carries; nothing when it holds neither format, comes
 // from another process or is malformed.
 std::optional<PrototypeRef> read_prototype_mime(const QMimeData& data);
+
+// The palette group a reference names: a group of the built-in palettes or
+// an entity library; null when there is none of that name.
+ObjectList* palette_group_of(Palettes& palettes, const PrototypeRef& ref);
 
 } // namespace tessary

@@ -7,6 +7,7 @@
 #include "platform/language.h"
 #include "prototype/prototype.h"
 #include "run/sheet_model.h"
+#include "sheet/prototype_mime.h"
 #include "sheet/sheet_commands.h"
 #include "sheet/sheet_items.h"
 #include "sheet/sheet_scene.h"
@@ -57,18 +58,6 @@ constexpr qreal free_step = 16;
 constexpr int move_step = 10;
 // The height of the empty slider below a new entity.
 constexpr int empty_slider_height = 25;
-
-ObjectList* group_named(Palettes& palettes, const QString& name)
-{
-    for (PaletteGroupKind kind :
-        {PaletteGroupKind::VisualObjects, PaletteGroupKind::AbstractObjects, PaletteGroupKind::Qualitative,
-            PaletteGroupKind::SemiQuantitative, PaletteGroupKind::Logical, PaletteGroupKind::Functional}) {
-        ObjectList* group = palettes.group(kind);
-        if (group && group->get_name() == name)
-            return group;
-    }
-    return palettes.library_group(name);
-}
 
 bool is_thing(const QGraphicsItem* item)
 {
@@ -323,7 +312,7 @@ bool SheetKeyboard::place(const PrototypeRef& ref)
 {
     end_move_run();
     Palettes* palettes = scene_->palettes();
-    ObjectList* group = palettes ? group_named(*palettes, ref.group) : nullptr;
+    ObjectList* group = palettes ? palette_group_of(*palettes, ref) : nullptr;
     Prototype* prototype = group ? group->get(ref.index) : nullptr;
     if (!prototype || scene_->logic_view())
         return false;

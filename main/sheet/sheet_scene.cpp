@@ -28,18 +28,6 @@ namespace {
 
 constexpr qreal sheet_margin = 400;
 
-ObjectList* group_named(Palettes& palettes, const QString& name)
-{
-    for (PaletteGroupKind kind :
-        {PaletteGroupKind::VisualObjects, PaletteGroupKind::AbstractObjects, PaletteGroupKind::Qualitative,
-            PaletteGroupKind::SemiQuantitative, PaletteGroupKind::Logical, PaletteGroupKind::Functional}) {
-        ObjectList* group = palettes.group(kind);
-        if (group && group->get_name() == name)
-            return group;
-    }
-    return palettes.library_group(name);
-}
-
 } // namespace
 
 SheetScene::SheetScene(SheetModel& model, QObject* parent)
@@ -355,7 +343,7 @@ bool SheetScene::drop(const QMimeData& data, QPointF at)
     const std::optional<PrototypeRef> ref = read_prototype_mime(data);
     if (!ref)
         return false;
-    ObjectList* group = group_named(*palettes_, ref->group);
+    ObjectList* group = palette_group_of(*palettes_, *ref);
     Prototype* prototype = group ? group->get(ref->index) : nullptr;
     if (!prototype)
         return false;

@@ -8,8 +8,8 @@
 # whose settings choose English (so the first start asks nothing) and its
 # own companion ports (PORT_BASE+0, +100, +200), so a session on the usual
 # ones is left alone. Processes put in `pids` are ended on exit.
-# Sets `bin`, `grab`, `home` and `settings`; gives fresh_home, end_programs,
-# window_of, keys, click and shoot.
+# Sets `bin`, `grab`, `home` and `settings`; gives fresh_home, open_example,
+# end_programs, window_of, keys, click and shoot.
 
 screen_session() {
   local script=$1 outdir=$2 geometry=$3 port_base=$4
@@ -89,3 +89,16 @@ click() { # X Y [BUTTON]: a click at a screen point
 }
 
 shoot() { sleep 1; "$grab" "$out/$1"; echo "wrote $out/$1"; }
+
+open_example() { # NAME WIDTH HEIGHT: examples/quantitative/NAME.mdl in tessary, as
+  # the first start's pupil (the role choice and the login each take their
+  # default button); sets `model` to the model window, placed at 0,0.
+  "$bin/tessary" --user pupil "$root/examples/quantitative/$1.mdl" &
+  pids+=($!)
+  local login
+  login=$(window_of "student or a teacher")
+  keys "$login" Return
+  keys "$login" Return
+  model=$(window_of "$1")
+  xdotool windowsize "$model" "$2" "$3" windowmove "$model" 0 0
+}
