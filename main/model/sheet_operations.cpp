@@ -32,6 +32,45 @@ bool is_connective(SheetRelation& r)
         || formula_is(r, QStringLiteral("NOT"));
 }
 
+// The selection and move operations read the same on both lists: each
+// item has `bounds`, `selected` and `move_to`.
+template <typename Items, typename Item> bool none_overlaps(const Items& items, const QRect& rect, const Item* except)
+{
+    return std::none_of(
+        items.begin(), items.end(), [&](const auto& i) { return i.get() != except && i->bounds.intersects(rect); });
+}
+
+template <typename Items> int select_overlapping(const Items& items, const QRect& rect)
+{
+    int selected = 0;
+    for (const auto& i : items) {
+        i->selected = i->bounds.intersects(rect) ? 1 : 0;
+        selected += i->selected;
+    }
+    return selected;
+}
+
+template <typename Items> void set_all_selected(const Items& items, int selected)
+{
+    for (const auto& i : items) {
+        i->selected = selected;
+    }
+}
+
+template <typename Items> int selected_count(const Items& items)
+{
+    return static_cast<int>(std::count_if(items.begin(), items.end(), [](const auto& i) { return i->selected != 0; }));
+}
+
+template <typename Items> void move_selected_items(const Items& items, int px, int py, int scroll_x, int scroll_y)
+{
+    for (const auto& i : items) {
+        if (i->selected != 0) {
+            i->move_to(px, py, scroll_x, scroll_y);
+        }
+    }
+}
+
 template <typename List, typename Item, typename Pred> Item* nth_where(const List& list, int n, Pred pred)
 {
     if (n < 0) {
@@ -158,38 +197,27 @@ int SheetRelationList::keep_discrete_in_step(const Slider& slider)
 
 bool SheetRelationList::is_free(const QRect& rect, const SheetRelation* except) const
 {
-    return std::none_of(relations_.begin(), relations_.end(),
-        [&](const auto& r) { return r.get() != except && r->bounds.intersects(rect); });
+    return none_overlaps(relations_, rect, except);
 }
 
 int SheetRelationList::select_in(const QRect& rect)
 {
-    int selected = 0;
-    for (const auto& r : relations_) {
-        r->selected = r->bounds.intersects(rect) ? 1 : 0;
-        selected += r->selected;
-    }
-    return selected;
+    return select_overlapping(relations_, rect);
 }
 
 void SheetRelationList::select_all()
 {
-    for (const auto& r : relations_) {
-        r->selected = 1;
-    }
+    set_all_selected(relations_, 1);
 }
 
 void SheetRelationList::unselect_all()
 {
-    for (const auto& r : relations_) {
-        r->selected = 0;
-    }
+    set_all_selected(relations_, 0);
 }
 
 int SheetRelationList::count_selected() const
 {
-    return static_cast<int>(
-        std::count_if(relations_.begin(), relations_.end(), [](const auto& r) { return r->selected != 0; }));
+    return selected_count(relations_);
 }
 
 SheetRelation* SheetRelationList::first_selected() const
@@ -204,11 +232,7 @@ SheetRelation* SheetRelationList::nth_selected(int n) const
 
 void SheetRelationList::move_selected(int px, int py, int scroll_x, int scroll_y)
 {
-    for (const auto& r : relations_) {
-        if (r->selected != 0) {
-            r->move_to(px, py, scroll_x, scroll_y);
-        }
-    }
+    move_selected_items(relations_, px, py, scroll_x, scroll_y);
 }
 
 void SheetRelationList::end_move()
@@ -243,38 +267,27 @@ SheetObject* SheetObjectList::find_by_file(const QString& path) const
 
 bool SheetObjectList::is_free(const QRect& rect, const SheetObject* except) const
 {
-    return std::none_of(objects_.begin(), objects_.end(),
-        [&](const auto& o) { return o.get() != except && o->bounds.intersects(rect); });
+    return none_overlaps(objects_, rect, except);
 }
 
 int SheetObjectList::select_in(const QRect& rect)
 {
-    int selected = 0;
-    for (const auto& o : objects_) {
-        o->selected = o->bounds.intersects(rect) ? 1 : 0;
-        selected += o->selected;
-    }
-    return selected;
+    return select_overlapping(objects_, rect);
 }
 
 void SheetObjectList::select_all()
 {
-    for (const auto& o : objects_) {
-        o->selected = 1;
-    }
+    set_all_selected(objects_, 1);
 }
 
 void SheetObjectList::unselect_all()
 {
-    for (const auto& o : objects_) {
-        o->selected = 0;
-    }
+    set_all_selected(objects_, 0);
 }
 
 int SheetObjectList::count_selected() const
 {
-    return static_cast<int>(
-        std::count_if(objects_.begin(), objects_.end(), [](const auto& o) { return o->selected != 0; }));
+    return selected_count(objects_);
 }
 
 SheetObject* SheetObjectList::first_selected() const
@@ -289,11 +302,7 @@ SheetObject* SheetObjectList::nth_selected(int n) const
 
 void SheetObjectList::move_selected(int px, int py, int scroll_x, int scroll_y)
 {
-    for (const auto& o : objects_) {
-        if (o->selected != 0) {
-            o->move_to(px, py, scroll_x, scroll_y);
-        }
-    }
+    move_selected_items(objects_, px, py, scroll_x, scroll_y);
 }
 
 void SheetObjectList::end_move()

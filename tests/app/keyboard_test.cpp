@@ -8,6 +8,7 @@
 #include "app/palette_widget.h"
 #include "app/sheet_commands.h"
 #include "model/sheet_relation.h"
+#include "model_window_options.h"
 #include "run/sheet_model.h"
 #include "sheet/sheet_items.h"
 #include "sheet/sheet_keyboard.h"
@@ -35,10 +36,7 @@ class KeyboardTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ModelWindowOptions options;
-        options.data_folder = fixture.data_folder();
-        options.program_dir = QStringLiteral(TESSARY_PROGRAM_DIR);
-        options.open_url = [](const QUrl&) { return true; };
+        ModelWindowOptions options = testing::window_options(fixture.data_folder());
         window = std::make_unique<ModelWindow>(fixture.palettes, notifier, options);
         window->show();
         QApplication::setActiveWindow(window.get());

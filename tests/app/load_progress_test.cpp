@@ -1,6 +1,7 @@
 #include "app/load_progress.h"
 #include "app/model_window.h"
 #include "documents/model_file.h"
+#include "model_window_options.h"
 #include "run/sheet_model.h"
 #include "sheet/sheet_scene.h"
 #include "sheet_fixture.h"
@@ -78,9 +79,7 @@ TEST(LoadProgressTest, OpeningABigModelShowsItsProgressAndEndsWithTheModelShown)
     }
 
     RecordingNotifier notifier;
-    ModelWindowOptions options;
-    options.data_folder = fixture.data_folder();
-    options.program_dir = QStringLiteral(TESSARY_PROGRAM_DIR);
+    ModelWindowOptions options = testing::window_options(fixture.data_folder());
     ModelWindow window(fixture.palettes, notifier, options);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));

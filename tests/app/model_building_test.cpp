@@ -5,6 +5,7 @@
 #include "app/model_window.h"
 #include "documents/model_file.h"
 #include "model/sheet_relation.h"
+#include "model_window_options.h"
 #include "platform/compound_file.h"
 #include "run/sheet_edits.h"
 #include "run/sheet_model.h"
@@ -62,10 +63,7 @@ class ModelBuildingTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ModelWindowOptions options;
-        options.data_folder = fixture.data_folder();
-        options.program_dir = QStringLiteral(TESSARY_PROGRAM_DIR);
-        options.open_url = [](const QUrl&) { return true; };
+        ModelWindowOptions options = testing::window_options(fixture.data_folder());
         window = std::make_unique<ModelWindow>(fixture.palettes, notifier, options);
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));

@@ -12,6 +12,7 @@
 #include "model/sheet_object.h"
 #include "model/sheet_relation.h"
 #include "model/slider.h"
+#include "model_window_options.h"
 #include "platform/clock.h"
 #include "platform/language.h"
 #include "platform/notifier.h"
@@ -147,10 +148,7 @@ protected:
         school->set_current_user(*school->find_user(user));
         history = std::make_unique<HistoryWriter>(clock);
         history->write_header(user);
-        ModelWindowOptions options;
-        options.data_folder = data;
-        options.program_dir = QStringLiteral(TESSARY_PROGRAM_DIR);
-        options.open_url = [](const QUrl&) { return true; };
+        ModelWindowOptions options = testing::window_options(data);
         options.school = school.get();
         options.history = history.get();
         options.file_chooser = chooser;

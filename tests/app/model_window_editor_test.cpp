@@ -7,6 +7,7 @@
 #include "companions/editor_link.h"
 #include "library/palettes.h"
 #include "model/slider.h"
+#include "model_window_options.h"
 #include "platform/language.h"
 #include "run/sheet_model.h"
 #include "sheet/sheet_scene.h"
@@ -36,9 +37,7 @@ protected:
     {
         ASSERT_TRUE(editor_port.listen(QHostAddress::LocalHost, 0));
         qputenv("TESSARY_PORT_EDITOR", QByteArray::number(editor_port.serverPort()));
-        ModelWindowOptions options;
-        options.data_folder = fixture.data_folder();
-        options.program_dir = QStringLiteral(TESSARY_PROGRAM_DIR);
+        ModelWindowOptions options = testing::window_options(fixture.data_folder());
         window = std::make_unique<ModelWindow>(fixture.palettes, notifier, options);
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
@@ -181,9 +180,7 @@ TEST_F(ModelWindowEditorTest, OnlyTeachersGetTheEditorCommands)
     ASSERT_EQ(notifier.messages.size(), 1U);
     EXPECT_EQ(notifier.messages[0].text, text(QStringLiteral("ModelWindow"), QStringLiteral("Editor not started")));
 
-    ModelWindowOptions options;
-    options.data_folder = fixture.data_folder();
-    options.program_dir = QStringLiteral(TESSARY_PROGRAM_DIR);
+    ModelWindowOptions options = testing::window_options(fixture.data_folder());
     options.teacher = false;
     ModelWindow pupil(fixture.palettes, notifier, options);
     EXPECT_FALSE(pupil.action(QStringLiteral("entities_libraries"))->isEnabled());

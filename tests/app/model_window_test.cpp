@@ -3,6 +3,7 @@
 #include "app/run_controller.h"
 #include "model/sheet_relation.h"
 #include "model/slider.h"
+#include "model_window_options.h"
 #include "platform/language.h"
 #include "run/sheet_model.h"
 #include "sheet/sheet_items.h"
@@ -29,9 +30,7 @@ class ModelWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ModelWindowOptions options;
-        options.data_folder = fixture.data_folder();
-        options.program_dir = QStringLiteral(TESSARY_PROGRAM_DIR);
+        ModelWindowOptions options = testing::window_options(fixture.data_folder());
         options.open_url = [this](const QUrl& url) {
             opened.push_back(url);
             return true;

@@ -13,6 +13,7 @@
 #include "companions/grapher_session.h"
 #include "documents/model_notepad.h"
 #include "model/sheet_relation.h"
+#include "model_window_options.h"
 #include "platform/language.h"
 #include "run/sheet_model.h"
 #include "sheet/constant_track.h"
@@ -134,10 +135,7 @@ class SheetCommandsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ModelWindowOptions options;
-        options.data_folder = fixture.data_folder();
-        options.program_dir = QStringLiteral(TESSARY_PROGRAM_DIR);
-        options.open_url = [](const QUrl&) { return true; };
+        ModelWindowOptions options = testing::window_options(fixture.data_folder());
         options.file_chooser = chooser;
         window = std::make_unique<ModelWindow>(fixture.palettes, notifier, options);
         window->show();
@@ -526,10 +524,7 @@ TEST(GraphChoiceWithGrapher, TwoClickedSlidersReachTheGraphProgram)
         qputenv(name, QByteArray::number(free_port()));
     testing::SheetFixture fixture;
     RecordingNotifier notifier;
-    ModelWindowOptions options;
-    options.data_folder = fixture.data_folder();
-    options.program_dir = QStringLiteral(TESSARY_PROGRAM_DIR);
-    options.open_url = [](const QUrl&) { return true; };
+    ModelWindowOptions options = testing::window_options(fixture.data_folder());
     options.grapher_program = QStringLiteral(TESSARY_PROGRAM_DIR "/grapher");
     auto window = std::make_unique<ModelWindow>(fixture.palettes, notifier, options);
     window->show();
@@ -590,10 +585,7 @@ TEST(Autosave, AChangeIsWrittenToTheRecoveryCopyAndOfferedAtTheNextStart)
 {
     testing::SheetFixture fixture;
     QTemporaryDir recovery;
-    ModelWindowOptions options;
-    options.data_folder = fixture.data_folder();
-    options.program_dir = QStringLiteral(TESSARY_PROGRAM_DIR);
-    options.open_url = [](const QUrl&) { return true; };
+    ModelWindowOptions options = testing::window_options(fixture.data_folder());
     options.recovery_folder = recovery.filePath(QStringLiteral("pupil"));
     options.autosave_delay_ms = 50;
     RecordingNotifier notifier;
@@ -640,10 +632,7 @@ TEST(Autosave, AFullDiskIsShownInTheStatusLineAndTheModelStaysModified)
 {
     testing::SheetFixture fixture;
     QTemporaryDir recovery;
-    ModelWindowOptions options;
-    options.data_folder = fixture.data_folder();
-    options.program_dir = QStringLiteral(TESSARY_PROGRAM_DIR);
-    options.open_url = [](const QUrl&) { return true; };
+    ModelWindowOptions options = testing::window_options(fixture.data_folder());
     options.recovery_folder = recovery.filePath(QStringLiteral("pupil"));
     options.autosave_delay_ms = 30;
     RecordingNotifier notifier;
@@ -694,10 +683,7 @@ namespace {
 
 ModelWindowOptions crash_options(testing::SheetFixture& fixture, const QString& folder)
 {
-    ModelWindowOptions options;
-    options.data_folder = fixture.data_folder();
-    options.program_dir = QStringLiteral(TESSARY_PROGRAM_DIR);
-    options.open_url = [](const QUrl&) { return true; };
+    ModelWindowOptions options = testing::window_options(fixture.data_folder());
     options.recovery_folder = folder;
     options.autosave_delay_ms = 100;
     return options;

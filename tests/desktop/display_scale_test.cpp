@@ -3,6 +3,7 @@
 
 #include "app/display_scale.h"
 #include "app/model_window.h"
+#include "model_window_options.h"
 #include "platform/settings.h"
 #include "sheet/sheet_view.h"
 #include "sheet_fixture.h"
@@ -54,9 +55,7 @@ class DisplayScaleTest : public ::testing::Test {
 protected:
     std::unique_ptr<ModelWindow> open_window()
     {
-        ModelWindowOptions options;
-        options.data_folder = fixture.data_folder();
-        options.program_dir = QStringLiteral(TESSARY_PROGRAM_DIR);
+        ModelWindowOptions options = testing::window_options(fixture.data_folder());
         options.settings_file = settings_dir.filePath(QStringLiteral("tessary.ini"));
         auto window = std::make_unique<ModelWindow>(fixture.palettes, notifier, options);
         window->show();

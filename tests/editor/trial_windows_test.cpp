@@ -15,6 +15,7 @@
 #include "library/entity_library_reader.h"
 #include "library/palettes.h"
 #include "model/slider.h"
+#include "model_window_options.h"
 #include "platform/notifier.h"
 #include "run/sheet_model.h"
 #include "sheet/sheet_scene.h"
@@ -73,9 +74,7 @@ TEST(TrialWindows, TheEditorsGridShowsTheCombinationOfTheSheetObject)
     palettes.load(QStringLiteral(TESSARY_PROGRAM_DIR "/objects"), data);
 
     // The main program's side, on free ports.
-    ModelWindowOptions options;
-    options.data_folder = data;
-    options.program_dir = QStringLiteral(TESSARY_PROGRAM_DIR);
+    ModelWindowOptions options = testing::window_options(data);
     ModelWindow model_window(palettes, notifier, options);
     model_window.resize(1100, 720);
     model_window.show();
