@@ -31,9 +31,28 @@ QString Attribute::value_text(int i) const
     return value_texts->at(i);
 }
 
+namespace {
+
+// The slot i of a per-value table, grown with zeros up to i.
+template <typename T> T& slot(std::vector<T>& table, int i)
+{
+    const auto index = static_cast<std::size_t>(i);
+    if (index >= table.size()) {
+        table.resize(index + 1, T{});
+    }
+    return table[index];
+}
+
+template <typename T> T read_slot(const std::vector<T>& table, int i)
+{
+    return i >= 0 && static_cast<std::size_t>(i) < table.size() ? table[static_cast<std::size_t>(i)] : T{};
+}
+
+} // namespace
+
 double Attribute::probability(int i) const
 {
-    return i >= 0 && i < value_slots ? probabilities[static_cast<std::size_t>(i)] : 0.0;
+    return read_slot(probabilities_, i);
 }
 
 bool Attribute::set_probability(int i, double p)
@@ -41,13 +60,13 @@ bool Attribute::set_probability(int i, double p)
     if (i < 0 || i >= value_slots || !(p >= 0.0 && p <= 1.0)) {
         return false;
     }
-    probabilities[static_cast<std::size_t>(i)] = p;
+    slot(probabilities_, i) = p;
     return true;
 }
 
 std::int32_t Attribute::colour(int i) const
 {
-    return i >= 0 && i < value_slots ? colours[static_cast<std::size_t>(i)] : 0;
+    return read_slot(colours_, i);
 }
 
 bool Attribute::set_colour(int i, std::int32_t c)
@@ -55,7 +74,7 @@ bool Attribute::set_colour(int i, std::int32_t c)
     if (i < 0 || i >= value_slots) {
         return false;
     }
-    colours[static_cast<std::size_t>(i)] = c;
+    slot(colours_, i) = c;
     return true;
 }
 

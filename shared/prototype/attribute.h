@@ -6,7 +6,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -98,10 +97,14 @@ public:
     // The text of an abstract object (type 5); null otherwise.
     QString text;
     std::shared_ptr<QStringList> value_texts;
-    std::array<double, value_slots> probabilities{};
-    std::array<std::int32_t, value_slots> colours{};
     std::shared_ptr<StateTable> states;
     std::shared_ptr<StateTable> aux_list;
+
+private:
+    // Grown only as far as the highest index written: most attributes are
+    // numeric and never hold any, and a model keeps thousands of attributes.
+    std::vector<double> probabilities_;
+    std::vector<std::int32_t> colours_;
 };
 
 // An ordered list that owns its attributes.
