@@ -37,6 +37,26 @@ QString edit_text(const QString& key)
     return text(QStringLiteral("SheetEditing"), key);
 }
 
+// The attach dialogue's line and the candidate's frame lie under the pointer
+// on every move; they are never a target, so hit tests pass through them
+// instead of outlining their pens each time.
+class PointerLine final : public QGraphicsLineItem {
+public:
+    using QGraphicsLineItem::QGraphicsLineItem;
+    QRectF boundingRect() const override
+    {
+        const qreal margin = pen().widthF() / 2 + 1;
+        return QRectF(line().p1(), line().p2()).normalized().adjusted(-margin, -margin, margin, margin);
+    }
+    QPainterPath shape() const override { return {}; }
+};
+
+class PointerFrame final : public QGraphicsRectItem {
+public:
+    using QGraphicsRectItem::QGraphicsRectItem;
+    QPainterPath shape() const override { return {}; }
+};
+
 // The member kinds and the candidates that fit them while the pointer moves;
 // the click itself goes through the model's full rules.
 bool fits_next_member(const SheetRelation& relation, const RelationMember& target)
@@ -189,6 +209,7 @@ void SheetScene::object_added(SheetObject& object)
     addItem(item);
     objects_[&object] = item;
     grow_sheet(item->sceneBoundingRect());
+    fit_index();
     emit model_changed();
 }
 
@@ -220,6 +241,7 @@ void SheetScene::relation_added(SheetRelation& relation)
     lines_.push_back(lines);
     lines_of_[&relation] = lines;
     grow_sheet(item->sceneBoundingRect());
+    fit_index();
     emit model_changed();
 }
 
@@ -396,7 +418,9 @@ void SheetScene::start_attach(SheetRelation* relation, bool placed)
     // The line and label are made once and hidden between dialogues: taking
     // items out of a large scene costs a renumbering of all of them.
     if (!attach_line_) {
-        attach_line_ = addLine(QLineF(), QPen(Qt::black, 1, Qt::DashLine));
+        attach_line_ = new PointerLine();
+        attach_line_->setPen(QPen(Qt::black, 1, Qt::DashLine));
+        addItem(attach_line_);
         attach_line_->setZValue(10);
         role_label_ = addSimpleText(QString());
         role_label_->setZValue(10);
@@ -440,7 +464,10 @@ void SheetScene::update_attach(QPointF at)
     if (attach_line_)
         attach_line_->setLine(QLineF(attach_anchor_, at));
     if (role_label_) {
-        role_label_->setText(attach_role_label());
+        // The label changes only after an attach; setting the same text
+        // would lay it out again on every move.
+        if (const QString label = attach_role_label(); label != role_label_->text())
+            role_label_->setText(label);
         // Beside the line, on the side away from the anchor.
         const qreal x = attach_anchor_.x() >= at.x() ? at.x() - 140 : at.x() + 50;
         const qreal y = at.y() >= attach_anchor_.y() ? at.y() + 30 : at.y() - 30;
@@ -457,7 +484,9 @@ void SheetScene::update_attach(QPointF at)
         static_cast<SliderItem*>(thing)->set_highlighted(true);
     } else {
         if (!highlight_) {
-            highlight_ = addRect(QRectF(), QPen(QColor(200, 0, 0), 2));
+            highlight_ = new PointerFrame();
+            highlight_->setPen(QPen(QColor(200, 0, 0), 2));
+            addItem(highlight_);
             highlight_->setZValue(9);
         }
         highlight_->setRect(thing->sceneBoundingRect().adjusted(-3, -3, 3, 3));

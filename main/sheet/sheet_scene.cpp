@@ -128,6 +128,7 @@ void SheetScene::rebuild()
     if (logic_view())
         lay_out_rules();
     update_scene_rect();
+    fit_index();
 }
 
 void SheetScene::refresh()

@@ -194,6 +194,7 @@ private:
     void close_text_editor(bool keep);
     void sync_selection_flags();
     void grow_sheet(const QRectF& area);
+    void fit_index();
 
     // Sliders by hand: each returns whether it took the event.
     bool slider_press(QPointF at);
@@ -220,6 +221,7 @@ private:
     std::unordered_map<const SheetRelation*, RelationItem*> relations_;
     std::unordered_map<const Slider*, SliderItem*> sliders_;
     std::vector<MemberLinesItem*> lines_;
+    int index_depth_ = 0;
     std::unordered_map<const SheetRelation*, MemberLinesItem*> lines_of_;
 
     QUndoStack* undo_ = nullptr;
