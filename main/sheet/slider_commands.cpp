@@ -87,6 +87,30 @@ void AttributeChoiceCommand::redo()
     scene_->refresh();
 }
 
+SliderLockCommand::SliderLockCommand(SheetScene& scene, Slider& slider)
+    : scene_(&scene)
+    , slider_(&slider)
+    , locked_(slider.is_locked())
+{
+    setText(named(locked_ ? "Lock value" : "Unlock value", attribute_name(slider)));
+}
+
+void SliderLockCommand::undo()
+{
+    slider_->lock(!locked_);
+    scene_->refresh();
+}
+
+void SliderLockCommand::redo()
+{
+    if (first_) {
+        first_ = false;
+        return;
+    }
+    slider_->lock(locked_);
+    scene_->refresh();
+}
+
 ProbabilityCommand::ProbabilityCommand(
     SheetScene& scene, Attribute& attribute, int value_index, double before, double after)
     : scene_(&scene)

@@ -1,7 +1,7 @@
 #pragma once
 // The undo steps of sliders set by hand: a value (one step per drag, the
 // moves of one drag merge), an attribute shown or removed by the choice
-// list, and a probability typed into an EVENTUAL slider's box.
+// list, a probability typed into an EVENTUAL slider's box, and the lock.
 
 #include "run/slider_edits.h"
 
@@ -45,6 +45,21 @@ public:
 private:
     SheetScene* scene_;
     std::unique_ptr<AttributeChoice> choice_;
+    bool first_ = true;
+};
+
+// A numeric slider locked or unlocked by its lock icon. The slider is
+// already in its new state when the step is pushed.
+class SliderLockCommand final : public QUndoCommand {
+public:
+    SliderLockCommand(SheetScene& scene, Slider& slider);
+    void undo() override;
+    void redo() override;
+
+private:
+    SheetScene* scene_;
+    Slider* slider_;
+    bool locked_;
     bool first_ = true;
 };
 

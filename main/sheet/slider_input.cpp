@@ -134,6 +134,7 @@ bool SheetScene::slider_press(QPointF at)
         ++slider_gesture_;
         break;
     case SliderList::Action::ToggleLock:
+        undo_->push(new SliderLockCommand(*this, *hit.slider));
         emit model_changed();
         break;
     case SliderList::Action::PressButton:

@@ -1188,5 +1188,61 @@ TEST_F(SheetCommandsTest, ExportWritesACopyUnderAnyNewNameAndAnUnwritableFolderI
     EXPECT_EQ(model().objects().count(), 2);
 }
 
+TEST_F(SheetCommandsTest, LockingASliderIsAnUndoStepThatFollowsTheSavedState)
+{
+    Slider* speed = fixture.place(model(), QStringLiteral("Physics"), QStringLiteral("Car.mof"), 100, 100);
+    ASSERT_NE(speed, nullptr);
+    window->scene().rebuild();
+    const Attribute& a = *speed->attribute();
+    QTemporaryDir dir;
+    ASSERT_TRUE(window->save_to(dir.filePath(QStringLiteral("locks.mdl"))));
+    ASSERT_FALSE(window->modified());
+    QUndoStack& stack = window->scene().undo_stack();
+    QAction* undo = window->action(QStringLiteral("undo"));
+    const auto click_lock = [&] {
+        SliderItem* item = window->scene().item_of(speed);
+        ASSERT_NE(item, nullptr);
+        const QPoint lock = window->view().mapFromScene(item->mapToScene(QPointF(6, 12)));
+        QTest::mouseClick(window->view().viewport(), Qt::LeftButton, {}, lock);
+    };
+    // Locked and unlocked as the pupil sees it and as the file keeps it.
+    const auto expect_locked = [&](bool locked, bool modified) {
+        EXPECT_EQ(speed->is_locked(), locked);
+        EXPECT_EQ(a.locked != 0, locked);
+        EXPECT_EQ(window->modified(), modified);
+    };
+
+    click_lock();
+    expect_locked(true, true);
+    EXPECT_EQ(stack.count(), 1);
+    EXPECT_TRUE(undo->text().contains(a.name)) << undo->text().toStdString();
+    click_lock();
+    expect_locked(false, true);
+    EXPECT_EQ(stack.count(), 2);
+
+    undo_by_key(*window);
+    expect_locked(true, true);
+    undo_by_key(*window);
+    expect_locked(false, false);
+    // A locked thumb stays put after a redo as after the click.
+    redo_by_key(*window);
+    expect_locked(true, true);
+    const int position = speed->position();
+    const QPoint thumb = window->view().mapFromScene(
+        window->scene().item_of(speed)->mapToScene(QPointF(Slider::track_left + position + 4, 12)));
+    QTest::mousePress(window->view().viewport(), Qt::LeftButton, {}, thumb);
+    QTest::mouseMove(window->view().viewport(), thumb + QPoint(30, 0));
+    QTest::mouseRelease(window->view().viewport(), Qt::LeftButton, {}, thumb + QPoint(30, 0));
+    EXPECT_EQ(speed->position(), position);
+    EXPECT_EQ(stack.count(), 2) << "the redo is kept and no drag was added";
+
+    // Saved while locked: the unlocked state before it is now a change.
+    ASSERT_TRUE(window->save_to(dir.filePath(QStringLiteral("locked.mdl"))));
+    expect_locked(true, false);
+    undo_by_key(*window);
+    expect_locked(false, true);
+    redo_by_key(*window);
+    expect_locked(true, false);
+}
 } // namespace
 } // namespace tessary

@@ -161,7 +161,7 @@ TEST_F(SliderInputTest, TheLockIconStopsDragsUntilClickedAgain)
     move(thumb(speed) + QPoint(30, 0));
     release(thumb(speed) + QPoint(30, 0));
     EXPECT_EQ(speed->position(), start);
-    EXPECT_EQ(scene.undo_stack().count(), 0);
+    EXPECT_EQ(scene.undo_stack().count(), 1); // the lock, and no drag
     // The side button does nothing on a locked slider.
     QTest::mouseClick(viewport(), Qt::LeftButton, Qt::NoModifier, on(speed, Slider::width + 8, 12));
     EXPECT_EQ(scene.choice_list(), nullptr);
