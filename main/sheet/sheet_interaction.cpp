@@ -57,6 +57,13 @@ public:
     QPainterPath shape() const override { return {}; }
 };
 
+// Whether the pointer of a mouse event lies inside the view that sent it.
+bool over_its_view(const QGraphicsSceneMouseEvent& event)
+{
+    const QWidget* viewport = event.widget();
+    return !viewport || viewport->rect().contains(viewport->mapFromGlobal(event.screenPos()));
+}
+
 // The member kinds and the candidates that fit them while the pointer moves;
 // the click itself goes through the model's full rules.
 bool fits_next_member(const SheetRelation& relation, const RelationMember& target)
@@ -824,7 +831,9 @@ void SheetScene::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
     if (slider_release())
         return;
     if (pressed_) {
-        end_move(dragging_);
+        // Let go outside the sheet's window, a drag drops nothing: the
+        // selection goes back to where it was.
+        end_move(dragging_ && over_its_view(*event));
         return;
     }
     QGraphicsScene::mouseReleaseEvent(event);

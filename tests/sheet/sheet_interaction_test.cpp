@@ -416,6 +416,39 @@ TEST_F(SheetInteractionTest, SelectingMovingAndDeletingWithTheMouse)
     EXPECT_EQ(model.relations().count(), 0);
 }
 
+TEST_F(SheetInteractionTest, ADragLetGoOutsideTheSheetPutsTheSelectionBack)
+{
+    ASSERT_NE(drop_entity(QStringLiteral("Car.mof"), QPointF(200, 200)), nullptr);
+    SheetObject* car = model.objects().get(0);
+    ObjectItem* item = scene.item_of(car);
+    ASSERT_NE(item, nullptr);
+    const int steps = scene.undo_stack().count();
+    const QString before = describe(model);
+    const QPointF drawn_at = item->pos();
+    const QPoint start = at(item->picture_rect().center());
+
+    // Past each edge of the view; the view keeps the pointer while the button is held.
+    for (const QPoint outside : {QPoint(-30, start.y()), QPoint(start.x(), -30),
+             QPoint(viewport()->width() + 30, start.y()), QPoint(start.x(), viewport()->height() + 30)}) {
+        SCOPED_TRACE(QStringLiteral("%1,%2").arg(outside.x()).arg(outside.y()).toStdString());
+        QTest::mousePress(viewport(), Qt::LeftButton, Qt::NoModifier, start);
+        QTest::mouseMove(viewport(), start + QPoint(20, 20));
+        EXPECT_NE(describe(model), before) << "the drag moves the car";
+        QTest::mouseMove(viewport(), outside);
+        QTest::mouseRelease(viewport(), Qt::LeftButton, Qt::NoModifier, outside);
+        EXPECT_EQ(describe(model), before);
+        EXPECT_EQ(item->pos(), drawn_at);
+        EXPECT_EQ(scene.undo_stack().count(), steps);
+    }
+
+    // Inside the view the same drag is kept, as one step.
+    QTest::mousePress(viewport(), Qt::LeftButton, Qt::NoModifier, start);
+    QTest::mouseMove(viewport(), start + QPoint(50, 40));
+    QTest::mouseRelease(viewport(), Qt::LeftButton, Qt::NoModifier, start + QPoint(50, 40));
+    EXPECT_NE(describe(model), before);
+    EXPECT_EQ(scene.undo_stack().count(), steps + 1);
+}
+
 TEST_F(SheetInteractionTest, TheMoveModeMovesTheSelectionWithTheNextPress)
 {
     drop_entity(QStringLiteral("Car.mof"), QPointF(120, 120));
