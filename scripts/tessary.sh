@@ -4,6 +4,7 @@
 #   bash scripts/tessary.sh test         install what is missing, build, run all tests, check the package
 #   bash scripts/tessary.sh checks       the layer table and the code layout
 #   bash scripts/tessary.sh sanitizers   the same tests built with ASan and UBSan
+#   bash scripts/tessary.sh tsan         the tests of the threaded parts built with ThreadSanitizer
 # Safe to re-run: nothing is installed twice and builds are incremental.
 set -euo pipefail
 
@@ -73,8 +74,35 @@ case "${1:-}" in
     UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1} \
       ctest --preset sanitizers
     ;;
+  tsan)
+    # Only the tests of code that runs threads of its own: the log ring and
+    # language files, the companion links and their workers, grapher's
+    # dispatcher (and grapher itself, started by its link tests), the
+    # editor's report sender. The editor's thumbnails run in a QThreadPool,
+    # whose hand-over the checker cannot see in a Qt built without it. Tests
+    # that start a program through QProcess in this process are left out:
+    # the checker loses track of the main thread after such a start.
+    threaded=(platform_tests companion_tests editor_core_tests grapher_dispatcher_tests grapher_link_tests)
+    declare -A filter=(
+      [companion_tests]='-CompanionEnvironmentTest.*:*StartsTheEditor*:RealGrapher.*:GraphLinkEndToEnd.*'
+    )
+    install_missing
+    cmake --preset tsan >/dev/null
+    cmake --build --preset tsan --target "${threaded[@]}"
+    failed=()
+    for t in "${threaded[@]}"; do
+      echo "== $t"
+      QT_QPA_PLATFORM=offscreen \
+      TSAN_OPTIONS=${TSAN_OPTIONS:-suppressions=$root/.ci/tsan.supp:second_deadlock_stack=1:die_after_fork=0:print_suppressions=0} \
+        timeout 900 "$root/build/tsan/tests/$t" --gtest_brief=1 --gtest_filter="${filter[$t]:-*}" || failed+=("$t")
+    done
+    if [ ${#failed[@]} -gt 0 ]; then
+      echo "ThreadSanitizer run failed: ${failed[*]}" >&2
+      exit 1
+    fi
+    ;;
   *)
-    echo "usage: bash scripts/tessary.sh start|test|checks|sanitizers" >&2
+    echo "usage: bash scripts/tessary.sh start|test|checks|sanitizers|tsan" >&2
     exit 2
     ;;
 esac

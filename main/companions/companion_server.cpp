@@ -117,6 +117,64 @@ CompanionParse parse_companion_message(std::string_view data)
     }
 }
 
+CompanionReader::CompanionReader(const QByteArray& token, std::size_t max_buffered)
+    : greeting_(token.toStdString())
+    , max_buffered_(max_buffered)
+{
+}
+
+std::size_t CompanionReader::room() const
+{
+    const std::size_t held = buffered();
+    return held < max_buffered_ ? max_buffered_ - held : 0;
+}
+
+std::size_t CompanionReader::drop_buffer()
+{
+    const std::size_t dropped = buffered();
+    buffer_.clear();
+    return dropped;
+}
+
+void CompanionReader::append(const QByteArray& block)
+{
+    buffer_ += block;
+}
+
+bool CompanionReader::token_accepted() const
+{
+    return greeting_.state() == grapher::wire::GreetingReader::State::accepted;
+}
+
+CompanionReader::Step CompanionReader::next()
+{
+    using Kind = Step::Kind;
+    if (!token_accepted()) {
+        const std::size_t used
+            = greeting_.feed(std::string_view(buffer_.constData(), static_cast<std::size_t>(buffer_.size())));
+        buffer_.remove(0, static_cast<qsizetype>(used));
+        if (greeting_.state() == grapher::wire::GreetingReader::State::refused)
+            return {Kind::TokenRefused, std::nullopt, 0};
+        if (!token_accepted())
+            return {};
+    }
+    const std::string_view data(buffer_.constData(), static_cast<std::size_t>(buffer_.size()));
+    CompanionParse parsed = parse_companion_message(data);
+    switch (parsed.status) {
+    case CompanionParse::Status::NeedMore:
+        return {};
+    case CompanionParse::Status::Unknown:
+        // No length to go by: what is buffered cannot be split into
+        // messages, so it is dropped, and reading goes on.
+        buffer_.clear();
+        return {Kind::Unsplittable, std::nullopt, data.size()};
+    case CompanionParse::Status::Complete:
+        break;
+    }
+    buffer_.remove(0, static_cast<qsizetype>(parsed.used));
+    return {Kind::Message, std::move(parsed.message), 0};
+}
+
 QByteArray make_companion_token()
 {
     std::array<quint32, 4> words{};
@@ -126,9 +184,12 @@ QByteArray make_companion_token()
 }
 
 struct CompanionServer::Connection {
+    Connection(const QByteArray& token, std::size_t max_buffered)
+        : reader(token, max_buffered)
+    {
+    }
     int slot = 0;
-    std::optional<grapher::wire::GreetingReader> greeting;
-    QByteArray buffer;
+    CompanionReader reader;
     std::unique_ptr<QTimer> idle;
 };
 
@@ -218,9 +279,8 @@ void CompanionServer::on_new_connection()
         while (std::any_of(
             connections_.begin(), connections_.end(), [slot](const auto& entry) { return entry.second->slot == slot; }))
             ++slot;
-        auto connection = std::make_unique<Connection>();
+        auto connection = std::make_unique<Connection>(options_.token, options_.max_buffered);
         connection->slot = slot;
-        connection->greeting.emplace(options_.token.toStdString());
         connection->idle = std::make_unique<QTimer>();
         connection->idle->setSingleShot(true);
         connection->idle->setInterval(options_.idle_timeout_ms);
@@ -265,54 +325,40 @@ void CompanionServer::on_ready_read(QTcpSocket* socket)
         return;
     Connection& connection = *found->second;
     while (socket->bytesAvailable() > 0) {
-        const auto room = static_cast<qint64>(options_.max_buffered) - connection.buffer.size();
-        if (room <= 0) {
+        const std::size_t room = connection.reader.room();
+        if (room == 0) {
             // Cannot happen with the message sizes we know; never grow.
-            counters_.ignored_bytes += static_cast<std::size_t>(connection.buffer.size());
-            connection.buffer.clear();
+            counters_.ignored_bytes += connection.reader.drop_buffer();
             continue;
         }
-        const QByteArray block = socket->read(room);
+        const QByteArray block = socket->read(static_cast<qint64>(room));
         if (block.isEmpty())
             break;
         counters_.received_bytes += static_cast<std::size_t>(block.size());
         // Every read would crowd the log out; the status list keeps them.
         add_status(QStringLiteral("FD_READ(%1)").arg(connection.slot), false);
-        connection.buffer += block;
+        connection.reader.append(block);
 
-        if (connection.greeting->state() != grapher::wire::GreetingReader::State::accepted) {
-            const std::size_t used = connection.greeting->feed(
-                std::string_view(connection.buffer.constData(), static_cast<std::size_t>(connection.buffer.size())));
-            connection.buffer.remove(0, static_cast<qsizetype>(used));
-            if (connection.greeting->state() == grapher::wire::GreetingReader::State::refused) {
+        for (;;) {
+            CompanionReader::Step step = connection.reader.next();
+            if (step.kind == CompanionReader::Step::Kind::TokenRefused) {
                 ++counters_.refused_token;
                 add_status(QStringLiteral("(%1) token refused").arg(connection.slot));
                 close_connection(socket);
                 return;
             }
-            if (connection.greeting->state() == grapher::wire::GreetingReader::State::waiting)
-                continue;
-        }
-        // A companion that proved the token may stay connected while quiet;
-        // the time limit is only for peers that have not.
-        connection.idle->stop();
-
-        for (;;) {
-            const std::string_view data(
-                connection.buffer.constData(), static_cast<std::size_t>(connection.buffer.size()));
-            const CompanionParse parsed = parse_companion_message(data);
-            if (parsed.status == CompanionParse::Status::NeedMore)
+            // A companion that proved the token may stay connected while
+            // quiet; the time limit is only for peers that have not.
+            if (connection.reader.token_accepted())
+                connection.idle->stop();
+            if (step.kind == CompanionReader::Step::Kind::NeedMore)
                 break;
-            if (parsed.status == CompanionParse::Status::Unknown) {
-                // No length to go by: what is buffered cannot be split into
-                // messages, so it is dropped, and reading goes on.
-                counters_.ignored_bytes += data.size();
-                add_status(QStringLiteral("(%1) %2 bytes not acted upon").arg(connection.slot).arg(data.size()));
-                connection.buffer.clear();
+            if (step.kind == CompanionReader::Step::Kind::Unsplittable) {
+                counters_.ignored_bytes += step.dropped;
+                add_status(QStringLiteral("(%1) %2 bytes not acted upon").arg(connection.slot).arg(step.dropped));
                 break;
             }
-            connection.buffer.remove(0, static_cast<qsizetype>(parsed.used));
-            dispatch(*parsed.message);
+            dispatch(*step.message);
             // A handler may have ended this server's connections.
             if (!connections_.count(socket))
                 return;

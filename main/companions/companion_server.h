@@ -6,6 +6,8 @@
 // its kind and its lengths, so several messages on one connection are all
 // read, and nothing a peer sends can make a read unbounded.
 
+#include "wire/wire.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QStringList>
@@ -42,6 +44,38 @@ struct CompanionParse {
 
 // Finds the first message in `data` by its first bytes and lengths.
 CompanionParse parse_companion_message(std::string_view data);
+
+// The reading side of one connection: the token line first, then messages
+// split by their kind and lengths. Append what the socket gives (at most
+// room() bytes), then take steps until one says more bytes are needed.
+class CompanionReader {
+public:
+    struct Step {
+        enum class Kind { NeedMore, TokenRefused, Message, Unsplittable };
+        Kind kind = Kind::NeedMore;
+        std::optional<CompanionMessage> message; // Message
+        std::size_t dropped = 0; // Unsplittable: buffered bytes with no length to go by
+    };
+
+    CompanionReader(const QByteArray& token, std::size_t max_buffered);
+
+    // Bytes the buffer still takes; 0 when it is full.
+    std::size_t room() const;
+    std::size_t buffered() const { return static_cast<std::size_t>(buffer_.size()); }
+    // Empties a full buffer (no message we know is that long); returns the
+    // bytes dropped.
+    std::size_t drop_buffer();
+    void append(const QByteArray& block);
+    // The next thing the buffered bytes say. After TokenRefused the
+    // connection is to be closed.
+    Step next();
+    bool token_accepted() const;
+
+private:
+    grapher::wire::GreetingReader greeting_;
+    QByteArray buffer_;
+    std::size_t max_buffered_;
+};
 
 // The reactions to the graph program's reports (the graph records).
 class GraphReportHandler {

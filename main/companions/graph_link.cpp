@@ -9,6 +9,8 @@
 #include <chrono>
 #include <cstdlib>
 
+#include <pthread.h>
+
 namespace tessary {
 
 namespace {
@@ -43,9 +45,11 @@ std::int64_t now_ms()
 CompanionLink::CompanionLink(Options options)
     : options_(std::move(options))
 {
-    worker_.reset(QThread::create([this] { run(); }));
-    worker_->setObjectName(QStringLiteral("link-") + options_.name);
-    worker_->start();
+    worker_ = std::thread([this] {
+        // The name shows in debuggers and the race checker's reports (15 bytes at most).
+        pthread_setname_np(pthread_self(), ("link-" + options_.name.toStdString()).substr(0, 15).c_str());
+        run();
+    });
 }
 
 CompanionLink::~CompanionLink()
@@ -55,7 +59,7 @@ CompanionLink::~CompanionLink()
         stopping_ = true;
     }
     wake_.notify_all();
-    worker_->wait();
+    worker_.join();
 }
 
 void CompanionLink::send(QByteArray message)
@@ -191,7 +195,7 @@ bool CompanionLink::ensure_connected(QTcpSocket& socket, std::int64_t& last_fail
             if (stopping_ || grace.hasExpired())
                 break;
         }
-        QThread::msleep(100);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     if (!connected) {
         trace(2, 0, "FAILURE WHILE CONNECT SOCKET ");

@@ -11,7 +11,6 @@
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
-#include <QThread>
 
 #include <condition_variable>
 #include <cstddef>
@@ -19,6 +18,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 class QTcpSocket;
@@ -96,7 +96,9 @@ private:
     bool busy_ = false;
     bool stopping_ = false;
     Counters counters_;
-    std::unique_ptr<QThread> worker_;
+    // A plain thread rather than a QThread: its join is a point the race
+    // checker sees, and the worker needs no event loop.
+    std::thread worker_;
 };
 
 // Ports and token that the companions find in their environment.

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace tessary {
@@ -125,6 +126,62 @@ TEST(CompanionParseTest, RandomBytesNeverReadPastTheEnd)
             ASSERT_LE(parsed.used, static_cast<std::size_t>(bytes.size()));
         }
     }
+}
+
+// What the reader makes of `stream` handed over in pieces of `piece` bytes:
+// one line per message or event, "refused" ending the connection.
+QStringList read_in_pieces(const QByteArray& stream, qsizetype piece)
+{
+    CompanionReader reader(token, 64);
+    QStringList seen;
+    for (qsizetype at = 0; at < stream.size();) {
+        if (reader.room() == 0)
+            seen << QStringLiteral("full %1").arg(reader.drop_buffer());
+        const qsizetype take = std::min({piece, stream.size() - at, static_cast<qsizetype>(reader.room())});
+        reader.append(stream.mid(at, take));
+        at += take;
+        for (;;) {
+            const CompanionReader::Step step = reader.next();
+            using Kind = CompanionReader::Step::Kind;
+            if (step.kind == Kind::NeedMore)
+                break;
+            if (step.kind == Kind::TokenRefused)
+                return seen << QStringLiteral("refused");
+            if (step.kind == Kind::Unsplittable) {
+                seen << QStringLiteral("dropped %1").arg(step.dropped);
+                break;
+            }
+            seen << QStringLiteral("%1 %2 %3 %4")
+                        .arg(static_cast<int>(step.message->kind))
+                        .arg(step.message->value)
+                        .arg(step.message->editor_code)
+                        .arg(QString::fromLatin1(step.message->payload.toHex()));
+        }
+    }
+    return seen;
+}
+
+// The server's reader gives the same messages however a socket cuts the
+// bytes: the token line and the messages across any boundary, unknown bytes
+// dropped up to the end of what has arrived.
+TEST(CompanionReaderTest, MessagesDoNotDependOnHowTheBytesAreCut)
+{
+    const QByteArray messages = QByteArray("\x02\x04\x03", 3) + QByteArray("\x01\x04\x03lib", 6)
+        + QByteArray("\x02\x05\x78\x56\x34\x12", 6) + QByteArray("\x01\x03", 2);
+    const QStringList expected{QStringLiteral("0 3 0 "), QStringLiteral("2 0 4 6c6962"),
+        QStringLiteral("1 305419896 0 "), QStringLiteral("2 0 3 ")};
+    for (qsizetype piece = 1; piece <= 80; ++piece) {
+        SCOPED_TRACE(piece);
+        EXPECT_EQ(read_in_pieces(token + '\n' + messages, piece), expected);
+        EXPECT_EQ(read_in_pieces("wrong\n" + messages, piece), QStringList{QStringLiteral("refused")});
+        EXPECT_EQ(read_in_pieces(token.left(8) + '\n', piece), QStringList{QStringLiteral("refused")});
+    }
+    // An unknown kind drops what has arrived with it; the next piece starts afresh.
+    // The token line is three pieces of 11 bytes.
+    EXPECT_EQ(read_in_pieces(token + '\n' + QByteArray(11, '\x07') + QByteArray("\x02\x04\x09", 3), 11),
+        (QStringList{QStringLiteral("dropped 11"), QStringLiteral("0 9 0 ")}));
+    // No token line ever ends within the buffer: the peer is refused, not kept.
+    EXPECT_EQ(read_in_pieces(QByteArray(300, 'a'), 16), QStringList{QStringLiteral("refused")});
 }
 
 TEST_F(CompanionServerTest, ListensOnLoopbackOnly)

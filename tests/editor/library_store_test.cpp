@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
+#include <sys/resource.h>
+
 namespace formwright {
 namespace {
 
@@ -23,6 +27,30 @@ QByteArray read(const QString& path)
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
+
+// Files may not grow past `bytes` while it lives, as on a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+        : old_handler_(std::signal(SIGXFSZ, SIG_IGN))
+    {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        rlimit limited = saved_;
+        limited.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, old_handler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    void (*old_handler_)(int);
+    rlimit saved_{};
+};
 
 class LibraryStoreTest : public ::testing::Test {
 protected:
@@ -146,15 +174,30 @@ TEST_F(LibraryStoreTest, RefusesNamesThatLeaveActiveLibraries)
         *store.entity_path(QStringLiteral("cars"), QStringLiteral("van")), root + QStringLiteral("/cars/van.mof"));
 }
 
+// The disk fills during the copy: first the entity file itself, then a
+// picture of its images folder after the file went through. A file size
+// limit binds the superuser too, unlike permissions.
 TEST_F(LibraryStoreTest, AFailedCopyKeepsTheSourceOfAMove)
 {
-    QFile::setPermissions(root + QStringLiteral("/boats"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    if (write(root + QStringLiteral("/boats/probe"), "x"))
-        GTEST_SKIP() << "running with rights that ignore read-only folders";
-    EXPECT_FALSE(store.move_entity(QStringLiteral("cars"), QStringLiteral("truck.mof"), QStringLiteral("boats")).ok());
-    EXPECT_EQ(read(root + QStringLiteral("/cars/truck.mof")), "truck");
-    QFile::setPermissions(
-        root + QStringLiteral("/boats"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/cars/images_truck")));
+    ASSERT_TRUE(write(root + QStringLiteral("/cars/images_truck/truck.bmp"), QByteArray(64, 'p')));
+    const struct {
+        rlim_t limit;
+        bool file_copied;
+    } cases[] = {{1, false}, {16, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.limit);
+        tessary::Status moved;
+        {
+            const FileSizeLimit limit(c.limit);
+            moved = store.move_entity(QStringLiteral("cars"), QStringLiteral("truck.mof"), QStringLiteral("boats"));
+        }
+        EXPECT_FALSE(moved.ok());
+        EXPECT_EQ(read(root + QStringLiteral("/cars/truck.mof")), "truck");
+        EXPECT_EQ(read(root + QStringLiteral("/cars/images_truck/truck.bmp")), QByteArray(64, 'p'));
+        EXPECT_EQ(QFileInfo::exists(root + QStringLiteral("/boats/truck.mof")), c.file_copied);
+        EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("/boats/images_truck/truck.bmp")));
+    }
 }
 
 TEST_F(LibraryStoreTest, AVanishedLibraryIsReported)

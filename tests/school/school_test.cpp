@@ -15,8 +15,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 namespace tessary {
 namespace {
 
@@ -164,16 +162,21 @@ TEST_F(SchoolTest, PasswordsAreSetCheckedAndBrokenOnesRefused)
     EXPECT_FALSE(school.check_password(QStringLiteral("teacher"), QStringLiteral("xyz")));
 }
 
+// A data folder in which no folder can be made, not even by the superuser
+// (who writes into folders without write permission): the register is
+// still written, and the folders that could not be made are reported.
 TEST_F(SchoolTest, ReadOnlyDataFolderIsReportedNotFatal)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "the superuser writes into read-only folders";
-    School school(settings(), root(), notifier);
-    ASSERT_TRUE(QFile::setPermissions(root(), QFile::ReadOwner | QFile::ExeOwner));
-    EXPECT_TRUE(school.create_first_school({}).ok());
-    EXPECT_FALSE(notifier.messages.empty());
+    const QString unwritable = QStringLiteral("/proc/self/fdinfo");
+    ASSERT_TRUE(QFileInfo(unwritable).isDir());
+    School school(settings(), unwritable, notifier);
+    EXPECT_TRUE(school.create_first_school(examples()).ok());
+    ASSERT_EQ(notifier.messages.size(), 1u);
+    const QString message = notifier.messages[0].text;
+    EXPECT_TRUE(message.contains(QStringLiteral("FoldersNotMade"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("/fdinfo/teachers"))) << message.toStdString();
     EXPECT_EQ(school.reg().classes().size(), 2u);
-    QFile::setPermissions(root(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(SchoolRegister::read(IniFile::load(settings())).classes().size(), 2u);
 }
 
 TEST_F(SchoolTest, AHeldLockRefusesTheChangeWithAMessage)
