@@ -4,7 +4,9 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cassert>
+#include <limits>
 
 namespace tessary {
 
@@ -23,11 +25,27 @@ Expected<QByteArray> read_whole_file(const QString& path, qint64 max_bytes)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return Status::error(ErrorCode::ReadFailed, file.errorString());
-    // Read one byte past the cap in case the file grew since it was measured.
-    QByteArray bytes = file.read(max_bytes + 1);
-    if (file.error() != QFileDevice::NoError)
-        return Status::error(ErrorCode::ReadFailed, file.errorString());
-    if (bytes.size() > max_bytes)
+    // The buffer starts at the measured size and grows only if the file grew
+    // since; reading one byte past the cap tells a file that outgrew it.
+    // (Asking QFile for the cap at once would reserve the whole cap.)
+    const qint64 past_cap = max_bytes < std::numeric_limits<qsizetype>::max() ? max_bytes + 1 : max_bytes;
+    QByteArray bytes(static_cast<qsizetype>(std::min(info.size() + 1, past_cap)), Qt::Uninitialized);
+    qint64 filled = 0;
+    for (;;) {
+        if (filled == bytes.size()) {
+            if (filled >= past_cap)
+                break;
+            bytes.resize(static_cast<qsizetype>(std::min(past_cap, std::max<qint64>(2 * filled, 4096))));
+        }
+        const qint64 got = file.read(bytes.data() + filled, bytes.size() - filled);
+        if (got < 0)
+            return Status::error(ErrorCode::ReadFailed, file.errorString());
+        if (got == 0)
+            break;
+        filled += got;
+    }
+    bytes.truncate(static_cast<qsizetype>(filled));
+    if (filled > max_bytes)
         return too_large();
     return bytes;
 }

@@ -124,6 +124,8 @@ TEST_F(AtomicFileTest, AWholeFileIsReadUpToItsCap)
 {
     put(QStringLiteral("four"), "1234");
     put(QStringLiteral("empty"), {});
+    const QByteArray big(100000, 'x');
+    put(QStringLiteral("big"), big);
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder")));
     struct Case {
         const char* name;
@@ -135,6 +137,8 @@ TEST_F(AtomicFileTest, AWholeFileIsReadUpToItsCap)
         {"four", 4, ErrorCode::None, "1234"},
         {"four", 3, ErrorCode::TooLarge, {}},
         {"empty", 0, ErrorCode::None, {}},
+        {"big", 100000, ErrorCode::None, big},
+        {"big", 99999, ErrorCode::TooLarge, {}},
         {"missing", 10, ErrorCode::NotFound, {}},
         {"folder", 10, ErrorCode::ReadFailed, {}},
     };
@@ -147,6 +151,19 @@ TEST_F(AtomicFileTest, AWholeFileIsReadUpToItsCap)
         }
     }
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("missing"))));
+}
+
+// A file that holds more than its measured size (here a kernel file that
+// measures 0 bytes) is read to its end, and still refused beyond the cap.
+TEST_F(AtomicFileTest, AFileLargerThanMeasuredIsReadToItsEndWithinTheCap)
+{
+    const QString status = QStringLiteral("/proc/self/status");
+    ASSERT_EQ(QFileInfo(status).size(), 0);
+    const Expected<QByteArray> whole = read_whole_file(status, 1 << 20);
+    ASSERT_TRUE(whole) << whole.status().message().toStdString();
+    EXPECT_TRUE(whole->startsWith("Name:"));
+    EXPECT_TRUE(whole->contains("\nPid:"));
+    EXPECT_EQ(read_whole_file(status, 16).status().code(), ErrorCode::TooLarge);
 }
 
 } // namespace
