@@ -4,6 +4,7 @@
 #include "model/slider.h"
 #include "platform/language.h"
 #include "run/sheet_model.h"
+#include "sheet/level_of_detail.h"
 #include "sheet/sheet_commands.h"
 #include "sheet/sheet_items.h"
 #include "sheet/sheet_scene.h"
@@ -82,13 +83,21 @@ void ConstantTrackItem::sync()
     update();
 }
 
-void ConstantTrackItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
+void ConstantTrackItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget*)
 {
     const ConstantControl* control = relation_->constant_control();
     if (control == nullptr || sheet_->view() != SheetScene::View::Normal)
         return;
     QPainter& p = *painter;
     const QRectF area = this->area();
+    const QColor thumb_colour = control->bound_slider() != nullptr ? QColor(150, 150, 150) : QColor(200, 40, 40);
+    if (overview(p, option)) {
+        // A rounded thumb is a path to fill: far out, flat fills look the same.
+        p.fillRect(area, QColor(240, 240, 240));
+        const qreal x = area.left() + thumb_centre(control->position());
+        p.fillRect(QRectF(x - 3.5, area.top() + 2, 7, area.height() - 6), thumb_colour);
+        return;
+    }
     p.setPen(QPen(QColor(120, 120, 120), 1));
     p.setBrush(QColor(240, 240, 240));
     p.drawRect(area.adjusted(0.5, 0.5, -0.5, -0.5));
@@ -103,7 +112,7 @@ void ConstantTrackItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*
     const qreal x = area.left() + thumb_centre(control->position());
     const QRectF thumb(x - 3.5, area.top() + 2, 7, area.height() - 6);
     p.setPen(QPen(QColor(60, 20, 20), 1));
-    p.setBrush(control->bound_slider() != nullptr ? QColor(150, 150, 150) : QColor(200, 40, 40));
+    p.setBrush(thumb_colour);
     p.drawRoundedRect(thumb, 1.5, 1.5);
 }
 

@@ -14,6 +14,10 @@ constexpr qsizetype cache_bytes = 48 * 1024 * 1024;
 // Beyond this a picture is drawn directly: caching it would cost more
 // memory than it saves time.
 constexpr int largest_cached_side = 2048;
+// An item keeps its own copy only of pictures this small: thousands of them
+// share a zoomed-out screen, and the copy must not hold large pictures
+// beyond the shared cache's budget.
+constexpr qsizetype largest_memo_bytes = 16 * 1024;
 
 struct Key {
     qint64 picture;
@@ -74,24 +78,61 @@ QImage scaled_picture(const QImage& picture, QSize size)
     return scaled;
 }
 
-void draw_scaled_picture(QPainter& painter, const QRectF& area, const QImage& picture)
+namespace {
+
+// The device pixels `area` covers when the painter only moves and scales
+// and the picture is small enough to cache; an empty rectangle otherwise.
+QRect cached_target(const QPainter& painter, const QRectF& area, const QImage& picture)
 {
-    const QTransform transform = painter.worldTransform();
-    if (picture.isNull() || transform.type() > QTransform::TxScale || transform.m11() <= 0 || transform.m22() <= 0) {
-        painter.drawImage(area, picture);
-        return;
-    }
+    const QTransform& transform = painter.worldTransform();
+    if (picture.isNull() || transform.type() > QTransform::TxScale || transform.m11() <= 0 || transform.m22() <= 0)
+        return {};
     const QRectF device = transform.mapRect(area);
     const QRect target(QPoint(qRound(device.left()), qRound(device.top())),
         QPoint(qRound(device.right()), qRound(device.bottom())) - QPoint(1, 1));
-    if (target.isEmpty() || target.width() > largest_cached_side || target.height() > largest_cached_side) {
-        painter.drawImage(area, picture);
-        return;
-    }
-    const QImage scaled = scaled_picture(picture, target.size());
+    if (target.isEmpty() || target.width() > largest_cached_side || target.height() > largest_cached_side)
+        return {};
+    return target;
+}
+
+void put(QPainter& painter, const QRect& target, const QImage& scaled)
+{
+    const QTransform transform = painter.worldTransform();
     painter.setWorldTransform(QTransform());
     painter.drawImage(target.topLeft(), scaled);
     painter.setWorldTransform(transform);
+}
+
+} // namespace
+
+void draw_scaled_picture(QPainter& painter, const QRectF& area, const QImage& picture)
+{
+    const QRect target = cached_target(painter, area, picture);
+    if (target.isEmpty()) {
+        painter.drawImage(area, picture);
+        return;
+    }
+    put(painter, target, scaled_picture(picture, target.size()));
+}
+
+void PictureMemo::draw(QPainter& painter, const QRectF& area, const QImage& picture)
+{
+    const QRect target = cached_target(painter, area, picture);
+    if (target.isEmpty()) {
+        painter.drawImage(area, picture);
+        return;
+    }
+    const qint64 key = picture.cacheKey();
+    if (key != key_ || scaled_.size() != target.size()) {
+        QImage scaled = scaled_picture(picture, target.size());
+        key_ = key;
+        scaled_ = scaled.sizeInBytes() <= largest_memo_bytes ? scaled : QImage();
+        if (scaled_.isNull()) {
+            put(painter, target, scaled);
+            return;
+        }
+    }
+    put(painter, target, scaled_);
 }
 
 void clear_scaled_pictures()

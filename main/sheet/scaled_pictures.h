@@ -17,6 +17,20 @@ namespace tessary {
 // and scales.
 void draw_scaled_picture(QPainter& painter, const QRectF& area, const QImage& picture);
 
+// One item's picture as last drawn. Zoomed out, a large sheet draws
+// thousands of small pictures, and looking each up in the shared cache
+// costs more than copying its pixels: the item keeps its small copy and
+// asks the cache again only when the picture or its size changes.
+class PictureMemo {
+public:
+    // Draws as draw_scaled_picture() does.
+    void draw(QPainter& painter, const QRectF& area, const QImage& picture);
+
+private:
+    qint64 key_ = 0;
+    QImage scaled_;
+};
+
 // `picture` at `size` pixels from the cache (made on a miss). Opaque
 // pictures come back without an alpha channel so that they are copied, not
 // blended.

@@ -6,6 +6,7 @@
 #include "model/slider.h"
 #include "platform/language.h"
 #include "sheet/constant_track.h"
+#include "sheet/level_of_detail.h"
 #include "sheet/relation_pictures.h"
 #include "sheet/scaled_pictures.h"
 #include "sheet/sheet_scene.h"
@@ -80,14 +81,6 @@ const QFont& sign_font()
         return f;
     }();
     return font;
-}
-
-// Below this scale texts cannot be read: items draw their outline only.
-constexpr qreal overview_detail = 0.4;
-
-bool overview(const QPainter& painter, const QStyleOptionGraphicsItem* option)
-{
-    return option != nullptr && option->levelOfDetailFromTransform(painter.worldTransform()) < overview_detail;
 }
 
 QColor value_colour(std::int32_t rgb)
@@ -170,6 +163,8 @@ void SliderItem::set_highlighted(bool on)
 
 void SliderItem::sync()
 {
+    body_width_ = (slider_width + side_button) * slider_->scale();
+    numeric_ = slider_->kind() == Slider::Kind::Numeric;
     if (const QRectF bounds = measure(); bounds != bounds_) {
         prepareGeometryChange();
         bounds_ = bounds;
@@ -186,13 +181,12 @@ void SliderItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option
 {
     QPainter& p = *painter;
     if (overview(p, option)) {
-        // The size sync() measured: asking the model again for every slider
-        // of a large sheet costs more than the drawing.
-        p.fillRect(
-            QRectF(0, 0, (slider_width + side_button) * slider_->scale(), bounds_.height()), QColor(235, 235, 235));
-        if (slider_->position() >= 1 && slider_->kind() == Slider::Kind::Numeric)
+        // What sync() measured: asking the model again for every slider of
+        // a large sheet costs more than the drawing.
+        p.fillRect(QRectF(0, 0, body_width_, bounds_.height()), QColor(235, 235, 235));
+        if (numeric_ && drawn_position_ >= 1)
             p.fillRect(
-                QRectF(slider_->position() - 1 + Slider::track_left, 8, Slider::thumb_width, 12), QColor(40, 90, 200));
+                QRectF(drawn_position_ - 1 + Slider::track_left, 8, Slider::thumb_width, 12), QColor(40, 90, 200));
         return;
     }
     p.save();
@@ -459,7 +453,10 @@ void ObjectItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option
         return; // the sliders only
     const QRectF area(0, 0, object_->scaled_width, object_->scaled_height);
     if (overview(p, option) && !sheet_->equation_view()) {
-        draw_scaled_picture(p, area, placeholder_ ? SheetScene::placeholder_picture() : picture_);
+        if (placeholder_)
+            shown_.draw(p, area, SheetScene::placeholder_picture());
+        else
+            shown_.draw(p, area, picture_);
         return;
     }
     p.setFont(label_font());
@@ -477,15 +474,15 @@ void ObjectItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option
         return;
     }
     p.drawText(QPointF(0, -4), label);
-    const QImage& shown = placeholder_ ? SheetScene::placeholder_picture() : picture_;
+    const QImage shown_picture = placeholder_ ? SheetScene::placeholder_picture() : picture_;
     if (out_of_range_) {
         p.fillRect(area, Qt::white);
         p.save();
         p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-        draw_scaled_picture(p, area, shown);
+        shown_.draw(p, area, shown_picture);
         p.restore();
     } else {
-        draw_scaled_picture(p, area, shown);
+        shown_.draw(p, area, shown_picture);
     }
     if (isSelected()) {
         p.setPen(QPen(QColor(40, 90, 200), 2, Qt::DashLine));
@@ -608,10 +605,10 @@ void RelationItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* opti
             p.fillRect(area, Qt::white);
             p.save();
             p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-            draw_scaled_picture(p, area, picture_);
+            shown_.draw(p, area, picture_);
             p.restore();
         } else {
-            draw_scaled_picture(p, area, picture_);
+            shown_.draw(p, area, picture_);
         }
     }
     if (relation_->kind == relation_functional || relation_->kind == relation_user_function) {

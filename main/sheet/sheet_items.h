@@ -5,6 +5,8 @@
 // sign and condition text. sync() takes up the model's state after it
 // changed (a run tick, a load); paint() only draws what sync() prepared.
 
+#include "sheet/scaled_pictures.h"
+
 #include <QGraphicsItem>
 #include <QImage>
 #include <QPointF>
@@ -58,6 +60,10 @@ private:
     // What was drawn last; a tick that changes none of them draws nothing.
     int drawn_position_ = -2;
     bool drawn_locked_ = false;
+    // The overview's look, taken up by sync(): asking the model for each
+    // slider of a large sheet costs more than the drawing.
+    qreal body_width_ = 0;
+    bool numeric_ = false;
 };
 
 class ObjectItem final : public QGraphicsItem {
@@ -86,6 +92,7 @@ private:
     SheetObject* object_;
     std::vector<SliderItem*> sliders_; // children, owned by Qt
     QImage picture_;
+    PictureMemo shown_;
     QString picture_path_;
     std::optional<QPointF> layout_position_;
     bool placeholder_ = false;
@@ -113,6 +120,7 @@ private:
     SheetScene* sheet_;
     SheetRelation* relation_;
     QImage picture_;
+    PictureMemo shown_;
     std::optional<QPointF> layout_position_;
     QRectF bounds_;
     int drawn_look_ = -1;

@@ -84,4 +84,36 @@ TEST(ScaledPictures, TranslucentPicturesStayBlended)
     EXPECT_EQ(canvas.pixelColor(20, 20), QColor(Qt::black));
 }
 
+// An item's own copy follows its picture and its size on the screen, and
+// pictures too large to keep are still drawn whole.
+TEST(ScaledPictures, AnItemsCopyFollowsItsPictureAndSize)
+{
+    PictureMemo memo;
+    const auto draw = [&](const QTransform& transform, const QRectF& area, const QImage& picture) {
+        QImage canvas(200, 200, QImage::Format_ARGB32_Premultiplied);
+        canvas.fill(Qt::white);
+        QPainter p(&canvas);
+        p.setWorldTransform(transform);
+        memo.draw(p, area, picture);
+        p.end();
+        return canvas;
+    };
+    QImage picture = halves(64, 64);
+    const QTransform half = QTransform::fromScale(0.5, 0.5);
+    EXPECT_EQ(draw(half, QRectF(0, 0, 64, 64), picture).pixelColor(4, 16), QColor(Qt::red));
+    picture.fill(Qt::green);
+    EXPECT_EQ(draw(half, QRectF(0, 0, 64, 64), picture).pixelColor(4, 16), QColor(Qt::green));
+
+    const QImage other = halves(64, 64);
+    QImage canvas = draw(QTransform::fromScale(2, 2), QRectF(0, 0, 64, 64), other);
+    EXPECT_EQ(canvas.pixelColor(10, 64), QColor(Qt::red));
+    EXPECT_EQ(canvas.pixelColor(120, 64), QColor(Qt::blue));
+    EXPECT_EQ(canvas.pixelColor(129, 64), QColor(Qt::white));
+
+    canvas = draw(half, QRectF(0, 0, 64, 64), other);
+    EXPECT_EQ(canvas.pixelColor(4, 16), QColor(Qt::red));
+    EXPECT_EQ(canvas.pixelColor(28, 16), QColor(Qt::blue));
+    EXPECT_EQ(canvas.pixelColor(33, 16), QColor(Qt::white));
+}
+
 } // namespace

@@ -1,8 +1,10 @@
 #include "documents/model_file.h"
 #include "library/palettes.h"
 #include "model/sheet_relation.h"
+#include "model/slider.h"
 #include "model_fixture.h"
 #include "run/sheet_model.h"
+#include "sheet/constant_track.h"
 #include "sheet/prototype_mime.h"
 #include "sheet/sheet_items.h"
 #include "sheet/sheet_scene.h"
@@ -73,6 +75,60 @@ TEST_F(SheetSceneTest, DrawsObjectsSlidersRelationsAndMemberLinesOfABuiltModel)
     q.proportional->toggle_inverted();
     scene.refresh();
     EXPECT_EQ(lines[0]->sign(), QStringLiteral("-"));
+}
+
+// Zoomed far out every item draws flat fills; the thumbs of a slider and
+// of a constant track still show where the model has them.
+TEST_F(SheetSceneTest, ZoomedFarOutTheThumbsFollowTheModel)
+{
+    const auto q = fixture.build_quantitative(model);
+    ASSERT_TRUE(q.first && q.proportional && q.proportional->constant_control());
+    SheetScene scene(model);
+    scene.set_picture_loader(fixture.palettes.picture_loader());
+    const ConstantTrackItem* track = nullptr;
+    for (QGraphicsItem* child : scene.item_of(q.proportional)->childItems()) {
+        if (child->type() == ConstantTrackItem::Type)
+            track = static_cast<ConstantTrackItem*>(child);
+    }
+    ASSERT_NE(track, nullptr);
+
+    constexpr qreal scale = 0.375;
+    const QRectF area(0, 0, 800, 400);
+    const auto colour_at = [&](QPointF scene_point) {
+        QImage image((area.size() * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&image);
+        scene.render(&painter, QRectF(QPointF(0, 0), image.size()), area);
+        painter.end();
+        const QPoint pixel = (scene_point * scale).toPoint();
+        return image.pixelColor(pixel);
+    };
+    const auto track_thumb = [&](int position) {
+        return QPointF(
+            track->track_rect().left() + ConstantTrackItem::thumb_centre(position), track->track_rect().center().y());
+    };
+    const SliderItem* slider = scene.item_of(q.first);
+    const auto slider_thumb = [&](int position) {
+        return slider->scenePos() + QPointF(position - 1 + Slider::track_left + Slider::thumb_width / 2.0, 14);
+    };
+    const QColor unbound_thumb(200, 40, 40);
+    const QColor slider_thumb_colour(40, 90, 200);
+
+    struct Step {
+        int constant;
+        int slider;
+    };
+    for (const Step step : {Step{1, 10}, Step{3, 60}}) {
+        SCOPED_TRACE(step.constant);
+        q.proportional->constant_control()->set_position(step.constant);
+        q.first->move_to_position(step.slider, false);
+        scene.refresh();
+        const int other_constant = step.constant == 1 ? 3 : 1;
+        const int other_slider = step.slider == 10 ? 60 : 10;
+        EXPECT_EQ(colour_at(track_thumb(step.constant)), unbound_thumb);
+        EXPECT_NE(colour_at(track_thumb(other_constant)), unbound_thumb);
+        EXPECT_EQ(colour_at(slider_thumb(step.slider)), slider_thumb_colour);
+        EXPECT_NE(colour_at(slider_thumb(other_slider)), slider_thumb_colour);
+    }
 }
 
 // Whatever selecting an item paints lies inside its bounds; otherwise the
