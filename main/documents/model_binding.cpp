@@ -71,6 +71,7 @@ ObjectRecord capture_object(SheetObject& object, int& next_id, int& sliders_give
     record.kind = static_cast<int>(object.kind());
     const bool with_sliders = record.kind == attribute_numeric || record.kind == attribute_discrete;
     record.slider_count = with_sliders ? object.sliders().count() : 0;
+    record.sliders.reserve(static_cast<size_t>(std::max(record.slider_count - 1, 0)));
     if (record.kind == attribute_text) {
         const Attribute* a0 = prototype.get_attributes().get(0);
         record.text = a0 != nullptr ? a0->text : QString();
@@ -205,6 +206,7 @@ RelationRecord capture_relation(SheetRelation& relation)
         const Attribute* a0 = prototype.get_attributes().get(0);
         record.label = a0 != nullptr ? a0->text : QString();
     }
+    record.members.reserve(static_cast<size_t>(std::max(relation.member_count, 0)));
     for (int i = 0; i < relation.member_count; ++i) {
         record.members.push_back(member_reference(relation.member(i)));
     }
@@ -345,16 +347,18 @@ QString object_problem(const ObjectRecord& record, const Prototype& prototype, Q
     if (records > 0 && record.slider_count != records + 1) {
         return QStringLiteral("slider count %1 with %2 slider records").arg(record.slider_count).arg(records);
     }
-    QSet<int> attributes;
-    for (const SliderRecord& s : record.sliders) {
+    // An object has a handful of sliders: looking back over them costs less
+    // than a set made for every object of a large model.
+    for (auto it = record.sliders.begin(); it != record.sliders.end(); ++it) {
+        const SliderRecord& s = *it;
         if (ids.contains(s.save_id)) {
             return QStringLiteral("id %1 is given twice").arg(s.save_id);
         }
         ids.insert(s.save_id);
-        if (attributes.contains(s.attribute_index)) {
+        if (std::any_of(record.sliders.begin(), it,
+                [&s](const SliderRecord& earlier) { return earlier.attribute_index == s.attribute_index; })) {
             return QStringLiteral("attribute %1 has two sliders").arg(s.attribute_index);
         }
-        attributes.insert(s.attribute_index);
         if (const QString problem = slider_problem(s, prototype, kind); !problem.isEmpty()) {
             return QStringLiteral("slider %1: %2").arg(s.save_id).arg(problem);
         }
@@ -504,7 +508,7 @@ QString plan_relation(const RelationRecord& record, int index, Prototype& protot
         }
     }
 
-    QSet<int> seen;
+    plan.members.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
         const int ref = record.members[static_cast<size_t>(i)];
         PlannedMember m;
@@ -513,10 +517,10 @@ QString plan_relation(const RelationRecord& record, int index, Prototype& protot
             plan.members.push_back(m); // a place left empty when its member went
             continue;
         }
-        if (seen.contains(ref)) {
+        // A relation has a few members: looking back costs less than a set.
+        if (std::find(record.members.begin(), record.members.begin() + i, ref) != record.members.begin() + i) {
             return QStringLiteral("member %1 repeats %2").arg(i).arg(ref);
         }
-        seen.insert(ref);
         if (is_slider_member_kind(m.kind)) {
             const auto it = sliders.find(ref);
             if (it == sliders.end()) {
@@ -752,6 +756,7 @@ RestoreResult restore_objects(const std::vector<ObjectRecord>& records, SheetMod
             }
         }
     }
+    model.objects().reserve(model.objects().count() + static_cast<int>(records.size()));
     RestoreResult result;
     const int total = static_cast<int>(records.size());
     for (size_t n = 0; n < records.size(); ++n) {

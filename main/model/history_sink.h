@@ -15,10 +15,18 @@ public:
     virtual void add_line(const QString& line) = 0;
 };
 
+// Whether a line given to `sink` would be written. Hot paths (objects and
+// relations made while a model is read) ask first and build no line when
+// nothing records.
+inline bool history_recording(HistorySink* sink)
+{
+    return sink != nullptr && sink->is_recording();
+}
+
 // Appends `line` when a sink is present and recording.
 inline void record_history(HistorySink* sink, const QString& line)
 {
-    if (sink != nullptr && sink->is_recording()) {
+    if (history_recording(sink)) {
         sink->add_line(line);
     }
 }

@@ -39,9 +39,11 @@ SheetObject::SheetObject(SheetHost& host, Prototype* prototype, int px, int py)
     serial = next_object_serial();
     serial_text = QString::number(serial);
     if (prototype != nullptr) {
-        record_history(host_->history(),
-            text(QStringLiteral("History"), QStringLiteral("Insert Object")) + QLatin1Char('\t') + prototype->get_name()
-                + QLatin1Char('(') + serial_text + QLatin1Char(')'));
+        if (history_recording(host_->history())) {
+            record_history(host_->history(),
+                text(QStringLiteral("History"), QStringLiteral("Insert Object")) + QLatin1Char('\t')
+                    + prototype->get_name() + QLatin1Char('(') + serial_text + QLatin1Char(')'));
+        }
         prototype_ = prototype->clone();
         if (!prototype_) {
             trace(0, 0, "Failed to clone a base object");
@@ -242,12 +244,25 @@ void SheetObject::lock_attribute(int attribute, bool locked)
     }
 }
 
+bool SheetObject::records_slider_actions() const
+{
+    return history_recording(host_->history());
+}
+
 void SheetObject::record_slider_action(const QString& action, const QString& detail)
 {
     record_history(host_->history(), action + QLatin1Char('\t') + detail);
 }
 
 // --- SheetObjectList ------------------------------------------------------
+
+void SheetObjectList::reserve(int n)
+{
+    if (n > 0) {
+        objects_.reserve(static_cast<size_t>(n));
+        present_.reserve(static_cast<size_t>(n));
+    }
+}
 
 SheetObject& SheetObjectList::append(std::unique_ptr<SheetObject> object)
 {

@@ -86,6 +86,7 @@ public:
     void slider_changed(Slider&) override { }
     void slider_removing(Slider& slider) override { host_->slider_going(slider); }
     int slider_owner_picture_height() const override { return static_cast<int>(scaled_height); }
+    bool records_slider_actions() const override;
     void record_slider_action(const QString& action, const QString& detail) override;
     int engine_resolution() const override { return host_->engine_resolution(); }
     void slider_attribute_changed(Slider& slider) override { host_->slider_attribute_changed(slider); }
@@ -136,6 +137,8 @@ public:
     // While set, remove() hands the objects over instead of destroying them.
     void set_keep_removed(std::vector<std::unique_ptr<SheetObject>>* keep) { keep_removed_ = keep; }
     int count() const { return static_cast<int>(objects_.size()); }
+    // Room for `n` objects in all: a model file says how many it holds.
+    void reserve(int n);
     SheetObject* get(int i) const;
     SheetObject* hit(int x, int y) const;
     SheetObject* find_by_name(const QString& name) const;

@@ -15,9 +15,20 @@ namespace tessary {
 
 namespace {
 unsigned relation_counter = 1;
-// Raised on every change of relations or their members anywhere, so that
-// indexes over a list can tell whether they are stale.
+// Raised on every change of relations, their members or what the engine
+// reads from them, anywhere, so that indexes over a list can tell whether
+// they are stale.
 unsigned structure_generation = 0;
+// Raised only when members or the list change: the member index survives
+// edits of conditions and inversion, which a model file applies to every
+// relation it loads.
+unsigned member_index_generation = 0;
+
+void members_changed()
+{
+    ++member_index_generation;
+    ++structure_generation;
+}
 
 // The longest prefix of `s` that reads as a number; 0 when none.
 double leading_number(const QString& s)
@@ -215,9 +226,11 @@ SheetRelation::SheetRelation(Prototype* prototype, int px, int py, HistorySink* 
     serial_text = QString::number(serial);
     if (prototype != nullptr) {
         const QString caption = prototype->get_caption().isEmpty() ? prototype->get_name() : prototype->get_caption();
-        record_history(history,
-            text(QStringLiteral("History"), QStringLiteral("Insert Relation")) + QLatin1Char('\t') + caption
-                + QLatin1Char('(') + serial_text + QLatin1Char(')'));
+        if (history_recording(history)) {
+            record_history(history,
+                text(QStringLiteral("History"), QStringLiteral("Insert Relation")) + QLatin1Char('\t') + caption
+                    + QLatin1Char('(') + serial_text + QLatin1Char(')'));
+        }
         prototype_ = prototype->clone();
         trace(0, 0, "Creating a new relation (%s)!", qUtf8Printable(prototype->get_name()));
     }
@@ -333,7 +346,7 @@ void SheetRelation::add_member(const RelationMember& m, bool from_file)
     members_.resize(static_cast<size_t>(member_count));
     members_.push_back(m);
     member_count += 1;
-    ++structure_generation;
+    members_changed();
 }
 
 void SheetRelation::drop_last_member()
@@ -341,7 +354,7 @@ void SheetRelation::drop_last_member()
     if (member_count > 0) {
         member_count -= 1;
         members_.resize(static_cast<size_t>(member_count));
-        ++structure_generation;
+        members_changed();
     }
 }
 
@@ -349,7 +362,7 @@ void SheetRelation::clear_member(int i)
 {
     if (i >= 0 && i < member_count) {
         members_[static_cast<size_t>(i)] = RelationMember{};
-        ++structure_generation;
+        members_changed();
     }
 }
 
@@ -357,7 +370,7 @@ void SheetRelation::restore_members(std::vector<RelationMember> members)
 {
     members_ = std::move(members);
     member_count = static_cast<int>(members_.size());
-    ++structure_generation;
+    members_changed();
 }
 
 void SheetRelation::toggle_inverted()
@@ -494,7 +507,12 @@ unsigned SheetRelationList::generation() const
 
 void SheetRelationList::touch()
 {
-    ++structure_generation;
+    members_changed();
+}
+
+unsigned SheetRelationList::member_generation() const
+{
+    return member_index_generation;
 }
 
 SheetRelationList::~SheetRelationList()
@@ -504,18 +522,18 @@ SheetRelationList::~SheetRelationList()
 
 SheetRelation& SheetRelationList::append(std::unique_ptr<SheetRelation> relation)
 {
-    const bool indexed = by_member_generation_ == generation() && relation->member_count == 0;
+    const bool indexed = by_member_generation_ == member_generation() && relation->member_count == 0;
     relations_.push_back(std::move(relation));
     touch();
     if (indexed) {
-        by_member_generation_ = generation(); // a relation without members changes no entry
+        by_member_generation_ = member_generation(); // a relation without members changes no entry
     }
     return *relations_.back();
 }
 
 void SheetRelationList::add_indexed(SheetRelation& relation, const RelationMember& target)
 {
-    const bool indexed = by_member_generation_ == generation();
+    const bool indexed = by_member_generation_ == member_generation();
     relation.add_member(target, false);
     touch();
     if (indexed) {
@@ -523,7 +541,7 @@ void SheetRelationList::add_indexed(SheetRelation& relation, const RelationMembe
         if (list.empty() || list.back() != &relation) {
             list.push_back(&relation);
         }
-        by_member_generation_ = generation();
+        by_member_generation_ = member_generation();
     }
 }
 
@@ -571,7 +589,8 @@ SheetRelation* SheetRelationList::relation_containing(const void* p) const
 
 const std::vector<SheetRelation*>& SheetRelationList::relations_with(const void* member) const
 {
-    if (by_member_generation_ != generation()) {
+    if (by_member_generation_ != member_generation()) {
+        ++member_index_builds_;
         by_member_.clear();
         for (const auto& r : relations_) {
             for (const RelationMember& m : r->members()) {
@@ -583,7 +602,7 @@ const std::vector<SheetRelation*>& SheetRelationList::relations_with(const void*
                 }
             }
         }
-        by_member_generation_ = generation();
+        by_member_generation_ = member_generation();
     }
     static const std::vector<SheetRelation*> none;
     const auto it = by_member_.find(member);

@@ -251,6 +251,9 @@ public:
     // once and kept up to date by attach(), so attaching stays cheap on a
     // large sheet; any other change rebuilds it on the next call.
     const std::vector<SheetRelation*>& relations_with(const void* member) const;
+    // How often that index was built from scratch (for tests: loading a
+    // model or editing conditions must not rebuild it per relation).
+    int member_index_builds() const { return member_index_builds_; }
     // First relation that has `relation` as a member.
     SheetRelation* find_outer_rel(const SheetRelation* relation) const;
     bool same_members_exist(const SheetRelation& relation, const void* candidate) const;
@@ -298,6 +301,9 @@ public:
 
 private:
     void delete_walk(SheetRelation* relation, std::vector<SheetRelation*>& visiting);
+    // Raised only by changes of members or of the list: what the member
+    // index depends on.
+    unsigned member_generation() const;
     // Adds the member and keeps the member index up to date.
     void add_indexed(SheetRelation& relation, const RelationMember& target);
 
@@ -307,6 +313,7 @@ private:
     std::vector<std::unique_ptr<SheetRelation>>* keep_removed_ = nullptr;
     mutable std::unordered_map<const void*, std::vector<SheetRelation*>> by_member_;
     mutable unsigned by_member_generation_ = ~0U;
+    mutable int member_index_builds_ = 0;
 };
 
 } // namespace tessary

@@ -152,7 +152,7 @@ void Slider::update_bitmap()
         owner_->slider_changed(*this);
         return;
     }
-    if (const Attribute* a = attribute(); a != nullptr) {
+    if (const Attribute* a = attribute(); a != nullptr && owner_->records_slider_actions()) {
         owner_->record_slider_action(
             text("History", "Choose Attribute"), a->name + " : " + owner_->slider_owner_name());
     }

@@ -46,6 +46,9 @@ public:
     // Appends a user action to the history when it is recording. `action`
     // is already translated; `detail` is "attribute : owner".
     virtual void record_slider_action(const QString& action, const QString& detail) = 0;
+    // Whether record_slider_action would write anything: the slider builds
+    // no line when not (every slider of a model being read).
+    virtual bool records_slider_actions() const { return true; }
     // The engine resolution R: slider positions given in engine steps.
     virtual int engine_resolution() const = 0;
     // The slider now shows another attribute (the attribute choice).

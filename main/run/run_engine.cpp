@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace tessary {
 
@@ -808,16 +809,24 @@ bool RunEngine::update_sliders(Slider& moved)
     clear_computed();
     moved.moved = true;
     moved.value_from_file = false;
-    std::vector<int> candidates = readers_of(&moved);
+    // bind() fills the index lists in relation order, so both are sorted
+    // already: a merge keeps this linear where a sort would not be, and a
+    // slider feeding ten thousand relations is a model, not a corner case.
+    const std::vector<int>& readers = readers_of(&moved);
+    std::vector<int> candidates;
     if (const auto it = constant_users_.find(&moved); it != constant_users_.end()) {
+        std::vector<int> constants;
         for (int i : it->second) {
             const SheetRelation* r = bound_[static_cast<size_t>(i)].relation;
             if (r->has_slider_in_role(&moved, 2) || r->kind == relation_user_function) {
-                candidates.push_back(i);
+                constants.push_back(i);
             }
         }
+        candidates.reserve(readers.size() + constants.size());
+        std::merge(readers.begin(), readers.end(), constants.begin(), constants.end(), std::back_inserter(candidates));
+    } else {
+        candidates = readers;
     }
-    std::sort(candidates.begin(), candidates.end());
     candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
     for (int i : candidates) {
         SheetRelation* r = bound_[static_cast<size_t>(i)].relation;

@@ -155,16 +155,17 @@ void trace(int level, int indent, const char* format, ...)
     if (format == nullptr)
         return;
     // Format with a size limit first; the ring cuts to 254 characters after
-    // decoding so that a multi-byte character is never split.
-    std::string buffer(1024, '\0');
+    // decoding so that a multi-byte character is never split. The buffer is
+    // the thread's own and kept: loading a large model traces per relation.
+    thread_local std::string buffer(1024, '\0');
     va_list args;
     va_start(args, format);
     const int written = std::vsnprintf(buffer.data(), buffer.size(), format, args);
     va_end(args);
     if (written < 0)
         return;
-    buffer.resize(std::min<size_t>(static_cast<size_t>(written), buffer.size() - 1));
-    log_ring().append(level, indent, QString::fromUtf8(buffer));
+    const auto length = std::min<size_t>(static_cast<size_t>(written), buffer.size() - 1);
+    log_ring().append(level, indent, QString::fromUtf8(buffer.data(), static_cast<qsizetype>(length)));
 }
 
 void init_log()

@@ -3,6 +3,8 @@
 
 #include "model_fixture.h"
 
+#include "platform/language.h"
+
 namespace tessary::testing {
 namespace {
 
@@ -64,6 +66,29 @@ TEST_F(ObjectTest, PictureFollowsAttributeStates)
         EXPECT_EQ(out, c.out_of_range) << c.value;
     }
     prototypes.push_back(std::move(prototype));
+}
+
+// Objects, their sliders and relations write their history lines only while
+// the history records, and write them whole when it does.
+TEST_F(ObjectTest, HistoryLinesOfNewObjectsSlidersAndRelations)
+{
+    history.recording = false;
+    SheetObject& quiet = entity({{0, 10, 0}, {0, 10, 0}});
+    relate(QStringLiteral("y=a*x"), slider(quiet, 1), slider(quiet, 2));
+    EXPECT_TRUE(history.lines.empty());
+
+    history.recording = true;
+    SheetObject& o = entity({{0, 10, 0}});
+    SheetRelation& r = relation(semi_quantitative(QStringLiteral("y=a*x")));
+    const std::vector<QString> expected{
+        text("History", "Insert Object") + QStringLiteral("\tthing(%1)").arg(o.serial),
+        text("History", "Choose Attribute") + QStringLiteral("\t") + attr(o, 1).name + QStringLiteral(" : ")
+            + o.slider_owner_name(),
+        text("History", "Insert Relation") + QLatin1Char('\t')
+            + (r.prototype()->get_caption().isEmpty() ? r.prototype()->get_name() : r.prototype()->get_caption())
+            + QLatin1Char('(') + r.serial_text + QLatin1Char(')'),
+    };
+    EXPECT_EQ(history.lines, expected);
 }
 
 } // namespace

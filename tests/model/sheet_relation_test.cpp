@@ -162,6 +162,41 @@ TEST_F(RelationTest, ConditionTexts)
     EXPECT_TRUE(r.condition_holds(2, 1));
 }
 
+// Loading a model sets a condition on relation after relation: the member
+// index must not be thrown away for each of them (a rebuild of the whole
+// index per relation), while the engine must still see every such edit.
+TEST_F(RelationTest, ConditionEditsKeepTheMemberIndexButNotTheEngineBinding)
+{
+    SheetObject& o = entity({{0, 10, 0}, {0, 10, 0}, {0, 10, 0}});
+    SheetRelation& r = relate(QStringLiteral("y=a*x"), slider(o, 1), slider(o, 2));
+    ASSERT_EQ(sheet.relations().relations_with(&slider(o, 1)), std::vector<SheetRelation*>{&r});
+    const int builds = sheet.relations().member_index_builds();
+
+    struct Edit {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const std::vector<Edit> edits{
+        {"activation", [&] { r.set_activation_condition(QStringLiteral(">5")); }},
+        {"deactivation", [&] { r.set_deactivation_condition(QStringLiteral("<2")); }},
+        {"inversion", [&] { r.toggle_inverted(); }},
+    };
+    for (const Edit& e : edits) {
+        SCOPED_TRACE(e.what);
+        const unsigned before = sheet.relations().generation();
+        e.apply();
+        EXPECT_NE(sheet.relations().generation(), before);
+        EXPECT_EQ(sheet.relations().relations_with(&slider(o, 1)), std::vector<SheetRelation*>{&r});
+        EXPECT_EQ(sheet.relations().member_index_builds(), builds);
+    }
+
+    // A member change is seen at once.
+    SheetRelation& second = relate(QStringLiteral("y=a*x"), slider(o, 3), slider(o, 1));
+    EXPECT_EQ(sheet.relations().relations_with(&slider(o, 1)), (std::vector<SheetRelation*>{&r, &second}));
+    r.drop_last_member();
+    EXPECT_TRUE(sheet.relations().relations_with(&slider(o, 2)).empty());
+}
+
 TEST_F(RelationTest, DeletingAndFeedingIfDeletesBoth)
 {
     SheetObject& d1 = discrete_entity(*this, sheet, prototypes);

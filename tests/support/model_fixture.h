@@ -17,8 +17,9 @@ namespace tessary::testing {
 
 class RecordingHistory final : public HistorySink {
 public:
-    bool is_recording() const override { return true; }
+    bool is_recording() const override { return recording; }
     void add_line(const QString& line) override { lines.push_back(line); }
+    bool recording = true;
     std::vector<QString> lines;
 };
 
