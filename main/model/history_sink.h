@@ -5,6 +5,9 @@
 
 #include <QString>
 
+#include <concepts>
+#include <utility>
+
 namespace tessary {
 
 class HistorySink {
@@ -15,9 +18,8 @@ public:
     virtual void add_line(const QString& line) = 0;
 };
 
-// Whether a line given to `sink` would be written. Hot paths (objects and
-// relations made while a model is read) ask first and build no line when
-// nothing records.
+// Whether a line given to `sink` would be written: objects, relations and
+// sliders made while a model is read build no line when nothing records.
 inline bool history_recording(HistorySink* sink)
 {
     return sink != nullptr && sink->is_recording();
@@ -28,6 +30,14 @@ inline void record_history(HistorySink* sink, const QString& line)
 {
     if (history_recording(sink)) {
         sink->add_line(line);
+    }
+}
+
+// The same with a line built only when it would be written.
+template <std::invocable MakeLine> void record_history(HistorySink* sink, MakeLine&& make_line)
+{
+    if (history_recording(sink)) {
+        sink->add_line(std::forward<MakeLine>(make_line)());
     }
 }
 

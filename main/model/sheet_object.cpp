@@ -39,11 +39,10 @@ SheetObject::SheetObject(SheetHost& host, Prototype* prototype, int px, int py)
     serial = next_object_serial();
     serial_text = QString::number(serial);
     if (prototype != nullptr) {
-        if (history_recording(host_->history())) {
-            record_history(host_->history(),
-                text(QStringLiteral("History"), QStringLiteral("Insert Object")) + QLatin1Char('\t')
-                    + prototype->get_name() + QLatin1Char('(') + serial_text + QLatin1Char(')'));
-        }
+        record_history(host_->history(), [&] {
+            return text(QStringLiteral("History"), QStringLiteral("Insert Object")) + QLatin1Char('\t')
+                + prototype->get_name() + QLatin1Char('(') + serial_text + QLatin1Char(')');
+        });
         prototype_ = prototype->clone();
         if (!prototype_) {
             trace(0, 0, "Failed to clone a base object");

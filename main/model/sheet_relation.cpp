@@ -225,12 +225,12 @@ SheetRelation::SheetRelation(Prototype* prototype, int px, int py, HistorySink* 
     serial = ++relation_counter;
     serial_text = QString::number(serial);
     if (prototype != nullptr) {
-        const QString caption = prototype->get_caption().isEmpty() ? prototype->get_name() : prototype->get_caption();
-        if (history_recording(history)) {
-            record_history(history,
-                text(QStringLiteral("History"), QStringLiteral("Insert Relation")) + QLatin1Char('\t') + caption
-                    + QLatin1Char('(') + serial_text + QLatin1Char(')'));
-        }
+        record_history(history, [&] {
+            const QString caption
+                = prototype->get_caption().isEmpty() ? prototype->get_name() : prototype->get_caption();
+            return text(QStringLiteral("History"), QStringLiteral("Insert Relation")) + QLatin1Char('\t') + caption
+                + QLatin1Char('(') + serial_text + QLatin1Char(')');
+        });
         prototype_ = prototype->clone();
         trace(0, 0, "Creating a new relation (%s)!", qUtf8Printable(prototype->get_name()));
     }

@@ -105,16 +105,6 @@ void put(QPainter& painter, const QRect& target, const QImage& scaled)
 
 } // namespace
 
-void draw_scaled_picture(QPainter& painter, const QRectF& area, const QImage& picture)
-{
-    const QRect target = cached_target(painter, area, picture);
-    if (target.isEmpty()) {
-        painter.drawImage(area, picture);
-        return;
-    }
-    put(painter, target, scaled_picture(picture, target.size()));
-}
-
 void PictureMemo::draw(QPainter& painter, const QRectF& area, const QImage& picture)
 {
     const QRect target = cached_target(painter, area, picture);

@@ -12,18 +12,15 @@ class QPainter;
 
 namespace tessary {
 
-// Draws `picture` into `area` (item coordinates) as QPainter::drawImage
-// would, taking a scaled copy from the cache when the painter only moves
-// and scales.
-void draw_scaled_picture(QPainter& painter, const QRectF& area, const QImage& picture);
-
 // One item's picture as last drawn. Zoomed out, a large sheet draws
 // thousands of small pictures, and looking each up in the shared cache
 // costs more than copying its pixels: the item keeps its small copy and
 // asks the cache again only when the picture or its size changes.
 class PictureMemo {
 public:
-    // Draws as draw_scaled_picture() does.
+    // Draws `picture` into `area` (item coordinates) as QPainter::drawImage
+    // would, taking a scaled copy from the cache when the painter only
+    // moves and scales.
     void draw(QPainter& painter, const QRectF& area, const QImage& picture);
 
 private:

@@ -452,11 +452,9 @@ void ObjectItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option
     if (sheet_->logic_view())
         return; // the sliders only
     const QRectF area(0, 0, object_->scaled_width, object_->scaled_height);
+    const QImage shown_picture = placeholder_ ? SheetScene::placeholder_picture() : picture_;
     if (overview(p, option) && !sheet_->equation_view()) {
-        if (placeholder_)
-            shown_.draw(p, area, SheetScene::placeholder_picture());
-        else
-            shown_.draw(p, area, picture_);
+        shown_.draw(p, area, shown_picture);
         return;
     }
     p.setFont(label_font());
@@ -474,7 +472,6 @@ void ObjectItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option
         return;
     }
     p.drawText(QPointF(0, -4), label);
-    const QImage shown_picture = placeholder_ ? SheetScene::placeholder_picture() : picture_;
     if (out_of_range_) {
         p.fillRect(area, Qt::white);
         p.save();

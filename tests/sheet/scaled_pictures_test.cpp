@@ -28,7 +28,7 @@ QImage paint(const QTransform& transform, const QRectF& area, const QImage& pict
     canvas.fill(Qt::white);
     QPainter p(&canvas);
     p.setWorldTransform(transform);
-    draw_scaled_picture(p, area, picture);
+    PictureMemo().draw(p, area, picture); // a fresh memo: straight from the shared cache
     p.end();
     return canvas;
 }
