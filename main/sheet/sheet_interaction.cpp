@@ -453,7 +453,7 @@ void SheetScene::clear_highlight()
 
 QGraphicsItem* SheetScene::thing_at(QPointF at) const
 {
-    for (QGraphicsItem* item : items(at)) {
+    for (QGraphicsItem* item : items(at, Qt::IntersectsItemBoundingRect, Qt::DescendingOrder)) {
         switch (static_cast<ItemType>(item->type())) {
         case ItemType::Slider:
         case ItemType::Object:
