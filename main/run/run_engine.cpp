@@ -132,7 +132,12 @@ void RunEngine::bind()
     writers_.clear();
     readers_.clear();
     constant_users_.clear();
+    formulas_.clear();
     bound_.resize(static_cast<size_t>(relations_.count()));
+    // Relations of one kind share their formula: compiled once, and a step
+    // walks one compiled program instead of one per relation.
+    std::unordered_map<QString, CompiledExpression*> compiled;
+    size_t slot_count = 0;
     for (int i = 0; i < relations_.count(); ++i) {
         SheetRelation* r = relations_.get(i);
         Bound& b = bound_[static_cast<size_t>(i)];
@@ -171,7 +176,14 @@ void RunEngine::bind()
         if (detail_tracing()) {
             trace(0, 0, "EXPRESSION =%s", qUtf8Printable(formula));
         }
-        b.formula = std::make_unique<CompiledExpression>(formula.toStdString());
+        CompiledExpression*& shared = compiled[formula];
+        if (shared == nullptr) {
+            formulas_.push_back(std::make_unique<CompiledExpression>(formula.toStdString()));
+            shared = formulas_.back().get();
+        }
+        b.formula = shared;
+        b.slot_base = static_cast<int>(slot_count);
+        slot_count += static_cast<size_t>(shared->variable_count());
         const auto& names = b.formula->variables();
         for (int slot = 0; slot < static_cast<int>(names.size()); ++slot) {
             const QString name = QString::fromStdString(names[static_cast<size_t>(slot)]);
@@ -207,6 +219,7 @@ void RunEngine::bind()
         b.output_writers = entry(writers_, b.output);
         b.output_readers = entry(readers_, b.output);
     }
+    slots_.assign(slot_count, 0.0);
     visit_marks_.assign(bound_.size(), 0);
     walk_epoch_ = 0;
     bound_generation_ = relations_.generation();
@@ -253,6 +266,18 @@ Attribute* RunEngine::output_attribute(const Bound& b)
         b.output_attribute = b.output->attribute();
     }
     return b.output_attribute;
+}
+
+Attribute* RunEngine::binding_attribute(const Binding& binding)
+{
+    if (binding.slider == nullptr) {
+        return nullptr;
+    }
+    if (binding.slider->attribute_index() != binding.attribute_index) {
+        binding.attribute_index = binding.slider->attribute_index();
+        binding.attribute = binding.slider->attribute();
+    }
+    return binding.attribute;
 }
 
 bool RunEngine::active(const Bound& b) const
@@ -509,53 +534,55 @@ double RunEngine::evaluate_relation(int i, bool drag)
     b.evaluating = true;
     ++depth_;
     CompiledExpression& f = *b.formula;
-    for (int slot = 0; slot < f.variable_count(); ++slot) {
-        f.set_slot(slot, 0.0);
-    }
+    double* const in = slots_.data() + b.slot_base;
+    std::fill(in, in + f.variable_count(), 0.0);
     for (const Binding& binding : b.bindings) {
         Slider* s = binding.slider;
-        const Attribute* a = s != nullptr ? s->attribute() : nullptr;
+        Attribute* a = binding_attribute(binding);
         switch (binding.role) {
         case 1:
             if (a != nullptr) {
                 bool stop_setting = false;
-                const double v = input_value(i, *s, drag, stop_setting);
+                const double v = input_value(i, *s, a, drag, stop_setting);
                 if (stop_setting) {
                     goto evaluate;
                 }
-                f.set_slot(binding.slot, give(a, v));
+                in[binding.slot] = give(a, v);
             }
             break;
         case 2:
-            f.set_slot(binding.slot, constant_value(i, binding));
+            in[binding.slot] = constant_value(i, binding);
             break;
         case 3:
-            if (b.output != nullptr && b.output->attribute() != nullptr) {
-                f.set_slot(binding.slot, b.output->attribute()->maximum);
+            if (const Attribute* out = output_attribute(b); out != nullptr) {
+                in[binding.slot] = out->maximum;
             }
             break;
         case 5:
-            if (!drag && b.output != nullptr && b.output->attribute() != nullptr) {
-                f.set_slot(binding.slot, give(b.output->attribute(), b.output->attribute()->start));
+            if (const Attribute* out = output_attribute(b); !drag && out != nullptr) {
+                in[binding.slot] = give(out, out->start);
             }
             break;
         default:
             if (further_input(binding.role) && a != nullptr) {
                 if (!drag) {
-                    f.set_slot(binding.slot, give(a, a->value));
+                    in[binding.slot] = give(a, a->value);
                 } else {
                     double v = a->value;
                     if (!s->value_from_file) {
                         v = s->moved ? position_to_value(s->position(), a->minimum, a->maximum) : a->start;
-                        s->attribute()->set_value(v);
+                        a->set_value(v);
                     }
-                    f.set_slot(binding.slot, give(a, v));
+                    in[binding.slot] = give(a, v);
                 }
             }
             break;
         }
     }
 evaluate:
+    for (int slot = 0; slot < f.variable_count(); ++slot) {
+        f.set_slot(slot, in[slot]);
+    }
     double result = 0;
     try {
         result = f.evaluate();
@@ -566,7 +593,7 @@ evaluate:
     if (b.inverted) {
         result = -result;
     }
-    for (SheetRelation* m : r->outer_relations.empty() ? std::vector<SheetRelation*>() : r->outer_relations) {
+    for (SheetRelation* m : r->outer_relations) {
         const int mi = index_of(m);
         if (mi < 0 || m->kind != relation_semi_quantitative) {
             continue;
@@ -602,9 +629,8 @@ int RunEngine::first_uncomputed_writer(const std::vector<int>& writers, int exce
     return -1;
 }
 
-double RunEngine::input_value(int i, Slider& s, bool drag, bool& stop_setting)
+double RunEngine::input_value(int i, Slider& s, Attribute* a, bool drag, bool& stop_setting)
 {
-    Attribute* a = s.attribute();
     const Bound& b = bound_[static_cast<size_t>(i)];
     const bool multiplier = b.relation->result_linked != 0;
     const std::vector<int>& writers = &s == b.input ? *b.input_writers : writers_of(&s);
@@ -681,13 +707,13 @@ double RunEngine::constant_value(int i, const Binding& binding)
     ConstantControl* control = r->constant_control();
     Slider* s = control != nullptr ? control->bound_slider() : nullptr;
     if (s == nullptr && control == nullptr) {
-        const RelationMember* m = r->member(binding.member);
-        s = m != nullptr ? m->slider : nullptr;
+        // The member's slider, bound with the formula.
+        s = binding.slider;
     }
-    if (s == nullptr || s->attribute() == nullptr) {
+    Attribute* a = s == binding.slider ? binding_attribute(binding) : s != nullptr ? s->attribute() : nullptr;
+    if (a == nullptr) {
         return control != nullptr ? control->value() : 0.0;
     }
-    Attribute* a = s->attribute();
     double v = a->value;
     if (!s->value_from_file) {
         v = s->moved ? position_to_value(s->position(), a->minimum, a->maximum) : a->start;

@@ -104,10 +104,21 @@ private:
         int member;
         int role;
         Slider* slider; // the member's slider when bound; null when none
+        // The slider's attribute and the index it was read at, as for the
+        // input and output below: a step need not walk slider, object and
+        // prototype to reach it.
+        mutable Attribute* attribute = nullptr;
+        mutable int attribute_index = -2;
     };
     struct Bound {
         SheetRelation* relation = nullptr;
-        std::unique_ptr<CompiledExpression> formula; // null: no formula (1.0)
+        // Shared by every relation with the same formula text (null: no
+        // formula, 1.0). The values of its variables are gathered in the
+        // relation's own stretch of slots_ and copied in just before it is
+        // evaluated, so a relation evaluated while another one gathers its
+        // inputs cannot disturb them.
+        CompiledExpression* formula = nullptr;
+        int slot_base = 0;
         std::vector<Binding> bindings;
         Slider* input = nullptr;
         Slider* output = nullptr;
@@ -142,7 +153,7 @@ private:
     void clear_computed();
 
     double evaluate_relation(int i, bool drag);
-    double input_value(int i, Slider& s, bool drag, bool& stop_setting);
+    double input_value(int i, Slider& s, Attribute* a, bool drag, bool& stop_setting);
     double constant_value(int i, const Binding& b);
     double write_output(int i, double v);
     double write_output_for_drag(int i, double v);
@@ -155,6 +166,7 @@ private:
     bool active(const Bound& b) const;
     static Attribute* input_attribute(const Bound& b);
     static Attribute* output_attribute(const Bound& b);
+    static Attribute* binding_attribute(const Binding& binding);
     // Marks for walks along relations: a relation is visited in the current
     // walk when its mark equals the walk's epoch.
     unsigned begin_walk() const;
@@ -181,6 +193,8 @@ private:
 
     unsigned bound_generation_ = ~0u;
     std::vector<Bound> bound_;
+    std::vector<std::unique_ptr<CompiledExpression>> formulas_; // one per formula text
+    std::vector<double> slots_;
     std::unordered_map<const SheetRelation*, int> index_;
     std::unordered_map<const Slider*, std::vector<int>> writers_;
     std::unordered_map<const Slider*, std::vector<int>> readers_;
