@@ -142,6 +142,8 @@ void RunEngine::bind()
         SheetRelation* r = relations_.get(i);
         Bound& b = bound_[static_cast<size_t>(i)];
         b.relation = r;
+        b.computing = r->is_computing();
+        b.constant = r->constant_control();
         index_[r] = i;
         for (int m = 0; m < r->member_count; ++m) {
             const RelationMember* member = r->member(m);
@@ -425,6 +427,7 @@ void RunEngine::stop_run()
         relations_.get(i)->computed = 0;
         relations_.get(i)->computed_value = 0;
     }
+    clear_computed();
 }
 
 void RunEngine::reset_to_start_values()
@@ -450,8 +453,8 @@ void RunEngine::reset_to_start_values()
 void RunEngine::clear_computed()
 {
     for (Bound& b : bound_) {
-        b.relation->computed = 0;
-        b.relation->computed_value = 0;
+        b.computed = false;
+        b.computed_value = 0;
         b.queued = false;
     }
 }
@@ -479,13 +482,11 @@ void RunEngine::run_step()
     stop_after_step_ = false;
     loop_reported_ = false;
     for (int i = 0; i < static_cast<int>(bound_.size()); ++i) {
-        SheetRelation* r = bound_[static_cast<size_t>(i)].relation;
-        if (!r->is_computing() || r->computed != 0) {
+        if (!bound_[static_cast<size_t>(i)].computing || bound_[static_cast<size_t>(i)].computed) {
             continue;
         }
         const double v = evaluate_relation(i, false);
-        r->computed = 1;
-        r->computed_value = v;
+        mark_computed(i, v);
         write_output(i, v);
     }
     if (graph_update_) {
@@ -529,7 +530,7 @@ double RunEngine::evaluate_relation(int i, bool drag)
     if (b.evaluating || depth_ >= max_evaluation_depth) {
         // Reached again while it is being evaluated: its last value stands.
         trace(0, 0, "RELATION %s REACHED AGAIN", qUtf8Printable(r->serial_text));
-        return r->computed_value;
+        return b.computed_value;
     }
     b.evaluating = true;
     ++depth_;
@@ -603,8 +604,7 @@ evaluate:
             continue;
         }
         const double w = evaluate_relation(mi, drag);
-        m->computed = 1;
-        m->computed_value = w;
+        mark_computed(mi, w);
         if (active) {
             result *= w;
         }
@@ -612,6 +612,13 @@ evaluate:
     --depth_;
     b.evaluating = false;
     return result;
+}
+
+void RunEngine::mark_computed(int i, double v)
+{
+    Bound& b = bound_[static_cast<size_t>(i)];
+    b.computed = true;
+    b.computed_value = v;
 }
 
 int RunEngine::first_uncomputed_writer(const Slider* s, int except) const
@@ -622,7 +629,7 @@ int RunEngine::first_uncomputed_writer(const Slider* s, int except) const
 int RunEngine::first_uncomputed_writer(const std::vector<int>& writers, int except) const
 {
     for (int w : writers) {
-        if (w != except && bound_[static_cast<size_t>(w)].relation->computed == 0) {
+        if (w != except && !bound_[static_cast<size_t>(w)].computed) {
             return w;
         }
     }
@@ -647,11 +654,9 @@ double RunEngine::input_value(int i, Slider& s, Attribute* a, bool drag, bool& s
                 if (detail_tracing()) {
                     trace(0, 0, "WE HAVE ANOTHER RELATION WITH SAME Y %s", qUtf8Printable(a->name));
                 }
-                SheetRelation* cr = bound_[static_cast<size_t>(c)].relation;
                 if (active(bound_[static_cast<size_t>(c)])) {
                     v = evaluate_relation(c, false);
-                    cr->computed = 1;
-                    cr->computed_value = v;
+                    mark_computed(c, v);
                     v = write_output(c, v);
                 }
             }
@@ -687,10 +692,8 @@ double RunEngine::input_value(int i, Slider& s, Attribute* a, bool drag, bool& s
     if (!s.dragging() && !writers.empty()) {
         const int c = first_uncomputed_writer(writers, -1);
         if (c >= 0 && active(bound_[static_cast<size_t>(c)])) {
-            SheetRelation* cr = bound_[static_cast<size_t>(c)].relation;
             double v = evaluate_relation(c, true);
-            cr->computed = 1;
-            cr->computed_value = v;
+            mark_computed(c, v);
             v = write_output_for_drag(c, v);
             return v;
         }
@@ -703,8 +706,7 @@ double RunEngine::input_value(int i, Slider& s, Attribute* a, bool drag, bool& s
 
 double RunEngine::constant_value(int i, const Binding& binding)
 {
-    SheetRelation* r = bound_[static_cast<size_t>(i)].relation;
-    ConstantControl* control = r->constant_control();
+    ConstantControl* control = bound_[static_cast<size_t>(i)].constant;
     Slider* s = control != nullptr ? control->bound_slider() : nullptr;
     if (s == nullptr && control == nullptr) {
         // The member's slider, bound with the formula.
@@ -793,13 +795,11 @@ double RunEngine::write_output(int i, double v)
         return a->value;
     }
     for (int q : *b.output_writers) {
-        SheetRelation* qr = bound_[static_cast<size_t>(q)].relation;
-        if (q == i || qr->computed != 0 || !active(bound_[static_cast<size_t>(q)])) {
+        if (q == i || bound_[static_cast<size_t>(q)].computed || !active(bound_[static_cast<size_t>(q)])) {
             continue;
         }
         const double w = evaluate_relation(q, false);
-        qr->computed = 1;
-        qr->computed_value = w;
+        mark_computed(q, w);
         v += w;
     }
     if (a->run_reset != 0) {
@@ -855,8 +855,7 @@ bool RunEngine::update_sliders(Slider& moved)
     }
     candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
     for (int i : candidates) {
-        SheetRelation* r = bound_[static_cast<size_t>(i)].relation;
-        if (!r->is_computing() || r->computed != 0) {
+        if (!bound_[static_cast<size_t>(i)].computing || bound_[static_cast<size_t>(i)].computed) {
             continue;
         }
         propagate_from(i);
@@ -881,13 +880,11 @@ void RunEngine::propagate_from(int i)
         }
         i = t;
     }
-    SheetRelation* r = bound_[static_cast<size_t>(i)].relation;
-    if (r->computed != 0) {
+    if (bound_[static_cast<size_t>(i)].computed) {
         return;
     }
     const double v = evaluate_relation(i, true);
-    r->computed = 1;
-    r->computed_value = v;
+    mark_computed(i, v);
     write_output_for_drag(i, v);
 }
 
@@ -924,13 +921,11 @@ double RunEngine::write_output_for_drag(int i, double v)
         return v;
     }
     for (int q : *b.output_writers) {
-        SheetRelation* qr = bound_[static_cast<size_t>(q)].relation;
-        if (q == i || qr->computed != 0 || !active(bound_[static_cast<size_t>(q)])) {
+        if (q == i || bound_[static_cast<size_t>(q)].computed || !active(bound_[static_cast<size_t>(q)])) {
             continue;
         }
         const double w = evaluate_relation(q, true);
-        qr->computed = 1;
-        qr->computed_value = w;
+        mark_computed(q, w);
         v += w;
     }
     if (!std::isfinite(v)) {
@@ -945,7 +940,7 @@ double RunEngine::write_output_for_drag(int i, double v)
     }
     for (int reader : *b.output_readers) {
         Bound& rb = bound_[static_cast<size_t>(reader)];
-        if (rb.relation->computed == 0 && !rb.queued && rb.relation->is_computing()) {
+        if (!rb.computed && !rb.queued && rb.computing) {
             rb.queued = true;
             pending_.push_back(reader);
         }

@@ -140,6 +140,14 @@ private:
         mutable int output_index = -1;
         bool evaluating = false;
         bool queued = false;
+        // Whether the relation computes, read when binding (its kind is
+        // fixed), and its mark and value in the current step or
+        // propagation: kept here, beside the rest, rather than in the
+        // relation, so a step writes no relation object.
+        bool computing = false;
+        ConstantControl* constant = nullptr; // the relation's own, for its lifetime
+        bool computed = false;
+        double computed_value = 0;
     };
 
     void bind();
@@ -157,6 +165,7 @@ private:
     double constant_value(int i, const Binding& b);
     double write_output(int i, double v);
     double write_output_for_drag(int i, double v);
+    void mark_computed(int i, double v);
     void propagate_from(int i);
     void drain_propagation();
     bool loop_found(int r, int c) const;
