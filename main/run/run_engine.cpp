@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <span>
+#include <utility>
 
 namespace tessary {
 
@@ -128,6 +130,8 @@ void RunEngine::bind_if_stale()
 void RunEngine::bind()
 {
     bound_.clear();
+    bindings_.clear();
+    lists_.clear();
     index_.clear();
     writers_.clear();
     readers_.clear();
@@ -185,6 +189,7 @@ void RunEngine::bind()
         }
         b.formula = shared;
         b.slot_base = static_cast<int>(slot_count);
+        b.binding_begin = static_cast<int>(bindings_.size());
         slot_count += static_cast<size_t>(shared->variable_count());
         const auto& names = b.formula->variables();
         for (int slot = 0; slot < static_cast<int>(names.size()); ++slot) {
@@ -193,20 +198,23 @@ void RunEngine::bind()
                 const Attribute* a = r->prototype()->get_attributes().get(m);
                 if (a != nullptr && a->member_role != 0 && no_blanks(a->name) == name) {
                     const RelationMember* member = r->member(m);
-                    b.bindings.push_back({slot, m, a->member_role, member != nullptr ? member->slider : nullptr});
+                    bindings_.push_back({slot, m, a->member_role, member != nullptr ? member->slider : nullptr});
+                    ++b.binding_count;
                     break;
                 }
             }
         }
     }
-    // The map's nodes stay where they are, so pointers to them hold.
-    static const std::vector<int> none;
-    const auto entry = [](auto& map, const Slider* s) -> const std::vector<int>* {
-        if (s == nullptr) {
-            return &none;
+    // Each relation's own copies of the lists a step reads, one after the
+    // other in relation order: a step walks them front to back.
+    const auto entry = [this](auto& map, const Slider* s) -> IndexList {
+        const auto it = s != nullptr ? map.find(s) : map.end();
+        if (it == map.end()) {
+            return {};
         }
-        const auto it = map.find(s);
-        return it == map.end() ? &none : &it->second;
+        const IndexList list{static_cast<int>(lists_.size()), static_cast<int>(it->second.size())};
+        lists_.insert(lists_.end(), it->second.begin(), it->second.end());
+        return list;
     };
     for (Bound& b : bound_) {
         if (Prototype* p = b.relation->prototype()) {
@@ -301,6 +309,11 @@ int RunEngine::index_of(const SheetRelation* r) const
 {
     const auto it = index_.find(r);
     return it == index_.end() ? -1 : it->second;
+}
+
+std::span<const int> RunEngine::list(IndexList l) const
+{
+    return {lists_.data() + l.begin, static_cast<size_t>(l.count)};
 }
 
 const std::vector<int>& RunEngine::writers_of(const Slider* s) const
@@ -537,7 +550,8 @@ double RunEngine::evaluate_relation(int i, bool drag)
     CompiledExpression& f = *b.formula;
     double* const in = slots_.data() + b.slot_base;
     std::fill(in, in + f.variable_count(), 0.0);
-    for (const Binding& binding : b.bindings) {
+    for (const Binding& binding :
+        std::span(bindings_).subspan(static_cast<size_t>(b.binding_begin), static_cast<size_t>(b.binding_count))) {
         Slider* s = binding.slider;
         Attribute* a = binding_attribute(binding);
         switch (binding.role) {
@@ -626,7 +640,7 @@ int RunEngine::first_uncomputed_writer(const Slider* s, int except) const
     return first_uncomputed_writer(writers_of(s), except);
 }
 
-int RunEngine::first_uncomputed_writer(const std::vector<int>& writers, int except) const
+int RunEngine::first_uncomputed_writer(std::span<const int> writers, int except) const
 {
     for (int w : writers) {
         if (w != except && !bound_[static_cast<size_t>(w)].computed) {
@@ -640,7 +654,7 @@ double RunEngine::input_value(int i, Slider& s, Attribute* a, bool drag, bool& s
 {
     const Bound& b = bound_[static_cast<size_t>(i)];
     const bool multiplier = b.relation->result_linked != 0;
-    const std::vector<int>& writers = &s == b.input ? *b.input_writers : writers_of(&s);
+    const std::span<const int> writers = &s == b.input ? list(b.input_writers) : writers_of(&s);
     if (!drag) {
         if (!writers.empty()) {
             double v = a->value;
@@ -739,7 +753,7 @@ bool RunEngine::loop_found(int r, int c) const
         if (cb.input == out) {
             return true;
         }
-        c = first_uncomputed_writer(*cb.input_writers, r);
+        c = first_uncomputed_writer(list(cb.input_writers), r);
     }
     return false;
 }
@@ -794,7 +808,7 @@ double RunEngine::write_output(int i, double v)
         a->set_value(a->value);
         return a->value;
     }
-    for (int q : *b.output_writers) {
+    for (int q : list(b.output_writers)) {
         if (q == i || bound_[static_cast<size_t>(q)].computed || !active(bound_[static_cast<size_t>(q)])) {
             continue;
         }
@@ -839,7 +853,8 @@ bool RunEngine::update_sliders(Slider& moved)
     // already: a merge keeps this linear where a sort would not be, and a
     // slider feeding ten thousand relations is a model, not a corner case.
     const std::vector<int>& readers = readers_of(&moved);
-    std::vector<int> candidates;
+    std::vector<int> candidates = std::exchange(candidates_, {});
+    candidates.clear();
     if (const auto it = constant_users_.find(&moved); it != constant_users_.end()) {
         std::vector<int> constants;
         for (int i : it->second) {
@@ -851,7 +866,7 @@ bool RunEngine::update_sliders(Slider& moved)
         candidates.reserve(readers.size() + constants.size());
         std::merge(readers.begin(), readers.end(), constants.begin(), constants.end(), std::back_inserter(candidates));
     } else {
-        candidates = readers;
+        candidates.assign(readers.begin(), readers.end());
     }
     candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
     for (int i : candidates) {
@@ -861,6 +876,7 @@ bool RunEngine::update_sliders(Slider& moved)
         propagate_from(i);
         drain_propagation();
     }
+    candidates_ = std::move(candidates);
     if (graph_update_) {
         graph_update_();
     }
@@ -920,7 +936,7 @@ double RunEngine::write_output_for_drag(int i, double v)
     if (a == nullptr) {
         return v;
     }
-    for (int q : *b.output_writers) {
+    for (int q : list(b.output_writers)) {
         if (q == i || bound_[static_cast<size_t>(q)].computed || !active(bound_[static_cast<size_t>(q)])) {
             continue;
         }
@@ -938,7 +954,7 @@ double RunEngine::write_output_for_drag(int i, double v)
         a->set_value(v);
         move_slider(*s, *a, c);
     }
-    for (int reader : *b.output_readers) {
+    for (int reader : list(b.output_readers)) {
         Bound& rb = bound_[static_cast<size_t>(reader)];
         if (!rb.computed && !rb.queued && rb.computing) {
             rb.queued = true;

@@ -20,6 +20,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -110,6 +111,11 @@ private:
         mutable Attribute* attribute = nullptr;
         mutable int attribute_index = -2;
     };
+    // A stretch of lists_.
+    struct IndexList {
+        int begin = 0;
+        int count = 0;
+    };
     struct Bound {
         SheetRelation* relation = nullptr;
         // Shared by every relation with the same formula text (null: no
@@ -119,14 +125,15 @@ private:
         // inputs cannot disturb them.
         CompiledExpression* formula = nullptr;
         int slot_base = 0;
-        std::vector<Binding> bindings;
+        int binding_begin = 0; // in bindings_
+        int binding_count = 0;
         Slider* input = nullptr;
         Slider* output = nullptr;
         SheetRelation* target = nullptr; // the relation a multiplier points at
-        // Index entries of the input and output sliders (never null once bound).
-        const std::vector<int>* input_writers = nullptr;
-        const std::vector<int>* output_writers = nullptr;
-        const std::vector<int>* output_readers = nullptr;
+        // The writers of the input slider, the writers and the readers of the output slider.
+        IndexList input_writers;
+        IndexList output_writers;
+        IndexList output_readers;
         // Read from the prototype when binding: relations change these
         // through SheetRelation, which marks the relations changed.
         bool has_activation = false;
@@ -171,7 +178,8 @@ private:
     bool loop_found(int r, int c) const;
     bool multiplier_loop(int r, int c) const;
     int first_uncomputed_writer(const Slider* s, int except) const;
-    int first_uncomputed_writer(const std::vector<int>& writers, int except) const;
+    int first_uncomputed_writer(std::span<const int> writers, int except) const;
+    std::span<const int> list(IndexList l) const;
     bool active(const Bound& b) const;
     static Attribute* input_attribute(const Bound& b);
     static Attribute* output_attribute(const Bound& b);
@@ -202,6 +210,8 @@ private:
 
     unsigned bound_generation_ = ~0u;
     std::vector<Bound> bound_;
+    std::vector<Binding> bindings_; // the bound relations' bindings, one after the other
+    std::vector<int> lists_; // the bound relations' index lists, one after the other
     std::vector<std::unique_ptr<CompiledExpression>> formulas_; // one per formula text
     std::vector<double> slots_;
     std::unordered_map<const SheetRelation*, int> index_;
@@ -209,6 +219,7 @@ private:
     std::unordered_map<const Slider*, std::vector<int>> readers_;
     std::unordered_map<const Slider*, std::vector<int>> constant_users_;
     std::deque<int> pending_;
+    std::vector<int> candidates_; // kept between propagations: no allocation per drag
     mutable std::vector<unsigned> visit_marks_;
     mutable unsigned walk_epoch_ = 0;
 
