@@ -49,23 +49,21 @@ QString no_blanks(QString s)
 // value<->position mapping the sliders and model files use. A slider that
 // would stay where it is is left alone: its value side and its watchers
 // depend on the position only, and a step then costs no slider work.
+// `a` is the slider's attribute: its kind is the slider's, read without
+// going through the slider's object and prototype again.
 void move_slider(Slider& s, const Attribute& a, double v)
 {
-    switch (s.kind()) {
-    case Slider::Kind::Numeric: {
-        const int p = value_to_position(v, a.minimum, a.maximum);
-        if (p != s.position()) {
-            s.move_to_position(p, false);
-        }
-        break;
+    if (a.is_eventual()) {
+        return;
     }
-    case Slider::Kind::Discrete:
+    if (a.is_discrete()) {
         // A discrete slider shows the value index itself.
         s.set_slider_pos(to_steps(v), false);
-        break;
-    case Slider::Kind::Eventual:
-    case Slider::Kind::Empty:
-        break;
+        return;
+    }
+    const int p = value_to_position(v, a.minimum, a.maximum);
+    if (p != s.position()) {
+        s.move_to_position(p, false);
     }
 }
 
