@@ -146,6 +146,8 @@ void RunEngine::bind()
         b.relation = r;
         b.computing = r->is_computing();
         b.constant = r->constant_control();
+        b.linked = r->result_linked != 0;
+        b.has_outer = !r->outer_relations.empty();
         index_[r] = i;
         for (int m = 0; m < r->member_count; ++m) {
             const RelationMember* member = r->member(m);
@@ -606,7 +608,8 @@ evaluate:
     if (b.inverted) {
         result = -result;
     }
-    for (SheetRelation* m : r->outer_relations) {
+    static const std::vector<SheetRelation*> no_relations;
+    for (SheetRelation* m : b.has_outer ? r->outer_relations : no_relations) {
         const int mi = index_of(m);
         if (mi < 0 || m->kind != relation_semi_quantitative) {
             continue;
@@ -651,7 +654,7 @@ int RunEngine::first_uncomputed_writer(std::span<const int> writers, int except)
 double RunEngine::input_value(int i, Slider& s, Attribute* a, bool drag, bool& stop_setting)
 {
     const Bound& b = bound_[static_cast<size_t>(i)];
-    const bool multiplier = b.relation->result_linked != 0;
+    const bool multiplier = b.linked;
     const std::span<const int> writers = &s == b.input ? list(b.input_writers) : writers_of(&s);
     if (!drag) {
         if (!writers.empty()) {
@@ -759,10 +762,10 @@ bool RunEngine::loop_found(int r, int c) const
 bool RunEngine::multiplier_loop(int r, int c) const
 {
     const SheetRelation* target = bound_[static_cast<size_t>(r)].relation;
-    const SheetRelation* at = bound_[static_cast<size_t>(c)].relation;
-    if (at->outer_relations.empty()) {
+    if (!bound_[static_cast<size_t>(c)].has_outer) {
         return false;
     }
+    const SheetRelation* at = bound_[static_cast<size_t>(c)].relation;
     std::vector<const SheetRelation*> seen;
     while (at != nullptr && std::find(seen.begin(), seen.end(), at) == seen.end()) {
         seen.push_back(at);
@@ -884,10 +887,10 @@ bool RunEngine::update_sliders(Slider& moved)
 void RunEngine::propagate_from(int i)
 {
     // A multiplier changes the relation it points at (and so on).
-    if (bound_[static_cast<size_t>(i)].relation->result_linked != 0) {
+    if (bound_[static_cast<size_t>(i)].linked) {
         begin_walk();
     }
-    while (bound_[static_cast<size_t>(i)].relation->result_linked != 0 && visit(i)) {
+    while (bound_[static_cast<size_t>(i)].linked && visit(i)) {
         const int t = index_of(bound_[static_cast<size_t>(i)].target);
         if (t < 0) {
             return;

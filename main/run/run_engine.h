@@ -116,6 +116,7 @@ private:
         int begin = 0;
         int count = 0;
     };
+    // Laid out without holes: a step walks the whole vector.
     struct Bound {
         SheetRelation* relation = nullptr;
         // Shared by every relation with the same formula text (null: no
@@ -124,37 +125,40 @@ private:
         // evaluated, so a relation evaluated while another one gathers its
         // inputs cannot disturb them.
         CompiledExpression* formula = nullptr;
-        int slot_base = 0;
-        int binding_begin = 0; // in bindings_
-        int binding_count = 0;
         Slider* input = nullptr;
         Slider* output = nullptr;
         SheetRelation* target = nullptr; // the relation a multiplier points at
-        // The writers of the input slider, the writers and the readers of the output slider.
-        IndexList input_writers;
-        IndexList output_writers;
-        IndexList output_readers;
-        // Read from the prototype when binding: relations change these
-        // through SheetRelation, which marks the relations changed.
-        bool has_activation = false;
-        bool has_deactivation = false;
-        bool inverted = false;
+        ConstantControl* constant = nullptr; // the relation's own, for its lifetime
         // The attributes of the input and output sliders, and the index
         // they had, so that a slider switched to another attribute is seen.
         mutable Attribute* input_attribute = nullptr;
         mutable Attribute* output_attribute = nullptr;
+        double computed_value = 0;
         mutable int input_index = -1;
         mutable int output_index = -1;
+        int slot_base = 0;
+        int binding_begin = 0; // in bindings_
+        int binding_count = 0;
+        // The writers of the input slider, the writers and the readers of the output slider.
+        IndexList input_writers;
+        IndexList output_writers;
+        IndexList output_readers;
+        // Its mark in the current step or propagation (with its value, up
+        // among the pointers): kept here, beside the rest, rather than in
+        // the relation, so a step writes no relation object.
+        bool computed = false;
         bool evaluating = false;
         bool queued = false;
-        // Whether the relation computes, read when binding (its kind is
-        // fixed), and its mark and value in the current step or
-        // propagation: kept here, beside the rest, rather than in the
-        // relation, so a step writes no relation object.
+        // Read when binding. The kind of a relation is fixed; its conditions
+        // and inversion change through SheetRelation, which marks the
+        // relations changed; whether it multiplies another relation and
+        // whether others multiply it change only with the members.
         bool computing = false;
-        ConstantControl* constant = nullptr; // the relation's own, for its lifetime
-        bool computed = false;
-        double computed_value = 0;
+        bool has_activation = false;
+        bool has_deactivation = false;
+        bool inverted = false;
+        bool linked = false;
+        bool has_outer = false;
     };
 
     void bind();
