@@ -11,7 +11,12 @@
 // The formulas are compiled and bound to their members once (when a run
 // starts, or when the relations changed since), and the engine indexes
 // which relations write, read or take as constant each slider, so that a
-// step costs time in proportion to the number of relations.
+// step costs time in proportion to the number of relations. What a step
+// reads of each relation lies in the engine's own arrays, in relation
+// order (the bound relations, their bindings, their index lists, the
+// values gathered for their formulas), and relations with the same formula
+// share one compiled program: a step walks these front to back and visits
+// the model only for the sliders and attributes it reads and moves.
 
 #include "formula/compiled_expression.h"
 #include "model/sheet_object.h"
