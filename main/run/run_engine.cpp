@@ -113,7 +113,8 @@ bool RunEngine::set_resolution(int r)
 
 void RunEngine::record(const char* key)
 {
-    record_history(history_, text(QStringLiteral("History"), QString::fromUtf8(key)));
+    // Every step asks: the line is looked up only when the history records.
+    record_history(history_, [key] { return text(QStringLiteral("History"), QString::fromUtf8(key)); });
 }
 
 // --- Binding ------------------------------------------------------------------
