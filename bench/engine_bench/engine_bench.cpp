@@ -6,6 +6,12 @@
 // arithmetic written in C++, the floor no engine can beat, in the same run.
 // bench/engine_bench/growth.py prints the growth from 1,000 to 10,000 and
 // the ratio to the floor.
+//
+// per_relation/<family> runs the same steps at 100, 1,000, 2,000, 4,000 and
+// 10,000 relations and shows the time per relation beside the heap the
+// model and the engine's plan hold per relation: where the time per
+// relation rises with the size while the work per relation stays the same,
+// the step waits on memory (the model outgrows the caches).
 
 #include "model/modelling_globals.h"
 #include "platform/notifier.h"
@@ -13,8 +19,37 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <vector>
+
+// Counts the blocks allocated with new (Qt's own texts use malloc directly:
+// they count in the heap bytes, not in the blocks).
+namespace {
+std::size_t new_blocks = 0;
+}
+
+void* operator new(std::size_t size)
+{
+    ++new_blocks;
+    if (void* p = std::malloc(size != 0 ? size : 1)) {
+        return p;
+    }
+    throw std::bad_alloc();
+}
+
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
 
 namespace {
 
@@ -156,6 +191,51 @@ void BM_Floor(benchmark::State& state, bool chained)
     state.SetComplexityN(state.range(0));
 }
 
+// The heap in use, in bytes.
+std::size_t heap_in_use()
+{
+    return mallinfo2().uordblks;
+}
+
+// Time per relation against heap bytes and blocks per relation (the model
+// and the engine's bound plan, measured after the first step binds it).
+template <std::unique_ptr<Model> (*Build)(int), bool Propagate> void BM_PerRelation(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const std::size_t bytes_before = heap_in_use();
+    const std::size_t blocks_before = new_blocks;
+    auto m = Build(n);
+    RunEngine& engine = m->sheet->engine();
+    engine.set_resolution(max_engine_resolution);
+    Slider& first = *m->sliders[0];
+    if (Propagate) {
+        engine.update_sliders(first);
+    } else {
+        engine.Step();
+    }
+    const double bytes = static_cast<double>(heap_in_use() - bytes_before);
+    const double blocks = static_cast<double>(new_blocks - blocks_before);
+    int position = 1;
+    for (auto _ : state) {
+        if (Propagate) {
+            position = position % 70 + 1;
+            first.move_to_position(position, false);
+            engine.update_sliders(first);
+        } else {
+            engine.Step();
+        }
+    }
+    state.counters["per_relation"] = benchmark::Counter(
+        static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["heap_bytes_per_relation"] = bytes / n;
+    state.counters["new_blocks_per_relation"] = blocks / n;
+}
+
+void per_relation_sizes(benchmark::internal::Benchmark* b)
+{
+    b->Arg(100)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+}
+
 void sizes(benchmark::internal::Benchmark* b)
 {
     b->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oN);
@@ -167,6 +247,10 @@ BENCHMARK(BM_Propagation<chain>)->Name("propagation/chain")->Apply(sizes);
 BENCHMARK(BM_Propagation<fan_out>)->Name("propagation/fan_out")->Apply(sizes);
 BENCHMARK_CAPTURE(BM_Floor, chain, true)->Name("floor/chain")->Apply(sizes);
 BENCHMARK_CAPTURE(BM_Floor, fan_out, false)->Name("floor/fan_out")->Apply(sizes);
+BENCHMARK(BM_PerRelation<chain, false>)->Name("per_relation/step/chain")->Apply(per_relation_sizes);
+BENCHMARK(BM_PerRelation<fan_out, false>)->Name("per_relation/step/fan_out")->Apply(per_relation_sizes);
+BENCHMARK(BM_PerRelation<chain, true>)->Name("per_relation/propagation/chain")->Apply(per_relation_sizes);
+BENCHMARK(BM_PerRelation<fan_out, true>)->Name("per_relation/propagation/fan_out")->Apply(per_relation_sizes);
 
 } // namespace
 

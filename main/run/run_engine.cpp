@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <span>
+#include <utility>
 
 namespace tessary {
 
@@ -47,23 +49,21 @@ QString no_blanks(QString s)
 // value<->position mapping the sliders and model files use. A slider that
 // would stay where it is is left alone: its value side and its watchers
 // depend on the position only, and a step then costs no slider work.
+// `a` is the slider's attribute: its kind is the slider's, read without
+// going through the slider's object and prototype again.
 void move_slider(Slider& s, const Attribute& a, double v)
 {
-    switch (s.kind()) {
-    case Slider::Kind::Numeric: {
-        const int p = value_to_position(v, a.minimum, a.maximum);
-        if (p != s.position()) {
-            s.move_to_position(p, false);
-        }
-        break;
+    if (a.is_eventual()) {
+        return;
     }
-    case Slider::Kind::Discrete:
+    if (a.is_discrete()) {
         // A discrete slider shows the value index itself.
         s.set_slider_pos(to_steps(v), false);
-        break;
-    case Slider::Kind::Eventual:
-    case Slider::Kind::Empty:
-        break;
+        return;
+    }
+    const int p = value_to_position(v, a.minimum, a.maximum);
+    if (p != s.position()) {
+        s.move_to_position(p, false);
     }
 }
 
@@ -113,7 +113,8 @@ bool RunEngine::set_resolution(int r)
 
 void RunEngine::record(const char* key)
 {
-    record_history(history_, text(QStringLiteral("History"), QString::fromUtf8(key)));
+    // Every step asks: the line is looked up only when the history records.
+    record_history(history_, [key] { return text(QStringLiteral("History"), QString::fromUtf8(key)); });
 }
 
 // --- Binding ------------------------------------------------------------------
@@ -128,15 +129,26 @@ void RunEngine::bind_if_stale()
 void RunEngine::bind()
 {
     bound_.clear();
+    bindings_.clear();
+    lists_.clear();
     index_.clear();
     writers_.clear();
     readers_.clear();
     constant_users_.clear();
+    formulas_.clear();
     bound_.resize(static_cast<size_t>(relations_.count()));
+    // Relations of one kind share their formula: compiled once, and a step
+    // walks one compiled program instead of one per relation.
+    std::unordered_map<QString, CompiledExpression*> compiled;
+    size_t slot_count = 0;
     for (int i = 0; i < relations_.count(); ++i) {
         SheetRelation* r = relations_.get(i);
         Bound& b = bound_[static_cast<size_t>(i)];
         b.relation = r;
+        b.computing = r->is_computing();
+        b.constant = r->constant_control();
+        b.linked = r->result_linked != 0;
+        b.has_outer = !r->outer_relations.empty();
         index_[r] = i;
         for (int m = 0; m < r->member_count; ++m) {
             const RelationMember* member = r->member(m);
@@ -171,7 +183,15 @@ void RunEngine::bind()
         if (detail_tracing()) {
             trace(0, 0, "EXPRESSION =%s", qUtf8Printable(formula));
         }
-        b.formula = std::make_unique<CompiledExpression>(formula.toStdString());
+        CompiledExpression*& shared = compiled[formula];
+        if (shared == nullptr) {
+            formulas_.push_back(std::make_unique<CompiledExpression>(formula.toStdString()));
+            shared = formulas_.back().get();
+        }
+        b.formula = shared;
+        b.slot_base = static_cast<int>(slot_count);
+        b.binding_begin = static_cast<int>(bindings_.size());
+        slot_count += static_cast<size_t>(shared->variable_count());
         const auto& names = b.formula->variables();
         for (int slot = 0; slot < static_cast<int>(names.size()); ++slot) {
             const QString name = QString::fromStdString(names[static_cast<size_t>(slot)]);
@@ -179,20 +199,23 @@ void RunEngine::bind()
                 const Attribute* a = r->prototype()->get_attributes().get(m);
                 if (a != nullptr && a->member_role != 0 && no_blanks(a->name) == name) {
                     const RelationMember* member = r->member(m);
-                    b.bindings.push_back({slot, m, a->member_role, member != nullptr ? member->slider : nullptr});
+                    bindings_.push_back({slot, m, a->member_role, member != nullptr ? member->slider : nullptr});
+                    ++b.binding_count;
                     break;
                 }
             }
         }
     }
-    // The map's nodes stay where they are, so pointers to them hold.
-    static const std::vector<int> none;
-    const auto entry = [](auto& map, const Slider* s) -> const std::vector<int>* {
-        if (s == nullptr) {
-            return &none;
+    // Each relation's own copies of the lists a step reads, one after the
+    // other in relation order: a step walks them front to back.
+    const auto entry = [this](auto& map, const Slider* s) -> IndexList {
+        const auto it = s != nullptr ? map.find(s) : map.end();
+        if (it == map.end()) {
+            return {};
         }
-        const auto it = map.find(s);
-        return it == map.end() ? &none : &it->second;
+        const IndexList list{static_cast<int>(lists_.size()), static_cast<int>(it->second.size())};
+        lists_.insert(lists_.end(), it->second.begin(), it->second.end());
+        return list;
     };
     for (Bound& b : bound_) {
         if (Prototype* p = b.relation->prototype()) {
@@ -207,6 +230,7 @@ void RunEngine::bind()
         b.output_writers = entry(writers_, b.output);
         b.output_readers = entry(readers_, b.output);
     }
+    slots_.assign(slot_count, 0.0);
     visit_marks_.assign(bound_.size(), 0);
     walk_epoch_ = 0;
     bound_generation_ = relations_.generation();
@@ -255,6 +279,18 @@ Attribute* RunEngine::output_attribute(const Bound& b)
     return b.output_attribute;
 }
 
+Attribute* RunEngine::binding_attribute(const Binding& binding)
+{
+    if (binding.slider == nullptr) {
+        return nullptr;
+    }
+    if (binding.slider->attribute_index() != binding.attribute_index) {
+        binding.attribute_index = binding.slider->attribute_index();
+        binding.attribute = binding.slider->attribute();
+    }
+    return binding.attribute;
+}
+
 bool RunEngine::active(const Bound& b) const
 {
     if (!b.has_activation && !b.has_deactivation) {
@@ -274,6 +310,11 @@ int RunEngine::index_of(const SheetRelation* r) const
 {
     const auto it = index_.find(r);
     return it == index_.end() ? -1 : it->second;
+}
+
+std::span<const int> RunEngine::list(IndexList l) const
+{
+    return {lists_.data() + l.begin, static_cast<size_t>(l.count)};
 }
 
 const std::vector<int>& RunEngine::writers_of(const Slider* s) const
@@ -400,6 +441,7 @@ void RunEngine::stop_run()
         relations_.get(i)->computed = 0;
         relations_.get(i)->computed_value = 0;
     }
+    clear_computed();
 }
 
 void RunEngine::reset_to_start_values()
@@ -425,8 +467,8 @@ void RunEngine::reset_to_start_values()
 void RunEngine::clear_computed()
 {
     for (Bound& b : bound_) {
-        b.relation->computed = 0;
-        b.relation->computed_value = 0;
+        b.computed = false;
+        b.computed_value = 0;
         b.queued = false;
     }
 }
@@ -454,13 +496,11 @@ void RunEngine::run_step()
     stop_after_step_ = false;
     loop_reported_ = false;
     for (int i = 0; i < static_cast<int>(bound_.size()); ++i) {
-        SheetRelation* r = bound_[static_cast<size_t>(i)].relation;
-        if (!r->is_computing() || r->computed != 0) {
+        if (!bound_[static_cast<size_t>(i)].computing || bound_[static_cast<size_t>(i)].computed) {
             continue;
         }
         const double v = evaluate_relation(i, false);
-        r->computed = 1;
-        r->computed_value = v;
+        mark_computed(i, v);
         write_output(i, v);
     }
     if (graph_update_) {
@@ -504,58 +544,61 @@ double RunEngine::evaluate_relation(int i, bool drag)
     if (b.evaluating || depth_ >= max_evaluation_depth) {
         // Reached again while it is being evaluated: its last value stands.
         trace(0, 0, "RELATION %s REACHED AGAIN", qUtf8Printable(r->serial_text));
-        return r->computed_value;
+        return b.computed_value;
     }
     b.evaluating = true;
     ++depth_;
     CompiledExpression& f = *b.formula;
-    for (int slot = 0; slot < f.variable_count(); ++slot) {
-        f.set_slot(slot, 0.0);
-    }
-    for (const Binding& binding : b.bindings) {
+    double* const in = slots_.data() + b.slot_base;
+    std::fill(in, in + f.variable_count(), 0.0);
+    for (const Binding& binding :
+        std::span(bindings_).subspan(static_cast<size_t>(b.binding_begin), static_cast<size_t>(b.binding_count))) {
         Slider* s = binding.slider;
-        const Attribute* a = s != nullptr ? s->attribute() : nullptr;
+        Attribute* a = binding_attribute(binding);
         switch (binding.role) {
         case 1:
             if (a != nullptr) {
                 bool stop_setting = false;
-                const double v = input_value(i, *s, drag, stop_setting);
+                const double v = input_value(i, *s, a, drag, stop_setting);
                 if (stop_setting) {
                     goto evaluate;
                 }
-                f.set_slot(binding.slot, give(a, v));
+                in[binding.slot] = give(a, v);
             }
             break;
         case 2:
-            f.set_slot(binding.slot, constant_value(i, binding));
+            in[binding.slot] = constant_value(i, binding);
             break;
         case 3:
-            if (b.output != nullptr && b.output->attribute() != nullptr) {
-                f.set_slot(binding.slot, b.output->attribute()->maximum);
+            if (const Attribute* out = output_attribute(b); out != nullptr) {
+                in[binding.slot] = out->maximum;
             }
             break;
         case 5:
-            if (!drag && b.output != nullptr && b.output->attribute() != nullptr) {
-                f.set_slot(binding.slot, give(b.output->attribute(), b.output->attribute()->start));
+            if (const Attribute* out = output_attribute(b); !drag && out != nullptr) {
+                in[binding.slot] = give(out, out->start);
             }
             break;
         default:
             if (further_input(binding.role) && a != nullptr) {
                 if (!drag) {
-                    f.set_slot(binding.slot, give(a, a->value));
+                    in[binding.slot] = give(a, a->value);
                 } else {
                     double v = a->value;
                     if (!s->value_from_file) {
                         v = s->moved ? position_to_value(s->position(), a->minimum, a->maximum) : a->start;
-                        s->attribute()->set_value(v);
+                        a->set_value(v);
                     }
-                    f.set_slot(binding.slot, give(a, v));
+                    in[binding.slot] = give(a, v);
                 }
             }
             break;
         }
     }
 evaluate:
+    for (int slot = 0; slot < f.variable_count(); ++slot) {
+        f.set_slot(slot, in[slot]);
+    }
     double result = 0;
     try {
         result = f.evaluate();
@@ -566,7 +609,8 @@ evaluate:
     if (b.inverted) {
         result = -result;
     }
-    for (SheetRelation* m : r->outer_relations.empty() ? std::vector<SheetRelation*>() : r->outer_relations) {
+    static const std::vector<SheetRelation*> no_relations;
+    for (SheetRelation* m : b.has_outer ? r->outer_relations : no_relations) {
         const int mi = index_of(m);
         if (mi < 0 || m->kind != relation_semi_quantitative) {
             continue;
@@ -576,8 +620,7 @@ evaluate:
             continue;
         }
         const double w = evaluate_relation(mi, drag);
-        m->computed = 1;
-        m->computed_value = w;
+        mark_computed(mi, w);
         if (active) {
             result *= w;
         }
@@ -587,27 +630,33 @@ evaluate:
     return result;
 }
 
+void RunEngine::mark_computed(int i, double v)
+{
+    Bound& b = bound_[static_cast<size_t>(i)];
+    b.computed = true;
+    b.computed_value = v;
+}
+
 int RunEngine::first_uncomputed_writer(const Slider* s, int except) const
 {
     return first_uncomputed_writer(writers_of(s), except);
 }
 
-int RunEngine::first_uncomputed_writer(const std::vector<int>& writers, int except) const
+int RunEngine::first_uncomputed_writer(std::span<const int> writers, int except) const
 {
     for (int w : writers) {
-        if (w != except && bound_[static_cast<size_t>(w)].relation->computed == 0) {
+        if (w != except && !bound_[static_cast<size_t>(w)].computed) {
             return w;
         }
     }
     return -1;
 }
 
-double RunEngine::input_value(int i, Slider& s, bool drag, bool& stop_setting)
+double RunEngine::input_value(int i, Slider& s, Attribute* a, bool drag, bool& stop_setting)
 {
-    Attribute* a = s.attribute();
     const Bound& b = bound_[static_cast<size_t>(i)];
-    const bool multiplier = b.relation->result_linked != 0;
-    const std::vector<int>& writers = &s == b.input ? *b.input_writers : writers_of(&s);
+    const bool multiplier = b.linked;
+    const std::span<const int> writers = &s == b.input ? list(b.input_writers) : writers_of(&s);
     if (!drag) {
         if (!writers.empty()) {
             double v = a->value;
@@ -621,11 +670,9 @@ double RunEngine::input_value(int i, Slider& s, bool drag, bool& stop_setting)
                 if (detail_tracing()) {
                     trace(0, 0, "WE HAVE ANOTHER RELATION WITH SAME Y %s", qUtf8Printable(a->name));
                 }
-                SheetRelation* cr = bound_[static_cast<size_t>(c)].relation;
                 if (active(bound_[static_cast<size_t>(c)])) {
                     v = evaluate_relation(c, false);
-                    cr->computed = 1;
-                    cr->computed_value = v;
+                    mark_computed(c, v);
                     v = write_output(c, v);
                 }
             }
@@ -661,10 +708,8 @@ double RunEngine::input_value(int i, Slider& s, bool drag, bool& stop_setting)
     if (!s.dragging() && !writers.empty()) {
         const int c = first_uncomputed_writer(writers, -1);
         if (c >= 0 && active(bound_[static_cast<size_t>(c)])) {
-            SheetRelation* cr = bound_[static_cast<size_t>(c)].relation;
             double v = evaluate_relation(c, true);
-            cr->computed = 1;
-            cr->computed_value = v;
+            mark_computed(c, v);
             v = write_output_for_drag(c, v);
             return v;
         }
@@ -677,17 +722,16 @@ double RunEngine::input_value(int i, Slider& s, bool drag, bool& stop_setting)
 
 double RunEngine::constant_value(int i, const Binding& binding)
 {
-    SheetRelation* r = bound_[static_cast<size_t>(i)].relation;
-    ConstantControl* control = r->constant_control();
+    ConstantControl* control = bound_[static_cast<size_t>(i)].constant;
     Slider* s = control != nullptr ? control->bound_slider() : nullptr;
     if (s == nullptr && control == nullptr) {
-        const RelationMember* m = r->member(binding.member);
-        s = m != nullptr ? m->slider : nullptr;
+        // The member's slider, bound with the formula.
+        s = binding.slider;
     }
-    if (s == nullptr || s->attribute() == nullptr) {
+    Attribute* a = s == binding.slider ? binding_attribute(binding) : s != nullptr ? s->attribute() : nullptr;
+    if (a == nullptr) {
         return control != nullptr ? control->value() : 0.0;
     }
-    Attribute* a = s->attribute();
     double v = a->value;
     if (!s->value_from_file) {
         v = s->moved ? position_to_value(s->position(), a->minimum, a->maximum) : a->start;
@@ -711,7 +755,7 @@ bool RunEngine::loop_found(int r, int c) const
         if (cb.input == out) {
             return true;
         }
-        c = first_uncomputed_writer(*cb.input_writers, r);
+        c = first_uncomputed_writer(list(cb.input_writers), r);
     }
     return false;
 }
@@ -719,10 +763,10 @@ bool RunEngine::loop_found(int r, int c) const
 bool RunEngine::multiplier_loop(int r, int c) const
 {
     const SheetRelation* target = bound_[static_cast<size_t>(r)].relation;
-    const SheetRelation* at = bound_[static_cast<size_t>(c)].relation;
-    if (at->outer_relations.empty()) {
+    if (!bound_[static_cast<size_t>(c)].has_outer) {
         return false;
     }
+    const SheetRelation* at = bound_[static_cast<size_t>(c)].relation;
     std::vector<const SheetRelation*> seen;
     while (at != nullptr && std::find(seen.begin(), seen.end(), at) == seen.end()) {
         seen.push_back(at);
@@ -766,14 +810,12 @@ double RunEngine::write_output(int i, double v)
         a->set_value(a->value);
         return a->value;
     }
-    for (int q : *b.output_writers) {
-        SheetRelation* qr = bound_[static_cast<size_t>(q)].relation;
-        if (q == i || qr->computed != 0 || !active(bound_[static_cast<size_t>(q)])) {
+    for (int q : list(b.output_writers)) {
+        if (q == i || bound_[static_cast<size_t>(q)].computed || !active(bound_[static_cast<size_t>(q)])) {
             continue;
         }
         const double w = evaluate_relation(q, false);
-        qr->computed = 1;
-        qr->computed_value = w;
+        mark_computed(q, w);
         v += w;
     }
     if (a->run_reset != 0) {
@@ -813,7 +855,8 @@ bool RunEngine::update_sliders(Slider& moved)
     // already: a merge keeps this linear where a sort would not be, and a
     // slider feeding ten thousand relations is a model, not a corner case.
     const std::vector<int>& readers = readers_of(&moved);
-    std::vector<int> candidates;
+    std::vector<int> candidates = std::exchange(candidates_, {});
+    candidates.clear();
     if (const auto it = constant_users_.find(&moved); it != constant_users_.end()) {
         std::vector<int> constants;
         for (int i : it->second) {
@@ -825,17 +868,17 @@ bool RunEngine::update_sliders(Slider& moved)
         candidates.reserve(readers.size() + constants.size());
         std::merge(readers.begin(), readers.end(), constants.begin(), constants.end(), std::back_inserter(candidates));
     } else {
-        candidates = readers;
+        candidates.assign(readers.begin(), readers.end());
     }
     candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
     for (int i : candidates) {
-        SheetRelation* r = bound_[static_cast<size_t>(i)].relation;
-        if (!r->is_computing() || r->computed != 0) {
+        if (!bound_[static_cast<size_t>(i)].computing || bound_[static_cast<size_t>(i)].computed) {
             continue;
         }
         propagate_from(i);
         drain_propagation();
     }
+    candidates_ = std::move(candidates);
     if (graph_update_) {
         graph_update_();
     }
@@ -845,23 +888,21 @@ bool RunEngine::update_sliders(Slider& moved)
 void RunEngine::propagate_from(int i)
 {
     // A multiplier changes the relation it points at (and so on).
-    if (bound_[static_cast<size_t>(i)].relation->result_linked != 0) {
+    if (bound_[static_cast<size_t>(i)].linked) {
         begin_walk();
     }
-    while (bound_[static_cast<size_t>(i)].relation->result_linked != 0 && visit(i)) {
+    while (bound_[static_cast<size_t>(i)].linked && visit(i)) {
         const int t = index_of(bound_[static_cast<size_t>(i)].target);
         if (t < 0) {
             return;
         }
         i = t;
     }
-    SheetRelation* r = bound_[static_cast<size_t>(i)].relation;
-    if (r->computed != 0) {
+    if (bound_[static_cast<size_t>(i)].computed) {
         return;
     }
     const double v = evaluate_relation(i, true);
-    r->computed = 1;
-    r->computed_value = v;
+    mark_computed(i, v);
     write_output_for_drag(i, v);
 }
 
@@ -897,14 +938,12 @@ double RunEngine::write_output_for_drag(int i, double v)
     if (a == nullptr) {
         return v;
     }
-    for (int q : *b.output_writers) {
-        SheetRelation* qr = bound_[static_cast<size_t>(q)].relation;
-        if (q == i || qr->computed != 0 || !active(bound_[static_cast<size_t>(q)])) {
+    for (int q : list(b.output_writers)) {
+        if (q == i || bound_[static_cast<size_t>(q)].computed || !active(bound_[static_cast<size_t>(q)])) {
             continue;
         }
         const double w = evaluate_relation(q, true);
-        qr->computed = 1;
-        qr->computed_value = w;
+        mark_computed(q, w);
         v += w;
     }
     if (!std::isfinite(v)) {
@@ -917,9 +956,9 @@ double RunEngine::write_output_for_drag(int i, double v)
         a->set_value(v);
         move_slider(*s, *a, c);
     }
-    for (int reader : *b.output_readers) {
+    for (int reader : list(b.output_readers)) {
         Bound& rb = bound_[static_cast<size_t>(reader)];
-        if (rb.relation->computed == 0 && !rb.queued && rb.relation->is_computing()) {
+        if (!rb.computed && !rb.queued && rb.computing) {
             rb.queued = true;
             pending_.push_back(reader);
         }

@@ -11,7 +11,12 @@
 // The formulas are compiled and bound to their members once (when a run
 // starts, or when the relations changed since), and the engine indexes
 // which relations write, read or take as constant each slider, so that a
-// step costs time in proportion to the number of relations.
+// step costs time in proportion to the number of relations. What a step
+// reads of each relation lies in the engine's own arrays, in relation
+// order (the bound relations, their bindings, their index lists, the
+// values gathered for their formulas), and relations with the same formula
+// share one compiled program: a step walks these front to back and visits
+// the model only for the sliders and attributes it reads and moves.
 
 #include "formula/compiled_expression.h"
 #include "model/sheet_object.h"
@@ -20,6 +25,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -104,31 +110,60 @@ private:
         int member;
         int role;
         Slider* slider; // the member's slider when bound; null when none
+        // The slider's attribute and the index it was read at, as for the
+        // input and output below: a step need not walk slider, object and
+        // prototype to reach it.
+        mutable Attribute* attribute = nullptr;
+        mutable int attribute_index = -2;
     };
+    // A stretch of lists_.
+    struct IndexList {
+        int begin = 0;
+        int count = 0;
+    };
+    // Laid out without holes: a step walks the whole vector.
     struct Bound {
         SheetRelation* relation = nullptr;
-        std::unique_ptr<CompiledExpression> formula; // null: no formula (1.0)
-        std::vector<Binding> bindings;
+        // Shared by every relation with the same formula text (null: no
+        // formula, 1.0). The values of its variables are gathered in the
+        // relation's own stretch of slots_ and copied in just before it is
+        // evaluated, so a relation evaluated while another one gathers its
+        // inputs cannot disturb them.
+        CompiledExpression* formula = nullptr;
         Slider* input = nullptr;
         Slider* output = nullptr;
         SheetRelation* target = nullptr; // the relation a multiplier points at
-        // Index entries of the input and output sliders (never null once bound).
-        const std::vector<int>* input_writers = nullptr;
-        const std::vector<int>* output_writers = nullptr;
-        const std::vector<int>* output_readers = nullptr;
-        // Read from the prototype when binding: relations change these
-        // through SheetRelation, which marks the relations changed.
-        bool has_activation = false;
-        bool has_deactivation = false;
-        bool inverted = false;
+        ConstantControl* constant = nullptr; // the relation's own, for its lifetime
         // The attributes of the input and output sliders, and the index
         // they had, so that a slider switched to another attribute is seen.
         mutable Attribute* input_attribute = nullptr;
         mutable Attribute* output_attribute = nullptr;
+        double computed_value = 0;
         mutable int input_index = -1;
         mutable int output_index = -1;
+        int slot_base = 0;
+        int binding_begin = 0; // in bindings_
+        int binding_count = 0;
+        // The writers of the input slider, the writers and the readers of the output slider.
+        IndexList input_writers;
+        IndexList output_writers;
+        IndexList output_readers;
+        // Its mark in the current step or propagation (with its value, up
+        // among the pointers): kept here, beside the rest, rather than in
+        // the relation, so a step writes no relation object.
+        bool computed = false;
         bool evaluating = false;
         bool queued = false;
+        // Read when binding. The kind of a relation is fixed; its conditions
+        // and inversion change through SheetRelation, which marks the
+        // relations changed; whether it multiplies another relation and
+        // whether others multiply it change only with the members.
+        bool computing = false;
+        bool has_activation = false;
+        bool has_deactivation = false;
+        bool inverted = false;
+        bool linked = false;
+        bool has_outer = false;
     };
 
     void bind();
@@ -142,19 +177,22 @@ private:
     void clear_computed();
 
     double evaluate_relation(int i, bool drag);
-    double input_value(int i, Slider& s, bool drag, bool& stop_setting);
+    double input_value(int i, Slider& s, Attribute* a, bool drag, bool& stop_setting);
     double constant_value(int i, const Binding& b);
     double write_output(int i, double v);
     double write_output_for_drag(int i, double v);
+    void mark_computed(int i, double v);
     void propagate_from(int i);
     void drain_propagation();
     bool loop_found(int r, int c) const;
     bool multiplier_loop(int r, int c) const;
     int first_uncomputed_writer(const Slider* s, int except) const;
-    int first_uncomputed_writer(const std::vector<int>& writers, int except) const;
+    int first_uncomputed_writer(std::span<const int> writers, int except) const;
+    std::span<const int> list(IndexList l) const;
     bool active(const Bound& b) const;
     static Attribute* input_attribute(const Bound& b);
     static Attribute* output_attribute(const Bound& b);
+    static Attribute* binding_attribute(const Binding& binding);
     // Marks for walks along relations: a relation is visited in the current
     // walk when its mark equals the walk's epoch.
     unsigned begin_walk() const;
@@ -181,11 +219,16 @@ private:
 
     unsigned bound_generation_ = ~0u;
     std::vector<Bound> bound_;
+    std::vector<Binding> bindings_; // the bound relations' bindings, one after the other
+    std::vector<int> lists_; // the bound relations' index lists, one after the other
+    std::vector<std::unique_ptr<CompiledExpression>> formulas_; // one per formula text
+    std::vector<double> slots_;
     std::unordered_map<const SheetRelation*, int> index_;
     std::unordered_map<const Slider*, std::vector<int>> writers_;
     std::unordered_map<const Slider*, std::vector<int>> readers_;
     std::unordered_map<const Slider*, std::vector<int>> constant_users_;
     std::deque<int> pending_;
+    std::vector<int> candidates_; // kept between propagations: no allocation per drag
     mutable std::vector<unsigned> visit_marks_;
     mutable unsigned walk_epoch_ = 0;
 

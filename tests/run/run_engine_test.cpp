@@ -192,6 +192,51 @@ TEST_F(RunTest, MultiplierScalesTheRelationItPointsAt)
     EXPECT_DOUBLE_EQ(attr(o, 3).value, 3);
 }
 
+TEST_F(RunTest, RelationsOfOneFormulaKeepTheirOwnInputsWhenOneComputesAnother)
+{
+    // The first relation's input is the second one's output: gathering its
+    // constant and then its input evaluates the second relation, with
+    // another constant, on the way.
+    SheetObject& o = entity({{0, 10, 0}, {0, 100, 0}, {0, 100, 0}});
+    attr(o, 1).value = 4;
+    slider(o, 1).lock(true);
+    SheetRelation& downstream = relate(QStringLiteral("y=a*x+1"), slider(o, 2), slider(o, 3));
+    SheetRelation& upstream = relate(QStringLiteral("y=a*x+1"), slider(o, 1), slider(o, 2));
+    ASSERT_NE(downstream.constant_control(), nullptr);
+    ASSERT_NE(upstream.constant_control(), nullptr);
+    downstream.constant_control()->set_position(2);
+    upstream.constant_control()->set_position(3);
+
+    sheet.engine().Step();
+    EXPECT_DOUBLE_EQ(attr(o, 2).value, 3 * 4 + 1);
+    EXPECT_DOUBLE_EQ(attr(o, 3).value, 2 * 13 + 1);
+}
+
+TEST_F(RunTest, SlidersSwitchedToAnotherAttributeAreReadAndWrittenThere)
+{
+    SheetObject& o = entity({{0, 10, 0}, {0, 10, 0}, {0, 100, 0}, {0, 100, 0}});
+    Slider& input = slider(o, 1);
+    Slider& output = slider(o, 3);
+    const auto value = [&o](int attribute) -> double& { return o.prototype()->get_attributes().get(attribute)->value; };
+    value(1) = 2;
+    input.lock(true);
+    relate(QStringLiteral("y=a*x"), input, output);
+    sheet.engine().Step();
+    EXPECT_DOUBLE_EQ(value(3), 2);
+
+    // Between steps the input slider turns to the second attribute and the
+    // output slider to the fourth (each taking its start value): the next
+    // step reads and writes those.
+    input.set_attribute(2);
+    output.set_attribute(4);
+    value(2) = 5;
+    value(3) = 0;
+    input.lock(true);
+    sheet.engine().Step();
+    EXPECT_DOUBLE_EQ(value(4), 5);
+    EXPECT_DOUBLE_EQ(value(3), 0);
+}
+
 class TimedRunTest : public ModelTest {
 protected:
     TimedRunTest()
