@@ -12,6 +12,7 @@
 #include "documents/model_codec.h"
 #include "documents/model_file.h"
 #include "documents/model_xml_twin.h"
+#include "heap_count.h"
 #include "library/plugin_loader.h"
 #include "library/prototype_lookup.h"
 #include "model/library_object.h"
@@ -275,6 +276,9 @@ qint64 stream_bytes(const Fixture& f)
 void set_counters(benchmark::State& state, const Fixture& f)
 {
     state.counters["relations"] = static_cast<double>(f.records.relations.size());
+    // Time per object of the model: flat while a stage grows linearly.
+    state.counters["per_object"] = benchmark::Counter(static_cast<double>(f.records.objects.size()),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.SetBytesProcessed(state.iterations() * stream_bytes(f));
 }
 
@@ -519,6 +523,47 @@ void BM_XmlTwinWrite(benchmark::State& state)
     state.counters["twin_bytes"] = static_cast<double>(twin.size());
 }
 
+// --- heap blocks and bytes per object -------------------------------------
+// Not a timing: what building a model, capturing it and restoring it ask of
+// the allocator, per object of the model (its sliders and relations
+// included). The time of one pass is reported too, but it is the counters
+// that matter.
+
+void BM_HeapPerObject(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    Fixture& f = fixture(n);
+    if (!usable(state, f)) {
+        return;
+    }
+    const double objects = n;
+    for (auto _ : state) {
+        {
+            const heap_count::HeapCount count;
+            auto model = std::make_unique<Model>(n);
+            const heap_count::Totals t = count.totals();
+            state.counters["model_blocks"] = static_cast<double>(t.allocations) / objects;
+            state.counters["model_bytes"] = static_cast<double>(t.live_bytes) / objects;
+        }
+        {
+            const heap_count::HeapCount count;
+            CapturedModel captured = capture_model(f.model->sheet);
+            const heap_count::Totals t = count.totals();
+            state.counters["capture_blocks"] = static_cast<double>(t.allocations) / objects;
+            state.counters["capture_bytes"] = static_cast<double>(t.live_bytes) / objects;
+        }
+        {
+            RecordingNotifier notifier;
+            const heap_count::HeapCount count;
+            auto sheet = std::make_unique<SheetModel>(notifier);
+            (void)restore_model(f.records, *sheet, prototypes(), notifier);
+            const heap_count::Totals t = count.totals();
+            state.counters["restore_blocks"] = static_cast<double>(t.allocations) / objects;
+            state.counters["restore_bytes"] = static_cast<double>(t.live_bytes) / objects;
+        }
+    }
+}
+
 constexpr auto unit = benchmark::kMillisecond;
 
 // Second argument: 1 with the XML twin, 0 without.
@@ -533,6 +578,16 @@ BENCHMARK(BM_Restore)->Arg(1000)->Arg(10000)->ArgName("objects")->Unit(unit);
 BENCHMARK(BM_XmlTwin)->Arg(1000)->Arg(10000)->ArgName("objects")->Unit(unit);
 BENCHMARK(BM_XmlTwinStreamed)->Arg(1000)->Arg(10000)->ArgName("objects")->Unit(unit);
 BENCHMARK(BM_XmlTwinWrite)->Arg(1000)->Arg(10000)->ArgName("objects")->Unit(unit);
+
+// Sizes between, to see where the time per object changes.
+BENCHMARK(BM_SaveModel)->ArgsProduct({{2000, 4000}, {1, 0}})->ArgNames({"objects", "twin"})->Unit(unit);
+BENCHMARK(BM_OpenModel)->Arg(2000)->Arg(4000)->ArgName("objects")->Unit(unit);
+BENCHMARK(BM_Capture)->Arg(2000)->Arg(4000)->ArgName("objects")->Unit(unit);
+BENCHMARK(BM_Encode)->Arg(2000)->Arg(4000)->ArgName("objects")->Unit(unit);
+BENCHMARK(BM_Decode)->Arg(2000)->Arg(4000)->ArgName("objects")->Unit(unit);
+BENCHMARK(BM_Restore)->Arg(2000)->Arg(4000)->ArgName("objects")->Unit(unit);
+BENCHMARK(BM_XmlTwinStreamed)->Arg(2000)->Arg(4000)->ArgName("objects")->Unit(unit);
+BENCHMARK(BM_HeapPerObject)->Arg(1000)->Arg(10000)->ArgName("objects")->Iterations(1)->Unit(unit);
 
 } // namespace
 
