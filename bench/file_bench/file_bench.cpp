@@ -415,6 +415,44 @@ void BM_Capture(benchmark::State& state)
     set_counters(state, f);
 }
 
+// A floor for capture: the same heap blocks read in the same order (each
+// object, its prototype and first attribute, its slider list, each slider
+// and the attribute it shows; each relation, its prototype and its members'
+// sliders), one word of each, with no record made. What this costs per
+// object at each size is what the memory asks of capture.
+void BM_CaptureTouchFloor(benchmark::State& state)
+{
+    Fixture& f = fixture(static_cast<int>(state.range(0)));
+    if (!usable(state, f)) {
+        return;
+    }
+    SheetModel& sheet = f.model->sheet;
+    for (auto _ : state) {
+        long long sum = 0;
+        for (int i = 0; i < sheet.objects().count(); ++i) {
+            SheetObject& object = *sheet.objects().get(i);
+            sum += object.x + object.prototype()->get_picture_kind();
+            sum += object.prototype()->get_attributes().get(0)->type;
+            for (int k = 0; k < object.sliders().count(); ++k) {
+                const Slider& slider = *object.sliders().get(k);
+                sum += slider.position();
+                if (const Attribute* a = slider.attribute()) {
+                    sum += a->id;
+                }
+            }
+        }
+        for (int i = 0; i < sheet.relations().count(); ++i) {
+            const SheetRelation& relation = *sheet.relations().get(i);
+            sum += relation.x + relation.prototype()->get_picture_kind();
+            for (const RelationMember& m : relation.members()) {
+                sum += m.slider != nullptr ? m.slider->save_id : 0;
+            }
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    set_counters(state, f);
+}
+
 void BM_Encode(benchmark::State& state)
 {
     Fixture& f = fixture(static_cast<int>(state.range(0)));
@@ -572,6 +610,7 @@ BENCHMARK(BM_OpenModel)->Arg(1000)->Arg(10000)->ArgName("objects")->Unit(unit);
 BENCHMARK(BM_GsfWrite)->Arg(1000)->Arg(10000)->ArgName("objects")->Unit(unit);
 BENCHMARK(BM_GsfRead)->Arg(1000)->Arg(10000)->ArgName("objects")->Unit(unit);
 BENCHMARK(BM_Capture)->Arg(1000)->Arg(10000)->ArgName("objects")->Unit(unit);
+BENCHMARK(BM_CaptureTouchFloor)->Arg(1000)->Arg(10000)->ArgName("objects")->Unit(unit);
 BENCHMARK(BM_Encode)->Arg(1000)->Arg(10000)->ArgName("objects")->Unit(unit);
 BENCHMARK(BM_Decode)->Arg(1000)->Arg(10000)->ArgName("objects")->Unit(unit);
 BENCHMARK(BM_Restore)->Arg(1000)->Arg(10000)->ArgName("objects")->Unit(unit);
@@ -583,6 +622,7 @@ BENCHMARK(BM_XmlTwinWrite)->Arg(1000)->Arg(10000)->ArgName("objects")->Unit(unit
 BENCHMARK(BM_SaveModel)->ArgsProduct({{2000, 4000}, {1, 0}})->ArgNames({"objects", "twin"})->Unit(unit);
 BENCHMARK(BM_OpenModel)->Arg(2000)->Arg(4000)->ArgName("objects")->Unit(unit);
 BENCHMARK(BM_Capture)->Arg(2000)->Arg(4000)->ArgName("objects")->Unit(unit);
+BENCHMARK(BM_CaptureTouchFloor)->Arg(2000)->Arg(4000)->ArgName("objects")->Unit(unit);
 BENCHMARK(BM_Encode)->Arg(2000)->Arg(4000)->ArgName("objects")->Unit(unit);
 BENCHMARK(BM_Decode)->Arg(2000)->Arg(4000)->ArgName("objects")->Unit(unit);
 BENCHMARK(BM_Restore)->Arg(2000)->Arg(4000)->ArgName("objects")->Unit(unit);
