@@ -688,6 +688,66 @@ void apply_block(SheetRelation& relation, const RelationRecord& record, const Pl
 
 } // namespace
 
+namespace {
+
+// Capturing a large model waits on memory far more than it computes: every
+// object, its prototype, its slider list, each slider and each attribute is
+// a heap block of its own, met once. The blocks of the objects a few places
+// ahead are asked for early, one level of pointers at a time, so that their
+// loads overlap instead of following one another.
+constexpr int prefetch_far = 8; // the object itself
+constexpr int prefetch_near = 4; // what it points to
+
+void prefetch(const void* p)
+{
+    __builtin_prefetch(p, 0, 3);
+}
+
+void prefetch_object(const SheetObjectList& objects, int i, int count)
+{
+    if (i + prefetch_far < count) {
+        prefetch(objects.get(i + prefetch_far));
+    }
+    if (i + prefetch_near < count) {
+        if (const SheetObject* ahead = objects.get(i + prefetch_near)) {
+            prefetch(ahead->prototype());
+            prefetch(&ahead->sliders());
+        }
+    }
+    const SheetObject* ahead = i + prefetch_near / 2 < count ? objects.get(i + prefetch_near / 2) : nullptr;
+    if (ahead != nullptr) {
+        const SliderList& sliders = ahead->sliders();
+        for (int k = 0; k < sliders.count(); ++k) {
+            prefetch(sliders.get(k));
+        }
+        if (const Prototype* prototype = ahead->prototype()) {
+            const AttributeList& attributes = prototype->get_attributes();
+            for (int k = 0; k < attributes.count(); ++k) {
+                prefetch(attributes.get(k));
+            }
+        }
+    }
+}
+
+void prefetch_relation(const SheetRelationList& relations, int i, int count)
+{
+    if (i + prefetch_far < count) {
+        prefetch(relations.get(i + prefetch_far));
+    }
+    if (i + prefetch_near < count) {
+        const SheetRelation* ahead = relations.get(i + prefetch_near);
+        prefetch(ahead->prototype());
+        prefetch(ahead->members().data());
+    }
+    if (i + prefetch_near / 2 < count) {
+        for (const RelationMember& m : relations.get(i + prefetch_near / 2)->members()) {
+            prefetch(m.slider);
+        }
+    }
+}
+
+} // namespace
+
 CapturedModel capture_model(SheetModel& model, const QString& background_path)
 {
     CapturedModel captured;
@@ -697,7 +757,9 @@ CapturedModel capture_model(SheetModel& model, const QString& background_path)
     int sliders = 0;
     captured.records.objects.reserve(static_cast<size_t>(model.objects().count()));
     captured.records.relations.reserve(static_cast<size_t>(model.relations().count()));
-    for (int i = 0; i < model.objects().count(); ++i) {
+    const int object_count = model.objects().count();
+    for (int i = 0; i < object_count; ++i) {
+        prefetch_object(model.objects(), i, object_count);
         SheetObject* object = model.objects().get(i);
         if (object == nullptr || object->prototype() == nullptr) {
             continue;
@@ -708,7 +770,9 @@ CapturedModel capture_model(SheetModel& model, const QString& background_path)
     for (int i = 0; i < model.relations().count(); ++i) {
         model.relations().get(i)->file_id = static_cast<unsigned>(next_id++);
     }
-    for (int i = 0; i < model.relations().count(); ++i) {
+    const int relation_count = model.relations().count();
+    for (int i = 0; i < relation_count; ++i) {
+        prefetch_relation(model.relations(), i, relation_count);
         SheetRelation* relation = model.relations().get(i);
         if (relation->prototype() == nullptr) {
             continue;
