@@ -35,6 +35,8 @@
 #include <gsf/gsf-output-memory.h>
 #include <gsf/gsf-utils.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <vector>
@@ -505,6 +507,39 @@ void BM_Restore(benchmark::State& state)
     set_counters(state, f);
 }
 
+// A floor for restore: the blocks one restore asks the allocator for, of
+// the same sizes in the same order, each filled once, then all freed, as
+// BM_Restore makes a model and drops it. No constructor runs and nothing
+// is looked up: what is left is the allocator and the fresh memory.
+void BM_RestoreHeapFloor(benchmark::State& state)
+{
+    Fixture& f = fixture(static_cast<int>(state.range(0)));
+    if (!usable(state, f)) {
+        return;
+    }
+    std::vector<std::size_t> sizes;
+    sizes.reserve(static_cast<std::size_t>(100 * state.range(0)));
+    {
+        RecordingNotifier notifier;
+        SheetModel sheet(notifier);
+        const heap_count::SizeRecording recording(sizes);
+        (void)restore_model(f.records, sheet, prototypes(), notifier);
+    }
+    std::vector<void*> blocks(sizes.size());
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < sizes.size(); ++i) {
+            blocks[i] = std::malloc(sizes[i]);
+            std::memset(blocks[i], 1, sizes[i]);
+        }
+        benchmark::ClobberMemory();
+        for (void* block : blocks) {
+            std::free(block);
+        }
+    }
+    set_counters(state, f);
+    state.counters["blocks"] = static_cast<double>(sizes.size());
+}
+
 void BM_XmlTwin(benchmark::State& state)
 {
     Fixture& f = fixture(static_cast<int>(state.range(0)));
@@ -614,6 +649,7 @@ BENCHMARK(BM_CaptureTouchFloor)->Arg(1000)->Arg(10000)->ArgName("objects")->Unit
 BENCHMARK(BM_Encode)->Arg(1000)->Arg(10000)->ArgName("objects")->Unit(unit);
 BENCHMARK(BM_Decode)->Arg(1000)->Arg(10000)->ArgName("objects")->Unit(unit);
 BENCHMARK(BM_Restore)->Arg(1000)->Arg(10000)->ArgName("objects")->Unit(unit);
+BENCHMARK(BM_RestoreHeapFloor)->Arg(1000)->Arg(10000)->ArgName("objects")->Unit(unit);
 BENCHMARK(BM_XmlTwin)->Arg(1000)->Arg(10000)->ArgName("objects")->Unit(unit);
 BENCHMARK(BM_XmlTwinStreamed)->Arg(1000)->Arg(10000)->ArgName("objects")->Unit(unit);
 BENCHMARK(BM_XmlTwinWrite)->Arg(1000)->Arg(10000)->ArgName("objects")->Unit(unit);
@@ -626,6 +662,7 @@ BENCHMARK(BM_CaptureTouchFloor)->Arg(2000)->Arg(4000)->ArgName("objects")->Unit(
 BENCHMARK(BM_Encode)->Arg(2000)->Arg(4000)->ArgName("objects")->Unit(unit);
 BENCHMARK(BM_Decode)->Arg(2000)->Arg(4000)->ArgName("objects")->Unit(unit);
 BENCHMARK(BM_Restore)->Arg(2000)->Arg(4000)->ArgName("objects")->Unit(unit);
+BENCHMARK(BM_RestoreHeapFloor)->Arg(2000)->Arg(4000)->ArgName("objects")->Unit(unit);
 BENCHMARK(BM_XmlTwinStreamed)->Arg(2000)->Arg(4000)->ArgName("objects")->Unit(unit);
 BENCHMARK(BM_HeapPerObject)->Arg(1000)->Arg(10000)->ArgName("objects")->Iterations(1)->Unit(unit);
 

@@ -17,8 +17,14 @@ std::atomic<int> counting{0};
 std::atomic<std::size_t> allocations{0};
 std::atomic<std::size_t> bytes{0};
 
+std::atomic<std::vector<std::size_t>*> recording{nullptr};
+
 void count(std::size_t size)
 {
+    if (std::vector<std::size_t>* sizes = recording.load(std::memory_order_relaxed);
+        sizes != nullptr && sizes->size() < sizes->capacity()) {
+        sizes->push_back(size);
+    }
     if (counting.load(std::memory_order_relaxed) != 0) {
         allocations.fetch_add(1, std::memory_order_relaxed);
         bytes.fetch_add(size, std::memory_order_relaxed);
@@ -73,6 +79,16 @@ HeapCount::HeapCount()
 HeapCount::~HeapCount()
 {
     counting.fetch_sub(1);
+}
+
+SizeRecording::SizeRecording(std::vector<std::size_t>& sizes)
+{
+    recording.store(&sizes);
+}
+
+SizeRecording::~SizeRecording()
+{
+    recording.store(nullptr);
 }
 
 Totals HeapCount::totals() const

@@ -5,6 +5,7 @@
 // otherwise it goes straight to the C library's allocator.
 
 #include <cstddef>
+#include <vector>
 
 namespace heap_count {
 
@@ -27,6 +28,17 @@ private:
     std::size_t allocations_;
     std::size_t bytes_;
     long long in_use_;
+};
+
+// While alive, notes the size of every block asked for into `sizes`, up to
+// the room reserved in it beforehand (it never grows, so noting allocates
+// nothing).
+class SizeRecording {
+public:
+    explicit SizeRecording(std::vector<std::size_t>& sizes);
+    ~SizeRecording();
+    SizeRecording(const SizeRecording&) = delete;
+    SizeRecording& operator=(const SizeRecording&) = delete;
 };
 
 } // namespace heap_count
