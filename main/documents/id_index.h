@@ -51,7 +51,7 @@ private:
     std::optional<T>* dense_slot(int id)
     {
         return id >= 0 && static_cast<std::size_t>(id) < dense_.size() ? &dense_[static_cast<std::size_t>(id)]
-                                                                         : nullptr;
+                                                                       : nullptr;
     }
 
     std::vector<std::optional<T>> dense_;
