@@ -12,6 +12,7 @@
 #include "documents/model_codec.h"
 #include "documents/model_file.h"
 #include "documents/model_xml_twin.h"
+#include "heap_count.h"
 #include "library/plugin_loader.h"
 #include "library/prototype_lookup.h"
 #include "model/library_object.h"
@@ -34,6 +35,8 @@
 #include <gsf/gsf-output-memory.h>
 #include <gsf/gsf-utils.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <vector>
@@ -275,6 +278,9 @@ qint64 stream_bytes(const Fixture& f)
 void set_counters(benchmark::State& state, const Fixture& f)
 {
     state.counters["relations"] = static_cast<double>(f.records.relations.size());
+    // Time per object of the model: flat while a stage grows linearly.
+    state.counters["per_object"] = benchmark::Counter(static_cast<double>(f.records.objects.size()),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.SetBytesProcessed(state.iterations() * stream_bytes(f));
 }
 
@@ -411,6 +417,44 @@ void BM_Capture(benchmark::State& state)
     set_counters(state, f);
 }
 
+// A floor for capture: the same heap blocks read in the same order (each
+// object, its prototype and first attribute, its slider list, each slider
+// and the attribute it shows; each relation, its prototype and its members'
+// sliders), one word of each, with no record made. What this costs per
+// object at each size is what the memory asks of capture.
+void BM_CaptureTouchFloor(benchmark::State& state)
+{
+    Fixture& f = fixture(static_cast<int>(state.range(0)));
+    if (!usable(state, f)) {
+        return;
+    }
+    SheetModel& sheet = f.model->sheet;
+    for (auto _ : state) {
+        long long sum = 0;
+        for (int i = 0; i < sheet.objects().count(); ++i) {
+            SheetObject& object = *sheet.objects().get(i);
+            sum += object.x + object.prototype()->get_picture_kind();
+            sum += object.prototype()->get_attributes().get(0)->type;
+            for (int k = 0; k < object.sliders().count(); ++k) {
+                const Slider& slider = *object.sliders().get(k);
+                sum += slider.position();
+                if (const Attribute* a = slider.attribute()) {
+                    sum += a->id;
+                }
+            }
+        }
+        for (int i = 0; i < sheet.relations().count(); ++i) {
+            const SheetRelation& relation = *sheet.relations().get(i);
+            sum += relation.x + relation.prototype()->get_picture_kind();
+            for (const RelationMember& m : relation.members()) {
+                sum += m.slider != nullptr ? m.slider->save_id : 0;
+            }
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    set_counters(state, f);
+}
+
 void BM_Encode(benchmark::State& state)
 {
     Fixture& f = fixture(static_cast<int>(state.range(0)));
@@ -461,6 +505,39 @@ void BM_Restore(benchmark::State& state)
         }
     }
     set_counters(state, f);
+}
+
+// A floor for restore: the blocks one restore asks the allocator for, of
+// the same sizes in the same order, each filled once, then all freed, as
+// BM_Restore makes a model and drops it. No constructor runs and nothing
+// is looked up: what is left is the allocator and the fresh memory.
+void BM_RestoreHeapFloor(benchmark::State& state)
+{
+    Fixture& f = fixture(static_cast<int>(state.range(0)));
+    if (!usable(state, f)) {
+        return;
+    }
+    std::vector<std::size_t> sizes;
+    sizes.reserve(static_cast<std::size_t>(100 * state.range(0)));
+    {
+        RecordingNotifier notifier;
+        SheetModel sheet(notifier);
+        const heap_count::SizeRecording recording(sizes);
+        (void)restore_model(f.records, sheet, prototypes(), notifier);
+    }
+    std::vector<void*> blocks(sizes.size());
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < sizes.size(); ++i) {
+            blocks[i] = std::malloc(sizes[i]);
+            std::memset(blocks[i], 1, sizes[i]);
+        }
+        benchmark::ClobberMemory();
+        for (void* block : blocks) {
+            std::free(block);
+        }
+    }
+    set_counters(state, f);
+    state.counters["blocks"] = static_cast<double>(sizes.size());
 }
 
 void BM_XmlTwin(benchmark::State& state)
@@ -519,6 +596,47 @@ void BM_XmlTwinWrite(benchmark::State& state)
     state.counters["twin_bytes"] = static_cast<double>(twin.size());
 }
 
+// --- heap blocks and bytes per object -------------------------------------
+// Not a timing: what building a model, capturing it and restoring it ask of
+// the allocator, per object of the model (its sliders and relations
+// included). The time of one pass is reported too, but it is the counters
+// that matter.
+
+void BM_HeapPerObject(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    Fixture& f = fixture(n);
+    if (!usable(state, f)) {
+        return;
+    }
+    const double objects = n;
+    for (auto _ : state) {
+        {
+            const heap_count::HeapCount count;
+            auto model = std::make_unique<Model>(n);
+            const heap_count::Totals t = count.totals();
+            state.counters["model_blocks"] = static_cast<double>(t.allocations) / objects;
+            state.counters["model_bytes"] = static_cast<double>(t.live_bytes) / objects;
+        }
+        {
+            const heap_count::HeapCount count;
+            CapturedModel captured = capture_model(f.model->sheet);
+            const heap_count::Totals t = count.totals();
+            state.counters["capture_blocks"] = static_cast<double>(t.allocations) / objects;
+            state.counters["capture_bytes"] = static_cast<double>(t.live_bytes) / objects;
+        }
+        {
+            RecordingNotifier notifier;
+            const heap_count::HeapCount count;
+            auto sheet = std::make_unique<SheetModel>(notifier);
+            (void)restore_model(f.records, *sheet, prototypes(), notifier);
+            const heap_count::Totals t = count.totals();
+            state.counters["restore_blocks"] = static_cast<double>(t.allocations) / objects;
+            state.counters["restore_bytes"] = static_cast<double>(t.live_bytes) / objects;
+        }
+    }
+}
+
 constexpr auto unit = benchmark::kMillisecond;
 
 // Second argument: 1 with the XML twin, 0 without.
@@ -527,12 +645,26 @@ BENCHMARK(BM_OpenModel)->Arg(1000)->Arg(10000)->ArgName("objects")->Unit(unit);
 BENCHMARK(BM_GsfWrite)->Arg(1000)->Arg(10000)->ArgName("objects")->Unit(unit);
 BENCHMARK(BM_GsfRead)->Arg(1000)->Arg(10000)->ArgName("objects")->Unit(unit);
 BENCHMARK(BM_Capture)->Arg(1000)->Arg(10000)->ArgName("objects")->Unit(unit);
+BENCHMARK(BM_CaptureTouchFloor)->Arg(1000)->Arg(10000)->ArgName("objects")->Unit(unit);
 BENCHMARK(BM_Encode)->Arg(1000)->Arg(10000)->ArgName("objects")->Unit(unit);
 BENCHMARK(BM_Decode)->Arg(1000)->Arg(10000)->ArgName("objects")->Unit(unit);
 BENCHMARK(BM_Restore)->Arg(1000)->Arg(10000)->ArgName("objects")->Unit(unit);
+BENCHMARK(BM_RestoreHeapFloor)->Arg(1000)->Arg(10000)->ArgName("objects")->Unit(unit);
 BENCHMARK(BM_XmlTwin)->Arg(1000)->Arg(10000)->ArgName("objects")->Unit(unit);
 BENCHMARK(BM_XmlTwinStreamed)->Arg(1000)->Arg(10000)->ArgName("objects")->Unit(unit);
 BENCHMARK(BM_XmlTwinWrite)->Arg(1000)->Arg(10000)->ArgName("objects")->Unit(unit);
+
+// Sizes between, to see where the time per object changes.
+BENCHMARK(BM_SaveModel)->ArgsProduct({{2000, 4000}, {1, 0}})->ArgNames({"objects", "twin"})->Unit(unit);
+BENCHMARK(BM_OpenModel)->Arg(2000)->Arg(4000)->ArgName("objects")->Unit(unit);
+BENCHMARK(BM_Capture)->Arg(2000)->Arg(4000)->ArgName("objects")->Unit(unit);
+BENCHMARK(BM_CaptureTouchFloor)->Arg(2000)->Arg(4000)->ArgName("objects")->Unit(unit);
+BENCHMARK(BM_Encode)->Arg(2000)->Arg(4000)->ArgName("objects")->Unit(unit);
+BENCHMARK(BM_Decode)->Arg(2000)->Arg(4000)->ArgName("objects")->Unit(unit);
+BENCHMARK(BM_Restore)->Arg(2000)->Arg(4000)->ArgName("objects")->Unit(unit);
+BENCHMARK(BM_RestoreHeapFloor)->Arg(2000)->Arg(4000)->ArgName("objects")->Unit(unit);
+BENCHMARK(BM_XmlTwinStreamed)->Arg(2000)->Arg(4000)->ArgName("objects")->Unit(unit);
+BENCHMARK(BM_HeapPerObject)->Arg(1000)->Arg(10000)->ArgName("objects")->Iterations(1)->Unit(unit);
 
 } // namespace
 

@@ -1,5 +1,7 @@
 #include "documents/model_binding.h"
 
+#include "documents/id_index.h"
+
 #include "library/prototype_lookup.h"
 #include "platform/language.h"
 #include "platform/log.h"
@@ -10,7 +12,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
 
 namespace tessary {
 
@@ -328,17 +329,16 @@ QString slider_problem(const SliderRecord& s, const Prototype& prototype, int ob
 }
 
 // Why an object record cannot be restored from `prototype`; empty when it can.
-QString object_problem(const ObjectRecord& record, const Prototype& prototype, QSet<int>& ids)
+QString object_problem(const ObjectRecord& record, const Prototype& prototype, IdIndex<bool>& ids)
 {
     const Attribute* a0 = prototype.get_attributes().get(0);
     const int kind = a0 != nullptr ? a0->type : 0;
     if (record.kind != 0 && record.kind != kind) {
         return QStringLiteral("the record is of kind %1 but the entity of kind %2").arg(record.kind).arg(kind);
     }
-    if (ids.contains(record.id)) {
+    if (!ids.insert(record.id, true)) {
         return QStringLiteral("id %1 is given twice").arg(record.id);
     }
-    ids.insert(record.id);
     const bool with_sliders = kind == attribute_numeric || kind == attribute_discrete;
     const int records = static_cast<int>(record.sliders.size());
     if (!with_sliders && records > 0) {
@@ -351,10 +351,9 @@ QString object_problem(const ObjectRecord& record, const Prototype& prototype, Q
     // than a set made for every object of a large model.
     for (auto it = record.sliders.begin(); it != record.sliders.end(); ++it) {
         const SliderRecord& s = *it;
-        if (ids.contains(s.save_id)) {
+        if (!ids.insert(s.save_id, true)) {
             return QStringLiteral("id %1 is given twice").arg(s.save_id);
         }
-        ids.insert(s.save_id);
         if (std::any_of(record.sliders.begin(), it,
                 [&s](const SliderRecord& earlier) { return earlier.attribute_index == s.attribute_index; })) {
             return QStringLiteral("attribute %1 has two sliders").arg(s.attribute_index);
@@ -420,10 +419,9 @@ bool is_slider_member_kind(int kind)
 
 // Resolves the record's members by the kind each place expects and checks its
 // kind block; fills `plan`. Returns the problem, empty when there is none.
-QString plan_relation(const RelationRecord& record, int index, Prototype& prototype,
-    const std::unordered_map<int, Slider*>& sliders, const std::unordered_map<int, SheetObject*>& objects,
-    const std::unordered_map<int, int>& relation_index, const std::vector<RelationRecord>& records,
-    PlannedRelation& plan)
+QString plan_relation(const RelationRecord& record, int index, Prototype& prototype, const IdIndex<Slider*>& sliders,
+    const IdIndex<SheetObject*>& objects, const IdIndex<int>& relation_index,
+    const std::vector<RelationRecord>& records, PlannedRelation& plan)
 {
     plan.prototype = &prototype;
     plan.kind = kind_of_relation_prototype(prototype);
@@ -475,11 +473,11 @@ QString plan_relation(const RelationRecord& record, int index, Prototype& protot
             return QStringLiteral("a constant value is not a finite number");
         }
         if (b->has_constant_slider != 0) {
-            const auto it = sliders.find(b->constant);
-            if (it == sliders.end() || it->second->kind() != Slider::Kind::Numeric) {
+            Slider* const* constant = sliders.find(b->constant);
+            if (constant == nullptr || (*constant)->kind() != Slider::Kind::Numeric) {
                 return QStringLiteral("the constant refers to %1, which is no numeric slider").arg(b->constant);
             }
-            plan.constant_slider = it->second;
+            plan.constant_slider = *constant;
         }
         if (b->result_linked != 0 && count > 1) {
             kinds[1] = member_relation_result;
@@ -522,42 +520,42 @@ QString plan_relation(const RelationRecord& record, int index, Prototype& protot
             return QStringLiteral("member %1 repeats %2").arg(i).arg(ref);
         }
         if (is_slider_member_kind(m.kind)) {
-            const auto it = sliders.find(ref);
-            if (it == sliders.end()) {
+            Slider* const* slider = sliders.find(ref);
+            if (slider == nullptr) {
                 return QStringLiteral("member %1 refers to %2, which is no slider").arg(i).arg(ref);
             }
-            const Attribute* a = it->second->attribute();
+            const Attribute* a = (*slider)->attribute();
             const int wanted = m.kind == attribute_discrete ? attribute_discrete : attribute_numeric;
             if (a == nullptr || a->type != wanted) {
                 return QStringLiteral("member %1 refers to slider %2 of the wrong type").arg(i).arg(ref);
             }
-            m.slider = it->second;
+            m.slider = *slider;
         } else if (m.kind == attribute_object) {
-            const auto it = objects.find(ref);
-            if (it == objects.end()) {
+            SheetObject* const* object = objects.find(ref);
+            if (object == nullptr) {
                 return QStringLiteral("member %1 refers to %2, which is no object").arg(i).arg(ref);
             }
-            const SheetObject::Kind k = it->second->kind();
+            const SheetObject::Kind k = (*object)->kind();
             if (k != SheetObject::Kind::Picture && k != SheetObject::Kind::Abstract) {
                 return QStringLiteral("member %1 refers to object %2, which a link cannot join").arg(i).arg(ref);
             }
-            m.object = it->second;
+            m.object = *object;
         } else if (m.kind == attribute_result_link || m.kind == member_relation_result) {
-            const auto it = relation_index.find(ref);
-            if (it == relation_index.end()) {
+            const int* other_index = relation_index.find(ref);
+            if (other_index == nullptr) {
                 return QStringLiteral("member %1 refers to %2, which is no relation").arg(i).arg(ref);
             }
-            if (it->second == index) {
+            if (*other_index == index) {
                 return QStringLiteral("member %1 refers to the relation itself").arg(i);
             }
-            const RelationRecord& other = records[static_cast<size_t>(it->second)];
+            const RelationRecord& other = records[static_cast<size_t>(*other_index)];
             const bool fits = m.kind == attribute_result_link
                 ? (other.kind == relation_logical || other.kind == relation_logical_result)
                 : (other.kind != relation_functional && other.kind != relation_user_function);
             if (!fits) {
                 return QStringLiteral("member %1 refers to relation %2 of the wrong kind").arg(i).arg(ref);
             }
-            m.relation = it->second;
+            m.relation = *other_index;
         } else {
             return QStringLiteral("member %1 has kind %2, which takes no member").arg(i).arg(m.kind);
         }
@@ -688,6 +686,66 @@ void apply_block(SheetRelation& relation, const RelationRecord& record, const Pl
 
 } // namespace
 
+namespace {
+
+// Capturing a large model waits on memory far more than it computes: every
+// object, its prototype, its slider list, each slider and each attribute is
+// a heap block of its own, met once. The blocks of the objects a few places
+// ahead are asked for early, one level of pointers at a time, so that their
+// loads overlap instead of following one another.
+constexpr int prefetch_far = 8; // the object itself
+constexpr int prefetch_near = 4; // what it points to
+
+void prefetch(const void* p)
+{
+    __builtin_prefetch(p, 0, 3);
+}
+
+void prefetch_object(const SheetObjectList& objects, int i, int count)
+{
+    if (i + prefetch_far < count) {
+        prefetch(objects.get(i + prefetch_far));
+    }
+    if (i + prefetch_near < count) {
+        if (const SheetObject* ahead = objects.get(i + prefetch_near)) {
+            prefetch(ahead->prototype());
+            prefetch(&ahead->sliders());
+        }
+    }
+    const SheetObject* ahead = i + prefetch_near / 2 < count ? objects.get(i + prefetch_near / 2) : nullptr;
+    if (ahead != nullptr) {
+        const SliderList& sliders = ahead->sliders();
+        for (int k = 0; k < sliders.count(); ++k) {
+            prefetch(sliders.get(k));
+        }
+        if (const Prototype* prototype = ahead->prototype()) {
+            const AttributeList& attributes = prototype->get_attributes();
+            for (int k = 0; k < attributes.count(); ++k) {
+                prefetch(attributes.get(k));
+            }
+        }
+    }
+}
+
+void prefetch_relation(const SheetRelationList& relations, int i, int count)
+{
+    if (i + prefetch_far < count) {
+        prefetch(relations.get(i + prefetch_far));
+    }
+    if (i + prefetch_near < count) {
+        const SheetRelation* ahead = relations.get(i + prefetch_near);
+        prefetch(ahead->prototype());
+        prefetch(ahead->members().data());
+    }
+    if (i + prefetch_near / 2 < count) {
+        for (const RelationMember& m : relations.get(i + prefetch_near / 2)->members()) {
+            prefetch(m.slider);
+        }
+    }
+}
+
+} // namespace
+
 CapturedModel capture_model(SheetModel& model, const QString& background_path)
 {
     CapturedModel captured;
@@ -697,7 +755,9 @@ CapturedModel capture_model(SheetModel& model, const QString& background_path)
     int sliders = 0;
     captured.records.objects.reserve(static_cast<size_t>(model.objects().count()));
     captured.records.relations.reserve(static_cast<size_t>(model.relations().count()));
-    for (int i = 0; i < model.objects().count(); ++i) {
+    const int object_count = model.objects().count();
+    for (int i = 0; i < object_count; ++i) {
+        prefetch_object(model.objects(), i, object_count);
         SheetObject* object = model.objects().get(i);
         if (object == nullptr || object->prototype() == nullptr) {
             continue;
@@ -708,7 +768,9 @@ CapturedModel capture_model(SheetModel& model, const QString& background_path)
     for (int i = 0; i < model.relations().count(); ++i) {
         model.relations().get(i)->file_id = static_cast<unsigned>(next_id++);
     }
-    for (int i = 0; i < model.relations().count(); ++i) {
+    const int relation_count = model.relations().count();
+    for (int i = 0; i < relation_count; ++i) {
+        prefetch_relation(model.relations(), i, relation_count);
         SheetRelation* relation = model.relations().get(i);
         if (relation->prototype() == nullptr) {
             continue;
@@ -741,18 +803,20 @@ RestoreResult restore_objects(const std::vector<ObjectRecord>& records, SheetMod
     const PrototypeLookup& prototypes, Notifier& notifier, const LoadProgress& progress)
 {
     // Ids already on the sheet count too: a reference must name one thing.
-    QSet<int> ids;
-    qsizetype expected_ids = model.objects().count();
-    for (const ObjectRecord& record : records) {
-        expected_ids += 1 + static_cast<qsizetype>(record.sliders.size());
+    std::size_t expected_ids = 0;
+    for (int i = 0; i < model.objects().count(); ++i) {
+        expected_ids += 1 + static_cast<std::size_t>(model.objects().get(i)->sliders().count());
     }
-    ids.reserve(expected_ids + 3 * model.objects().count());
+    for (const ObjectRecord& record : records) {
+        expected_ids += 1 + record.sliders.size();
+    }
+    IdIndex<bool> ids(expected_ids);
     for (int i = 0; i < model.objects().count(); ++i) {
         const SheetObject* o = model.objects().get(i);
-        ids.insert(o->id);
+        ids.insert(o->id, true);
         for (int k = 0; k < o->sliders().count(); ++k) {
             if (!o->sliders().get(k)->is_empty()) {
-                ids.insert(o->sliders().get(k)->save_id);
+                ids.insert(o->sliders().get(k)->save_id, true);
             }
         }
     }
@@ -799,37 +863,32 @@ RestoreResult restore_objects(const std::vector<ObjectRecord>& records, SheetMod
 RestoreResult restore_relations(const std::vector<RelationRecord>& records, SheetModel& model,
     const PrototypeLookup& prototypes, Notifier& notifier, const RestoreOptions& options, const LoadProgress& progress)
 {
-    // Hashed, and sized once: a tree of tens of thousands of ids is a cache
-    // miss at every level.
-    std::unordered_map<int, Slider*> sliders;
-    std::unordered_map<int, SheetObject*> objects;
-    QSet<int> ids;
-    const auto object_count = static_cast<size_t>(model.objects().count());
-    sliders.reserve(3 * object_count);
-    objects.reserve(object_count);
-    ids.reserve(static_cast<qsizetype>(4 * object_count + records.size()));
+    // One id space for objects, sliders and relations, counted first so
+    // that the indexes are sized once.
+    std::size_t expected = records.size();
+    for (int i = 0; i < model.objects().count(); ++i) {
+        expected += 1 + static_cast<std::size_t>(model.objects().get(i)->sliders().count());
+    }
+    IdIndex<Slider*> sliders(expected);
+    IdIndex<SheetObject*> objects(expected);
+    IdIndex<int> relation_index(expected);
+    const auto taken = [&](int id) { return objects.contains(id) || sliders.contains(id); };
     for (int i = 0; i < model.objects().count(); ++i) {
         SheetObject* o = model.objects().get(i);
-        objects.emplace(o->id, o);
-        ids.insert(o->id);
+        objects.insert(o->id, o);
         for (int k = 0; k < o->sliders().count(); ++k) {
             Slider* s = o->sliders().get(k);
             if (!s->is_empty()) {
-                sliders.emplace(s->save_id, s);
-                ids.insert(s->save_id);
+                sliders.insert(s->save_id, s);
             }
         }
     }
-    std::unordered_map<int, int> relation_index;
-    relation_index.reserve(records.size());
     for (size_t i = 0; i < records.size(); ++i) {
         const int id = records[i].file_id;
-        if (ids.contains(id)) {
+        if (taken(id) || !relation_index.insert(id, static_cast<int>(i))) {
             return failed(
                 "Failed to Load Relations", QStringLiteral("relation %1: id %2 is given twice").arg(i).arg(id));
         }
-        ids.insert(id);
-        relation_index.emplace(id, static_cast<int>(i));
     }
 
     // Everything is checked (and every mode question answered) before the

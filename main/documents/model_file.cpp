@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <optional>
+
 namespace tessary {
 
 namespace {
@@ -139,6 +141,15 @@ ModelSaveResult save_model(
         sheet = encode_sheet(captured.records.sheet);
     }
 
+    // The twin is built and written beside the model file's streams; it
+    // replaces the old twin only once the model file was written.
+    std::optional<BackgroundXmlTwin> twin;
+    if (options.write_xml_twin) {
+        const SystemClock system_clock;
+        const Clock& clock = options.clock != nullptr ? *options.clock : system_clock;
+        twin.emplace(paths.xml_twin(), captured.records, clock.now().date(), options.user_name, document.title);
+    }
+
     CompoundWriter writer(paths.model());
     writer.add_stream({sheet_stream}, sheet);
     writer.add_stream({objects_stream}, encode_objects(captured.records.objects));
@@ -157,14 +168,9 @@ ModelSaveResult save_model(
         return save_failed(QStringLiteral("The model could not be written to %1: %2").arg(paths.model(), error));
     }
 
-    if (options.write_xml_twin) {
-        const SystemClock system_clock;
-        const Clock& clock = options.clock != nullptr ? *options.clock : system_clock;
-        if (!write_model_xml_twin(
-                paths.xml_twin(), captured.records, clock.now().date(), options.user_name, document.title)) {
-            trace(0, 0, "Failed to write the XML twin");
-            result.warning = QStringLiteral("The XML copy %1 could not be written.").arg(paths.xml_twin());
-        }
+    if (twin && !twin->finish(true)) {
+        trace(0, 0, "Failed to write the XML twin");
+        result.warning = QStringLiteral("The XML copy %1 could not be written.").arg(paths.xml_twin());
     }
     result.ok = true;
     result.objects_and_sliders = captured.objects_and_sliders;

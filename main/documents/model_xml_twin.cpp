@@ -521,22 +521,95 @@ QByteArray build_model_xml_twin(
     return xml.take_text();
 }
 
+namespace {
+
+// The whole twin passed to `file` in pieces.
+Status write_pieces(AtomicFileWriter& file, const ModelRecords& records, const QDate& date, const QString& user_name,
+    const QString& model_title)
+{
+    ModelXmlTwin xml;
+    xml.begin();
+    xml.reserve(stream_chunk_bytes + stream_chunk_bytes / 2);
+    Status written;
+    compose(xml, records, date, user_name, model_title, [&] {
+        if (written && xml.pending_bytes() >= stream_chunk_bytes) {
+            written = file.write(xml.pending());
+            xml.drop_pending();
+        }
+    });
+    return written ? file.write(xml.take_text()) : written;
+}
+
+} // namespace
+
 bool write_model_xml_twin(const QString& path, const ModelRecords& records, const QDate& date, const QString& user_name,
     const QString& model_title)
 {
-    return save_twin(path, [&](AtomicFileWriter& file) {
-        ModelXmlTwin xml;
-        xml.begin();
-        xml.reserve(stream_chunk_bytes + stream_chunk_bytes / 2);
-        Status written;
-        compose(xml, records, date, user_name, model_title, [&] {
-            if (written && xml.pending_bytes() >= stream_chunk_bytes) {
-                written = file.write(xml.pending());
-                xml.drop_pending();
-            }
-        });
-        return written ? file.write(xml.take_text()) : written;
-    });
+    return save_twin(
+        path, [&](AtomicFileWriter& file) { return write_pieces(file, records, date, user_name, model_title); });
+}
+
+BackgroundXmlTwin::BackgroundXmlTwin(
+    QString path, const ModelRecords& records, QDate date, QString user_name, QString model_title)
+    : path_(std::move(path))
+    , records_(records)
+    , date_(date)
+    , user_name_(std::move(user_name))
+    , model_title_(std::move(model_title))
+{
+    std::packaged_task<bool(std::future<bool>)> task([this](std::future<bool> keep) { return write(std::move(keep)); });
+    written_ = task.get_future();
+    try {
+        thread_ = std::thread(std::move(task), keep_.get_future());
+    } catch (const std::system_error&) {
+        // No thread to be had: finish() writes the twin itself.
+        written_ = {};
+    }
+}
+
+BackgroundXmlTwin::~BackgroundXmlTwin()
+{
+    finish(false);
+}
+
+bool BackgroundXmlTwin::finish(bool keep)
+{
+    if (finished_) {
+        return false;
+    }
+    finished_ = true;
+    if (!thread_.joinable()) {
+        return keep && write_model_xml_twin(path_, records_, date_, user_name_, model_title_);
+    }
+    keep_.set_value(keep);
+    thread_.join();
+    return written_.get();
+}
+
+bool BackgroundXmlTwin::write(std::future<bool> keep) const
+{
+    AtomicFileWriter file;
+    if (const Status opened = file.open(path_); !opened) {
+        trace(1, 0, "Failed to create XML twin %s: %s", qUtf8Printable(path_), qUtf8Printable(opened.message()));
+        return false;
+    }
+    Status written = write_pieces(file, records_, date_, user_name_, model_title_);
+    if (written) {
+        written = file.sync();
+    }
+    // Dropped with the writer unless the model file was written.
+    if (!keep.get()) {
+        return false;
+    }
+    if (written) {
+        written = file.commit();
+    }
+    if (!written) {
+        trace(1, 0, "Failed to write XML twin %s: %s", qUtf8Printable(path_), qUtf8Printable(written.message()));
+        return false;
+    }
+    trace(0, 0, "Closed C_SaveModelxml");
+    return true;
 }
 
 bool write_model_xml_twin(const QString& path, const QByteArray& text)

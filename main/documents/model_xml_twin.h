@@ -11,6 +11,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <future>
+#include <thread>
+
 namespace tessary {
 
 // Collects the twin's text in memory: a header, blocks of an id and a list
@@ -96,5 +99,35 @@ bool write_model_xml_twin(const QString& path, const QByteArray& text);
 // build_model_xml_twin, written as atomically as above.
 bool write_model_xml_twin(const QString& path, const ModelRecords& records, const QDate& date, const QString& user_name,
     const QString& model_title);
+
+// The twin of a save written on a thread of its own while the caller writes
+// the model file: the same bytes as write_model_xml_twin, built and put on
+// the disk at once, but replacing the file at `path` only when finish(true)
+// is called. `records` must stay unchanged until finish() has returned.
+class BackgroundXmlTwin {
+public:
+    BackgroundXmlTwin(QString path, const ModelRecords& records, QDate date, QString user_name, QString model_title);
+    // Without finish(), nothing is kept.
+    ~BackgroundXmlTwin();
+    BackgroundXmlTwin(const BackgroundXmlTwin&) = delete;
+    BackgroundXmlTwin& operator=(const BackgroundXmlTwin&) = delete;
+
+    // Waits for the twin; keeps it when `keep` is set (the model file was
+    // written), drops it otherwise. True when a twin was written and kept.
+    bool finish(bool keep);
+
+private:
+    bool write(std::future<bool> keep) const;
+
+    QString path_;
+    const ModelRecords& records_;
+    QDate date_;
+    QString user_name_;
+    QString model_title_;
+    std::promise<bool> keep_;
+    std::future<bool> written_;
+    std::thread thread_;
+    bool finished_ = false;
+};
 
 } // namespace tessary

@@ -18,6 +18,13 @@ Slider& SliderList::insert(int attribute)
 {
     auto slider = std::make_unique<Slider>(*owner_, attribute);
     Slider& added = *slider;
+    if (sliders_.size() == sliders_.capacity()) {
+        // Room at once for a slider per attribute: an object's sliders are
+        // usually added one after another, as a model file is read.
+        const AttributeList* attributes = owner_->slider_attributes();
+        const std::size_t room = attributes != nullptr ? static_cast<std::size_t>(attributes->count()) + 1 : 0;
+        sliders_.reserve(std::max(room, sliders_.size() + 1));
+    }
     sliders_.insert(sliders_.end() - 1, std::move(slider));
     return added;
 }

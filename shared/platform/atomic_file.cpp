@@ -4,8 +4,12 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cassert>
+#include <cerrno>
+#include <cstring>
 #include <limits>
 
 namespace tessary {
@@ -91,6 +95,19 @@ Status AtomicFileWriter::write(QByteArrayView bytes)
     // caller's buffer, which would make the caller's next piece allocate afresh.
     if (file_->write(bytes.data(), bytes.size()) != bytes.size())
         return fail(write_error());
+    return {};
+}
+
+Status AtomicFileWriter::sync()
+{
+    if (!status_)
+        return status_;
+    if (!file_)
+        return fail(QStringLiteral("not open"));
+    if (!file_->flush())
+        return fail(write_error());
+    if (::fdatasync(file_->handle()) != 0)
+        return fail(QString::fromLocal8Bit(std::strerror(errno)));
     return {};
 }
 

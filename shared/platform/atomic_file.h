@@ -36,6 +36,10 @@ public:
 
     Status open(const QString& path);
     Status write(QByteArrayView bytes);
+    // Puts what was written so far on the disk now, so that a later
+    // commit() has little left to wait for (a writer on another thread
+    // syncs while the caller is still busy).
+    Status sync();
     Status commit();
 
 private:

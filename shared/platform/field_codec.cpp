@@ -4,20 +4,45 @@
 
 #include <QtEndian>
 
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
 namespace tessary {
+
+void FieldWriter::put(const char* bytes, qsizetype size)
+{
+    if (size <= 0)
+        return;
+    if (bytes_.size() - used_ < size)
+        bytes_.resize(std::max(used_ + size, 2 * bytes_.size() + 256));
+    std::memcpy(bytes_.data() + used_, bytes, static_cast<size_t>(size));
+    used_ += size;
+}
+
+QByteArray FieldWriter::take()
+{
+    if (used_ == 0) {
+        bytes_ = QByteArray();
+        return {};
+    }
+    bytes_.truncate(used_);
+    used_ = 0;
+    return std::exchange(bytes_, QByteArray());
+}
 
 void FieldWriter::write_int(qint32 value)
 {
     char bytes[field_int_bytes];
     qToLittleEndian<qint32>(value, bytes);
-    bytes_.append(bytes, field_int_bytes);
+    put(bytes, field_int_bytes);
 }
 
 void FieldWriter::write_counted(QByteArrayView raw)
 {
     write_int(static_cast<qint32>(raw.size() + 1));
-    bytes_.append(raw);
-    bytes_.append('\0');
+    put(raw.data(), raw.size());
+    put("", 1);
 }
 
 void FieldWriter::write_text(const QString& text)
@@ -28,7 +53,7 @@ void FieldWriter::write_text(const QString& text)
 void FieldWriter::write_blob(QByteArrayView blob)
 {
     write_int(static_cast<qint32>(blob.size()));
-    bytes_.append(blob);
+    put(blob.data(), blob.size());
 }
 
 void FieldReader::fail(FieldFailure::Kind kind, QAnyStringView field, const QString& problem)

@@ -32,10 +32,17 @@ public:
     // Count, the bytes.
     void write_blob(QByteArrayView blob);
 
-    QByteArray take() { return std::move(bytes_); }
+    // The bytes written; the writer starts afresh.
+    QByteArray take();
 
 private:
+    void put(const char* bytes, qsizetype size);
+
+    // Filled by hand: bytes_ is the room made, used_ how much of it holds
+    // fields. Appending four bytes at a time through QByteArray costs more
+    // than the fields themselves in a large model.
     QByteArray bytes_;
+    qsizetype used_ = 0;
 };
 
 // What was wrong with the first field that failed, for callers that word it

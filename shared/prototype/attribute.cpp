@@ -9,8 +9,15 @@ Attribute::Attribute(std::int32_t kind, QString attribute_name)
     : type(kind)
     , name(std::move(attribute_name))
 {
-    states = std::make_shared<StateTable>();
-    aux_list = std::make_shared<StateTable>();
+    // Both tables in one heap block: a model makes thousands of attributes
+    // (every relation makes its own), and most tables stay empty.
+    struct Tables {
+        StateTable states;
+        StateTable aux_list;
+    };
+    auto tables = std::make_shared<Tables>();
+    aux_list = std::shared_ptr<StateTable>(tables, &tables->aux_list);
+    states = std::shared_ptr<StateTable>(std::move(tables), &tables->states);
 }
 
 std::unique_ptr<Attribute> Attribute::clone() const

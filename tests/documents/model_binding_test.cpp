@@ -123,6 +123,46 @@ TEST_F(ModelBindingTest, RestoredModelCapturesToTheSameRecords)
     EXPECT_EQ(semi->member(2)->slider->member_role, 2);
 }
 
+// Files written here number everything 0, 1, 2...; a file may use any ids.
+// Odd ids are moved far apart, so that both kinds of lookup are used.
+TEST_F(ModelBindingTest, IdsFarApartAreResolvedAndCheckedAlike)
+{
+    build_acceptance_model(sheet);
+    const ModelRecords first = capture_model(sheet).records;
+    const auto moved = [](int id) { return id % 2 == 1 ? id * 1000003 + 17 : id; };
+    ModelRecords scattered = first;
+    for (ObjectRecord& o : scattered.objects) {
+        o.id = moved(o.id);
+        for (SliderRecord& s : o.sliders) {
+            s.save_id = moved(s.save_id);
+        }
+    }
+    for (RelationRecord& r : scattered.relations) {
+        r.file_id = moved(r.file_id);
+        for (int& m : r.members) {
+            m = m == -1 ? -1 : moved(m);
+        }
+        if (r.semi_quantitative && r.semi_quantitative->has_constant_slider != 0) {
+            r.semi_quantitative->constant = moved(r.semi_quantitative->constant);
+        }
+    }
+
+    SheetModel copy(notifier);
+    const RestoreResult restored = restore_model(scattered, copy, lookup, notifier);
+    ASSERT_TRUE(restored.ok) << qPrintable(restored.detail);
+    EXPECT_EQ(dump(capture_model(copy).records), dump(first));
+    expect_nothing_dangling(copy);
+
+    // A far id given twice is refused like any other.
+    ModelRecords twice = scattered;
+    ASSERT_GE(twice.relations.size(), 2U);
+    twice.relations[1].file_id = twice.objects[0].sliders[0].save_id;
+    SheetModel refused(notifier);
+    const RestoreResult result = restore_model(twice, refused, lookup, notifier);
+    EXPECT_FALSE(result.ok);
+    EXPECT_TRUE(result.detail.contains(QStringLiteral("is given twice"))) << qPrintable(result.detail);
+}
+
 TEST_F(ModelBindingTest, ConstantWithoutSliderComesBackAtItsPosition)
 {
     SheetObject& a = place(sheet, QStringLiteral("car"), 10, 10, {1, 2});

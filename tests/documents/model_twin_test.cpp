@@ -424,6 +424,36 @@ TEST_F(TwinFile, ALargeTwinWrittenInPiecesIsTheWholeText)
     EXPECT_EQ(entries(), QStringList{"big.xml"});
 }
 
+// The twin a save writes beside its model file: the file is replaced only
+// when the save keeps it, and nothing is left behind otherwise.
+TEST_F(TwinFile, ABackgroundTwinIsKeptOnlyWhenTheSaveSaysSo)
+{
+    const ModelRecords records = relations_model();
+    const QDate date(2024, 1, 1);
+    const QByteArray expected = build_model_xml_twin(records, date, QStringLiteral("u"), QStringLiteral("t"));
+    const QByteArray old_twin("old");
+    struct Case {
+        const char* name;
+        int finish; // -1: destroyed without finish(), 0: finish(false), 1: finish(true)
+    };
+    for (const Case& c : {Case{"kept", 1}, Case{"dropped", 0}, Case{"abandoned", -1}}) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(write_model_xml_twin(path("Heat.xml"), old_twin));
+        {
+            BackgroundXmlTwin twin(path("Heat.xml"), records, date, QStringLiteral("u"), QStringLiteral("t"));
+            if (c.finish >= 0) {
+                EXPECT_EQ(twin.finish(c.finish == 1), c.finish == 1);
+                EXPECT_FALSE(twin.finish(true)) << "a second finish does nothing";
+            }
+        }
+        EXPECT_EQ(read_all(path("Heat.xml")), c.finish == 1 ? expected : old_twin);
+        EXPECT_EQ(entries(), QStringList{"Heat.xml"}) << "no temporary file stays behind";
+    }
+    BackgroundXmlTwin unwritable(path("missing/Heat.xml"), records, date, QString(), QString());
+    EXPECT_FALSE(unwritable.finish(true));
+    EXPECT_EQ(entries(), QStringList{"Heat.xml"});
+}
+
 TEST_F(TwinFile, AnUnwritablePathLeavesNoTwin)
 {
     // Tests may run as root, so unwritable means a folder that cannot exist:

@@ -42,6 +42,9 @@ TEST_F(AtomicFileTest, PiecesReplaceTheFileOnlyWhenCommitted)
         AtomicFileWriter file;
         ASSERT_TRUE(file.open(path(QStringLiteral("rows.csv"))).ok());
         ASSERT_TRUE(file.write("a,b\n").ok());
+        // Bytes put on the disk early are still not the file's.
+        ASSERT_TRUE(file.sync().ok());
+        EXPECT_EQ(bytes_of(QStringLiteral("rows.csv")), QByteArray("old"));
         ASSERT_TRUE(file.write(QByteArray("1,\0\n", 4)).ok());
         EXPECT_EQ(bytes_of(QStringLiteral("rows.csv")), QByteArray("old"));
         ASSERT_TRUE(file.commit().ok());
@@ -101,22 +104,29 @@ private:
 TEST_F(AtomicFileTest, AWriteCutShortKeepsTheOldFile)
 {
     for (const qsizetype piece : {qsizetype{100000}, qsizetype{2000}}) {
-        SCOPED_TRACE(piece);
-        put(QStringLiteral("model"), "old");
-        Status committed;
-        {
-            const FileSizeLimit limit(600);
-            AtomicFileWriter file;
-            Status status = file.open(path(QStringLiteral("model")));
-            if (status)
-                status = file.write(QByteArray(piece, 'x'));
-            committed = file.commit();
-        }
+        for (const bool synced_first : {false, true}) {
+            SCOPED_TRACE(piece);
+            SCOPED_TRACE(synced_first ? "synced first" : "committed at once");
+            put(QStringLiteral("model"), "old");
+            Status committed;
+            {
+                const FileSizeLimit limit(600);
+                AtomicFileWriter file;
+                Status status = file.open(path(QStringLiteral("model")));
+                if (status)
+                    status = file.write(QByteArray(piece, 'x'));
+                if (synced_first) {
+                    const Status synced = file.sync();
+                    EXPECT_EQ(synced.code(), ErrorCode::WriteFailed);
+                }
+                committed = file.commit();
+            }
 
-        EXPECT_EQ(committed.code(), ErrorCode::WriteFailed);
-        EXPECT_FALSE(committed.message().isEmpty());
-        EXPECT_EQ(bytes_of(QStringLiteral("model")), QByteArray("old"));
-        EXPECT_EQ(entries(), QStringList{QStringLiteral("model")});
+            EXPECT_EQ(committed.code(), ErrorCode::WriteFailed);
+            EXPECT_FALSE(committed.message().isEmpty());
+            EXPECT_EQ(bytes_of(QStringLiteral("model")), QByteArray("old"));
+            EXPECT_EQ(entries(), QStringList{QStringLiteral("model")});
+        }
     }
 }
 

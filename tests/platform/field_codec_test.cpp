@@ -30,6 +30,26 @@ TEST(FieldCodec, WritesTheByteLayoutOfEachField)
     EXPECT_EQ(out.take(), expected);
 }
 
+// The writer grows its buffer itself: fields that cross its growth steps
+// come out whole and in order, and take() leaves it empty for the next use.
+TEST(FieldCodec, ALongRunOfFieldsComesOutWholeAndTakeStartsAfresh)
+{
+    FieldWriter out;
+    EXPECT_TRUE(out.take().isEmpty());
+    QByteArray expected;
+    for (int i = 0; i < 5000; ++i) {
+        out.write_int(i);
+        expected += le(i);
+        const QByteArray text = QByteArray::number(i * 7);
+        out.write_counted(text);
+        expected += le(static_cast<qint32>(text.size() + 1)) + text + QByteArray(1, '\0');
+    }
+    EXPECT_TRUE(out.take() == expected);
+    out.write_int(7);
+    EXPECT_EQ(out.take(), le(7));
+    EXPECT_TRUE(out.take().isEmpty());
+}
+
 TEST(FieldCodec, WhatIsWrittenReadsBack)
 {
     const QString greek = QStringLiteral("Ταχύτητα");
