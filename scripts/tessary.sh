@@ -78,13 +78,14 @@ case "${1:-}" in
     # Only the tests of code that runs threads of its own: the log ring and
     # language files, the companion links and their workers, grapher's
     # dispatcher (and grapher itself, started by its link tests), the
-    # editor's report sender. The editor's thumbnails run in a QThreadPool,
+    # editor's report sender, the XML twin a save writes beside the model. The editor's thumbnails run in a QThreadPool,
     # whose hand-over the checker cannot see in a Qt built without it. Tests
     # that start a program through QProcess in this process are left out:
     # the checker loses track of the main thread after such a start.
-    threaded=(platform_tests companion_tests editor_core_tests grapher_dispatcher_tests grapher_link_tests)
+    threaded=(platform_tests companion_tests editor_core_tests grapher_dispatcher_tests grapher_link_tests model_twin_tests)
     declare -A filter=(
       [companion_tests]='-CompanionEnvironmentTest.*:*StartsTheEditor*:RealGrapher.*:GraphLinkEndToEnd.*'
+      [model_twin_tests]='TwinOfASave.*:TwinFile.ABackgroundTwin*'
     )
     install_missing
     cmake --preset tsan >/dev/null

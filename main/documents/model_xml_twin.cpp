@@ -569,7 +569,13 @@ BackgroundXmlTwin::BackgroundXmlTwin(
 
 BackgroundXmlTwin::~BackgroundXmlTwin()
 {
-    finish(false);
+    // A twin that failed on its thread (out of memory) is dropped all the
+    // same: a destructor must not pass its failure on.
+    try {
+        finish(false);
+    } catch (...) {
+        trace(1, 0, "XML twin %s dropped after a failure", qUtf8Printable(path_));
+    }
 }
 
 bool BackgroundXmlTwin::finish(bool keep)
