@@ -4,11 +4,18 @@
 // the repaint of a window-sized part of the sheet. A full repaint of 1,000
 // objects and a tick with its repaint must each stay under 16 ms, and the
 // cost grow no more than 12 times from 100 to 1,000.
+//
+// Beside the goal's rows: the same scenes painted through the window's own
+// path (a sheet view fitted to the scene), and the floor under a whole
+// repaint, the sheet's colour filled over the same pixels. The floor grows
+// with the pixels the picture covers; once these no longer fit in the
+// processor's cache it grows faster than the number of objects.
 
 #include "model/modelling_globals.h"
 #include "platform/notifier.h"
 #include "run/sheet_model.h"
 #include "sheet/sheet_scene.h"
+#include "sheet/sheet_view.h"
 
 #include <QApplication>
 #include <QImage>
@@ -16,6 +23,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -135,8 +143,45 @@ void BM_TickWithRepaint(benchmark::State& state)
     state.SetComplexityN(state.range(0));
 }
 
+void BM_PaintThroughView(benchmark::State& state)
+{
+    Model m(static_cast<int>(state.range(0)));
+    SheetView view(*m.scene);
+    view.setFrameShape(QFrame::NoFrame);
+    view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view.resize(2048, 2048);
+    view.fitInView(m.scene->itemsBoundingRect(), Qt::KeepAspectRatio);
+    QImage image(2048, 2048, QImage::Format_ARGB32_Premultiplied);
+    view.viewport()->render(&image);
+    for (auto _ : state) {
+        view.viewport()->render(&image);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    state.SetComplexityN(state.range(0));
+}
+
+void BM_PaintFloor(benchmark::State& state)
+{
+    Model m(static_cast<int>(state.range(0)));
+    QImage image(2048, 2048, QImage::Format_ARGB32_Premultiplied);
+    const QRectF all = m.scene->itemsBoundingRect();
+    const qreal scale = std::min(2048 / all.width(), 2048 / all.height());
+    const QRectF covered(0, 0, all.width() * scale, all.height() * scale);
+    state.counters["pixels"] = covered.width() * covered.height();
+    for (auto _ : state) {
+        QPainter painter(&image);
+        painter.fillRect(covered, m.scene->background_colour());
+        painter.end();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    state.SetComplexityN(state.range(0));
+}
+
 BENCHMARK(BM_PaintWholeScene)->Name("paint/whole_scene")->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TickWithRepaint)->Name("tick/with_repaint")->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaintThroughView)->Name("paint/through_view")->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaintFloor)->Name("paint/floor_fill")->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
