@@ -11,6 +11,8 @@
 #include "sheet_fixture.h"
 
 #include <QDataStream>
+#include <QGraphicsRectItem>
+#include <QGraphicsView>
 #include <QImage>
 #include <QMimeData>
 #include <QPainter>
@@ -159,6 +161,67 @@ TEST_F(SheetSceneTest, TheSelectionFrameLiesInsideTheItemsBounds)
             }
         }
         EXPECT_GT(changed, 0) << "the frame is drawn";
+    }
+}
+
+// Printing and pictures of the sheet go through render(), which the scene
+// draws in its own pass; the window draws through Qt's. Both must show the
+// same pixels: items in their stacking order, children where their parents
+// put them, and items of other kinds (the pointer's overlays) among them.
+TEST_F(SheetSceneTest, RenderDrawsWhatTheWindowShows)
+{
+    const auto q = fixture.build_quantitative(model);
+    ASSERT_TRUE(q.proportional);
+    SheetScene scene(model);
+    scene.set_picture_loader(fixture.palettes.picture_loader());
+    scene.item_of(model.objects().get(0))->setSelected(true);
+    scene.item_of(q.second)->set_highlighted(true);
+    const QRectF area(0, 0, 640, 240);
+
+    struct Case {
+        const char* name;
+        qreal scale;
+        bool overlay;
+    };
+    for (const Case& c : {Case{"full size", 1.0, false}, Case{"zoomed out", 0.3, false},
+             Case{"with an overlay", 1.0, true}, Case{"zoomed out with an overlay", 0.3, true}}) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<QGraphicsRectItem> overlay;
+        if (c.overlay) {
+            // Half over the first car's picture, above everything.
+            overlay = std::make_unique<QGraphicsRectItem>(QRectF(60, 30, 200, 120));
+            overlay->setBrush(QColor(250, 0, 250));
+            overlay->setPen(Qt::NoPen);
+            overlay->setZValue(100);
+            scene.addItem(overlay.get());
+        }
+        const QSize size = (area.size() * c.scale).toSize();
+        QImage printed(size, QImage::Format_ARGB32_Premultiplied);
+        {
+            QPainter painter(&printed);
+            scene.render(&painter, QRectF(QPointF(0, 0), size), area);
+        }
+
+        QGraphicsView view(&scene);
+        view.setFrameShape(QFrame::NoFrame);
+        view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view.setSceneRect(area);
+        view.setTransform(QTransform::fromScale(c.scale, c.scale));
+        view.resize(size);
+        const QImage shown = view.viewport()->grab().toImage().convertToFormat(printed.format());
+        ASSERT_EQ(shown.size(), printed.size());
+
+        int differing = 0;
+        for (int y = 0; y < size.height(); ++y) {
+            for (int x = 0; x < size.width(); ++x)
+                differing += printed.pixel(x, y) != shown.pixel(x, y);
+        }
+        EXPECT_EQ(differing, 0);
+        if (c.overlay) {
+            EXPECT_EQ(printed.pixelColor(QPointF(QPointF(100, 100) * c.scale).toPoint()), QColor(250, 0, 250));
+            scene.removeItem(overlay.get());
+        }
     }
 }
 
