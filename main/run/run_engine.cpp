@@ -255,40 +255,36 @@ bool RunEngine::visit(int i) const
     return true;
 }
 
-Attribute* RunEngine::input_attribute(const Bound& b)
+namespace {
+
+// A slider's attribute, read again only when the slider switched to another.
+Attribute* cached_attribute(const Slider* slider, Attribute*& attribute, int& index)
 {
-    if (b.input == nullptr) {
+    if (slider == nullptr) {
         return nullptr;
     }
-    if (b.input->attribute_index() != b.input_index) {
-        b.input_index = b.input->attribute_index();
-        b.input_attribute = b.input->attribute();
+    if (slider->attribute_index() != index) {
+        index = slider->attribute_index();
+        attribute = slider->attribute();
     }
-    return b.input_attribute;
+    return attribute;
+}
+
+} // namespace
+
+Attribute* RunEngine::input_attribute(const Bound& b)
+{
+    return cached_attribute(b.input, b.input_attribute, b.input_index);
 }
 
 Attribute* RunEngine::output_attribute(const Bound& b)
 {
-    if (b.output == nullptr) {
-        return nullptr;
-    }
-    if (b.output->attribute_index() != b.output_index) {
-        b.output_index = b.output->attribute_index();
-        b.output_attribute = b.output->attribute();
-    }
-    return b.output_attribute;
+    return cached_attribute(b.output, b.output_attribute, b.output_index);
 }
 
 Attribute* RunEngine::binding_attribute(const Binding& binding)
 {
-    if (binding.slider == nullptr) {
-        return nullptr;
-    }
-    if (binding.slider->attribute_index() != binding.attribute_index) {
-        binding.attribute_index = binding.slider->attribute_index();
-        binding.attribute = binding.slider->attribute();
-    }
-    return binding.attribute;
+    return cached_attribute(binding.slider, binding.attribute, binding.attribute_index);
 }
 
 bool RunEngine::active(const Bound& b) const
