@@ -268,6 +268,7 @@ SheetObject& SheetObjectList::append(std::unique_ptr<SheetObject> object)
     object->in_list = 1;
     present_.insert(object.get());
     objects_.push_back(std::move(object));
+    ++generation_;
     return *objects_.back();
 }
 
@@ -281,6 +282,7 @@ std::unique_ptr<SheetObject> SheetObjectList::take(SheetObject* object)
     std::unique_ptr<SheetObject> taken = std::move(*it);
     objects_.erase(it);
     present_.erase(taken.get());
+    ++generation_;
     return taken;
 }
 
@@ -293,6 +295,7 @@ void SheetObjectList::insert(int index, std::unique_ptr<SheetObject> object)
     present_.insert(object.get());
     const auto at = std::clamp(index, 0, count());
     objects_.insert(objects_.begin() + at, std::move(object));
+    ++generation_;
 }
 
 int SheetObjectList::index_of(const SheetObject* object) const
@@ -314,6 +317,7 @@ void SheetObjectList::remove(SheetObject* object)
     std::unique_ptr<SheetObject> going = std::move(*it);
     objects_.erase(it);
     present_.erase(object);
+    ++generation_;
     if (keep_removed_ != nullptr) {
         keep_removed_->push_back(std::move(going));
     }
@@ -325,6 +329,7 @@ void SheetObjectList::remove_all()
         present_.erase(objects_.back().get());
         objects_.pop_back();
     }
+    ++generation_;
 }
 
 SheetObject* SheetObjectList::get(int i) const

@@ -137,6 +137,9 @@ public:
     // While set, remove() hands the objects over instead of destroying them.
     void set_keep_removed(std::vector<std::unique_ptr<SheetObject>>* keep) { keep_removed_ = keep; }
     int count() const { return static_cast<int>(objects_.size()); }
+    // Raised whenever an object joins or leaves the list, so that what is
+    // kept about its objects can tell whether it is stale.
+    unsigned generation() const { return generation_; }
     // Room for `n` objects in all: a model file says how many it holds.
     void reserve(int n);
     SheetObject* get(int i) const;
@@ -175,6 +178,7 @@ private:
     // The objects of the list, for lookups that must not walk it.
     std::unordered_set<const SheetObject*> present_;
     std::vector<std::unique_ptr<SheetObject>>* keep_removed_ = nullptr;
+    unsigned generation_ = 0;
 };
 
 } // namespace tessary

@@ -471,11 +471,14 @@ void RunEngine::clear_computed()
 
 // --- A step of a timed run ----------------------------------------------------
 
-void RunEngine::run_step()
+const std::vector<Attribute*>& RunEngine::accumulating_attributes()
 {
-    trace(0, 0, "MACHINE OVERALL =%d", resolution_);
-    bind_if_stale();
-    clear_computed();
+    // Kept while no object joins or leaves the sheet: a step then need not
+    // visit every object's attributes to find the few that accumulate.
+    if (accumulating_generation_ == objects_.generation()) {
+        return accumulating_;
+    }
+    accumulating_.clear();
     for (int i = 0; i < objects_.count(); ++i) {
         SheetObject* o = objects_.get(i);
         const Attribute* a0 = o->prototype() != nullptr ? o->prototype()->get_attributes().get(0) : nullptr;
@@ -485,9 +488,21 @@ void RunEngine::run_step()
         const AttributeList& list = o->prototype()->get_attributes();
         for (int k = 1; k < list.count(); ++k) {
             if (list.get(k)->run_reset != 0) {
-                list.get(k)->run_value = 0;
+                accumulating_.push_back(list.get(k));
             }
         }
+    }
+    accumulating_generation_ = objects_.generation();
+    return accumulating_;
+}
+
+void RunEngine::run_step()
+{
+    trace(0, 0, "MACHINE OVERALL =%d", resolution_);
+    bind_if_stale();
+    clear_computed();
+    for (Attribute* a : accumulating_attributes()) {
+        a->run_value = 0;
     }
     stop_after_step_ = false;
     loop_reported_ = false;

@@ -175,6 +175,9 @@ private:
     void advance(bool from_step_command);
     void record(const char* key);
     void clear_computed();
+    // The attributes of library entities that accumulate during a run
+    // (their run value starts at 0 in every step).
+    const std::vector<Attribute*>& accumulating_attributes();
 
     double evaluate_relation(int i, bool drag);
     double input_value(int i, Slider& s, Attribute* a, bool drag, bool& stop_setting);
@@ -229,6 +232,8 @@ private:
     std::unordered_map<const Slider*, std::vector<int>> constant_users_;
     std::deque<int> pending_;
     std::vector<int> candidates_; // kept between propagations: no allocation per drag
+    std::vector<Attribute*> accumulating_;
+    unsigned accumulating_generation_ = ~0u;
     mutable std::vector<unsigned> visit_marks_;
     mutable unsigned walk_epoch_ = 0;
 

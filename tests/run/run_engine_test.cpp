@@ -408,5 +408,32 @@ TEST(EngineMath, ResolutionAndConversionsGuardZero)
     EXPECT_DOUBLE_EQ(engine_math::sweep_value(0, 5, 5, 5, 120), 5); // an empty range
 }
 
+// An accumulating attribute starts every step with a run value of 0, which
+// keeps it out of the sweep; objects placed or removed between steps are
+// seen at the next one.
+TEST_F(RunTest, AccumulatingAttributesStartEveryStepAfresh)
+{
+    SheetObject& first = entity({{0, 100, 10}});
+    attr(first, 1).run_reset = 1;
+    sheet.engine().Step();
+    SheetObject& placed = entity({{0, 100, 10}});
+    attr(placed, 1).run_reset = 1;
+    SheetObject& plain = entity({{0, 100, 10}});
+    for (SheetObject* o : {&first, &placed, &plain}) {
+        attr(*o, 1).run_value = 1.0;
+    }
+    sheet.engine().Step();
+    EXPECT_EQ(attr(first, 1).run_value, 0);
+    EXPECT_EQ(attr(placed, 1).run_value, 0);
+    EXPECT_EQ(attr(plain, 1).run_value, 1.0);
+
+    // The engine must let go of a removed object's attributes (the
+    // sanitizer run catches a write to them).
+    sheet.objects().remove(&placed);
+    attr(first, 1).run_value = 1.0;
+    sheet.engine().Step();
+    EXPECT_EQ(attr(first, 1).run_value, 0);
+}
+
 } // namespace
 } // namespace tessary::testing
