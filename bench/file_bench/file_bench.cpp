@@ -654,15 +654,18 @@ BENCHMARK(BM_XmlTwin)->Arg(1000)->Arg(10000)->ArgName("objects")->Unit(unit);
 BENCHMARK(BM_XmlTwinStreamed)->Arg(1000)->Arg(10000)->ArgName("objects")->Unit(unit);
 BENCHMARK(BM_XmlTwinWrite)->Arg(1000)->Arg(10000)->ArgName("objects")->Unit(unit);
 
-// Sizes between, to see where the time per object changes.
+// Sizes between, to see where the time per object changes. The stages that
+// walk the whole model in memory go on to 6,000 and 8,000 objects: their
+// time per object stays flat while the model fits in the processor's
+// caches and steps up where it stops fitting.
 BENCHMARK(BM_SaveModel)->ArgsProduct({{2000, 4000}, {1, 0}})->ArgNames({"objects", "twin"})->Unit(unit);
-BENCHMARK(BM_OpenModel)->Arg(2000)->Arg(4000)->ArgName("objects")->Unit(unit);
-BENCHMARK(BM_Capture)->Arg(2000)->Arg(4000)->ArgName("objects")->Unit(unit);
-BENCHMARK(BM_CaptureTouchFloor)->Arg(2000)->Arg(4000)->ArgName("objects")->Unit(unit);
+BENCHMARK(BM_OpenModel)->Arg(2000)->Arg(4000)->Arg(6000)->Arg(8000)->ArgName("objects")->Unit(unit);
+BENCHMARK(BM_Capture)->Arg(2000)->Arg(4000)->Arg(6000)->Arg(8000)->ArgName("objects")->Unit(unit);
+BENCHMARK(BM_CaptureTouchFloor)->Arg(2000)->Arg(4000)->Arg(6000)->Arg(8000)->ArgName("objects")->Unit(unit);
 BENCHMARK(BM_Encode)->Arg(2000)->Arg(4000)->ArgName("objects")->Unit(unit);
 BENCHMARK(BM_Decode)->Arg(2000)->Arg(4000)->ArgName("objects")->Unit(unit);
-BENCHMARK(BM_Restore)->Arg(2000)->Arg(4000)->ArgName("objects")->Unit(unit);
-BENCHMARK(BM_RestoreHeapFloor)->Arg(2000)->Arg(4000)->ArgName("objects")->Unit(unit);
+BENCHMARK(BM_Restore)->Arg(2000)->Arg(4000)->Arg(6000)->Arg(8000)->ArgName("objects")->Unit(unit);
+BENCHMARK(BM_RestoreHeapFloor)->Arg(2000)->Arg(4000)->Arg(6000)->Arg(8000)->ArgName("objects")->Unit(unit);
 BENCHMARK(BM_XmlTwinStreamed)->Arg(2000)->Arg(4000)->ArgName("objects")->Unit(unit);
 BENCHMARK(BM_HeapPerObject)->Arg(1000)->Arg(10000)->ArgName("objects")->Iterations(1)->Unit(unit);
 

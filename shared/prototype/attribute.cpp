@@ -38,28 +38,11 @@ QString Attribute::value_text(int i) const
     return value_texts->at(i);
 }
 
-namespace {
-
-// The slot i of a per-value table, grown with zeros up to i.
-template <typename T> T& slot(std::vector<T>& table, int i)
-{
-    const auto index = static_cast<std::size_t>(i);
-    if (index >= table.size()) {
-        table.resize(index + 1, T{});
-    }
-    return table[index];
-}
-
-template <typename T> T read_slot(const std::vector<T>& table, int i)
-{
-    return i >= 0 && static_cast<std::size_t>(i) < table.size() ? table[static_cast<std::size_t>(i)] : T{};
-}
-
-} // namespace
-
 double Attribute::probability(int i) const
 {
-    return read_slot(probabilities_, i);
+    return i >= 0 && static_cast<std::size_t>(i) < value_slots_.size()
+        ? value_slots_[static_cast<std::size_t>(i)].probability
+        : 0.0;
 }
 
 bool Attribute::set_probability(int i, double p)
@@ -67,13 +50,15 @@ bool Attribute::set_probability(int i, double p)
     if (i < 0 || i >= value_slots || !(p >= 0.0 && p <= 1.0)) {
         return false;
     }
-    slot(probabilities_, i) = p;
+    slot(i).probability = p;
     return true;
 }
 
 std::int32_t Attribute::colour(int i) const
 {
-    return read_slot(colours_, i);
+    return i >= 0 && static_cast<std::size_t>(i) < value_slots_.size()
+        ? value_slots_[static_cast<std::size_t>(i)].colour
+        : 0;
 }
 
 bool Attribute::set_colour(int i, std::int32_t c)
@@ -81,8 +66,17 @@ bool Attribute::set_colour(int i, std::int32_t c)
     if (i < 0 || i >= value_slots) {
         return false;
     }
-    slot(colours_, i) = c;
+    slot(i).colour = c;
     return true;
+}
+
+Attribute::ValueSlot& Attribute::slot(int i)
+{
+    const auto index = static_cast<std::size_t>(i);
+    if (index >= value_slots_.size()) {
+        value_slots_.resize(index + 1);
+    }
+    return value_slots_[index];
 }
 
 int Attribute::value_count() const

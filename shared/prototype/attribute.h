@@ -72,28 +72,31 @@ public:
     int state_for(double v) const;
     int state_for(int value_index, double v) const;
 
+    // What a run step, a slider move and a save read of an attribute comes
+    // first, in 64 bytes: in a large model each attribute met costs the
+    // cache lines it spans, and the texts are rarely read on those paths.
     std::int32_t type;
-    QString name;
-    QString info;
-    QString unit;
-    double minimum = 0;
-    double maximum = 1.0;
-    double display_minimum = 0;
-    double display_maximum = 1.0;
-    double start = 0;
-    std::int32_t id = 0;
     std::int32_t eventual = 0;
-    double value = 0;
-    // Read with `value` at every step of a run: kept on the same cache line.
     std::int32_t real_valued = 0;
     std::int32_t run_reset = 0;
     std::int32_t locked = 0;
     std::int32_t member_role = -1;
+    double value = 0;
+    double minimum = 0;
+    double maximum = 1.0;
+    double start = 0;
     double run_value = 0;
+
+    std::int32_t id = 0;
     std::int32_t frame_base = 0;
     // Numeric: the value truncated by the last slider change; discrete: the
     // chosen value index; plain-picture placeholder: 1.
     std::int32_t int_value = 0;
+    double display_minimum = 0;
+    double display_maximum = 1.0;
+    QString name;
+    QString info;
+    QString unit;
     // The text of an abstract object (type 5); null otherwise.
     QString text;
     std::shared_ptr<QStringList> value_texts;
@@ -101,10 +104,17 @@ public:
     std::shared_ptr<StateTable> aux_list;
 
 private:
-    // Grown only as far as the highest index written: most attributes are
-    // numeric and never hold any, and a model keeps thousands of attributes.
-    std::vector<double> probabilities_;
-    std::vector<std::int32_t> colours_;
+    // The probability and the colour of each value, in one table grown only
+    // as far as the highest index written: most attributes are numeric and
+    // never hold any, and a model keeps thousands of attributes.
+    struct ValueSlot {
+        double probability = 0;
+        std::int32_t colour = 0;
+    };
+    std::vector<ValueSlot> value_slots_;
+
+    // Slot i, grown with empty slots up to i (i already checked).
+    ValueSlot& slot(int i);
 };
 
 // An ordered list that owns its attributes.

@@ -69,6 +69,23 @@ TEST(Attribute, PerValueArraysRefuseOutOfRangeIndicesAndProbabilities)
     EXPECT_EQ(a.colour(-5), 0);
 }
 
+TEST(Attribute, ProbabilityAndColourOfOneValueAreKeptApart)
+{
+    Attribute a(attribute_discrete, QStringLiteral("sky"));
+    ASSERT_TRUE(a.set_colour(3, 0x123456));
+    EXPECT_EQ(a.probability(3), 0.0) << "a colour written gives no probability";
+    ASSERT_TRUE(a.set_probability(7, 0.25));
+    ASSERT_TRUE(a.set_probability(3, 0.5));
+    EXPECT_EQ(a.colour(3), 0x123456) << "a probability written keeps the colour";
+    EXPECT_EQ(a.colour(7), 0);
+    EXPECT_EQ(a.probability(7), 0.25);
+
+    const std::unique_ptr<Attribute> copy = a.clone();
+    a.set_colour(3, 0);
+    EXPECT_EQ(copy->colour(3), 0x123456) << "a clone has tables of its own";
+    EXPECT_EQ(copy->probability(3), 0.5);
+}
+
 TEST(Attribute, ValueCountIsLimitedToWhatASliderShows)
 {
     Attribute a(attribute_discrete, QStringLiteral("d"));
