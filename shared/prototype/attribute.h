@@ -80,7 +80,9 @@ public:
     std::int32_t real_valued = 0;
     std::int32_t run_reset = 0;
     std::int32_t locked = 0;
-    std::int32_t member_role = -1;
+    // Numeric: the value truncated by the last slider change; discrete: the
+    // chosen value index; plain-picture placeholder: 1.
+    std::int32_t int_value = 0;
     double value = 0;
     double minimum = 0;
     double maximum = 1.0;
@@ -89,9 +91,7 @@ public:
 
     std::int32_t id = 0;
     std::int32_t frame_base = 0;
-    // Numeric: the value truncated by the last slider change; discrete: the
-    // chosen value index; plain-picture placeholder: 1.
-    std::int32_t int_value = 0;
+    std::int32_t member_role = -1;
     double display_minimum = 0;
     double display_maximum = 1.0;
     QString name;
