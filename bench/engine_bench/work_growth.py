@@ -29,6 +29,8 @@ STAGES = [
     ("file_bench", "BM_Encode/objects:{n}$", ["tessary::encode_objects(", "tessary::encode_relations("]),
     ("file_bench", "BM_Decode/objects:{n}$", ["tessary::decode_objects(", "tessary::decode_relations("]),
     ("file_bench", "BM_Restore/objects:{n}$", ["tessary::restore_model(", "tessary::SheetModel::~SheetModel("]),
+    # Slowed down by callgrind, the loop runs once: into an empty sheet, so
+    # without the teardown of the model opened before, which BM_Restore counts.
     ("file_bench", "BM_OpenModel/objects:{n}$", ["tessary::open_model("]),
     ("engine_bench", "^step/chain/{n}$", ["tessary::RunEngine::Step("]),
     ("engine_bench", "^step/fan_out/{n}$", ["tessary::RunEngine::Step("]),
@@ -49,10 +51,10 @@ def loop_calls(path, caller_pattern, targets):
     calls = 0
     expect_cost = False
 
-    def name_of(spec):
-        m = re.match(r"\((\d+)\)(?: (.*))?", spec)
+    def name_of(token):
+        m = re.match(r"\((\d+)\)(?: (.*))?", token)
         if not m:
-            return spec
+            return token
         if m.group(2) is not None:
             names[m.group(1)] = m.group(2)
         return names.get(m.group(1), "")
