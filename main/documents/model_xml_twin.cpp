@@ -484,8 +484,11 @@ void compose(ModelXmlTwin& xml, const ModelRecords& records, const QDate& date, 
 constexpr qsizetype stream_chunk_bytes = 1 << 20;
 
 // The twin is replaced only after every byte was written, so a failure leaves
-// no half twin.
-bool save_twin(const QString& path, const std::function<Status(AtomicFileWriter&)>& write_text)
+// no half twin. `keep` is asked once the text is written: when it says no,
+// the temporary file goes with the writer and the old twin stays.
+bool save_twin(
+    const QString& path, const std::function<Status(AtomicFileWriter&)>& write_text,
+    const std::function<bool()>& keep = [] { return true; })
 {
     AtomicFileWriter file;
     if (const Status opened = file.open(path); !opened) {
@@ -493,6 +496,9 @@ bool save_twin(const QString& path, const std::function<Status(AtomicFileWriter&
         return false;
     }
     Status written = write_text(file);
+    if (!keep()) {
+        return false;
+    }
     if (written)
         written = file.commit();
     if (!written) {
@@ -594,28 +600,15 @@ bool BackgroundXmlTwin::finish(bool keep)
 
 bool BackgroundXmlTwin::write(std::future<bool> keep) const
 {
-    AtomicFileWriter file;
-    if (const Status opened = file.open(path_); !opened) {
-        trace(1, 0, "Failed to create XML twin %s: %s", qUtf8Printable(path_), qUtf8Printable(opened.message()));
-        return false;
-    }
-    Status written = write_pieces(file, records_, date_, user_name_, model_title_);
-    if (written) {
-        written = file.sync();
-    }
-    // Dropped with the writer unless the model file was written.
-    if (!keep.get()) {
-        return false;
-    }
-    if (written) {
-        written = file.commit();
-    }
-    if (!written) {
-        trace(1, 0, "Failed to write XML twin %s: %s", qUtf8Printable(path_), qUtf8Printable(written.message()));
-        return false;
-    }
-    trace(0, 0, "Closed C_SaveModelxml");
-    return true;
+    return save_twin(
+        path_,
+        [this](AtomicFileWriter& file) {
+            // Flushed to disk while the model file is still being written.
+            Status written = write_pieces(file, records_, date_, user_name_, model_title_);
+            return written ? file.sync() : written;
+        },
+        // Dropped with the writer unless the model file was written.
+        [&keep] { return keep.get(); });
 }
 
 bool write_model_xml_twin(const QString& path, const QByteArray& text)

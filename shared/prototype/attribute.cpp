@@ -40,9 +40,7 @@ QString Attribute::value_text(int i) const
 
 double Attribute::probability(int i) const
 {
-    return i >= 0 && static_cast<std::size_t>(i) < value_slots_.size()
-        ? value_slots_[static_cast<std::size_t>(i)].probability
-        : 0.0;
+    return slot_or_empty(i).probability;
 }
 
 bool Attribute::set_probability(int i, double p)
@@ -56,9 +54,7 @@ bool Attribute::set_probability(int i, double p)
 
 std::int32_t Attribute::colour(int i) const
 {
-    return i >= 0 && static_cast<std::size_t>(i) < value_slots_.size()
-        ? value_slots_[static_cast<std::size_t>(i)].colour
-        : 0;
+    return slot_or_empty(i).colour;
 }
 
 bool Attribute::set_colour(int i, std::int32_t c)
@@ -68,6 +64,12 @@ bool Attribute::set_colour(int i, std::int32_t c)
     }
     slot(i).colour = c;
     return true;
+}
+
+Attribute::ValueSlot Attribute::slot_or_empty(int i) const
+{
+    return i >= 0 && static_cast<std::size_t>(i) < value_slots_.size() ? value_slots_[static_cast<std::size_t>(i)]
+                                                                       : ValueSlot{};
 }
 
 Attribute::ValueSlot& Attribute::slot(int i)

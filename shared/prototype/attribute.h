@@ -115,6 +115,8 @@ private:
 
     // Slot i, grown with empty slots up to i (i already checked).
     ValueSlot& slot(int i);
+    // Slot i, or an empty one outside the table.
+    ValueSlot slot_or_empty(int i) const;
 };
 
 // An ordered list that owns its attributes.
