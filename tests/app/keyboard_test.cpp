@@ -256,7 +256,9 @@ TEST_F(KeyboardTest, AttachingByKeysGivesTheConstantAndTheMenuNamesTheKeys)
     EXPECT_EQ(scene.undo_stack().count(), 1);
 
     // Shift+F10 opens the relation's commands, as its corner menu has them.
-    QSignalSpy commands(&scene, &SheetScene::relation_command);
+    std::vector<SheetAction> commands;
+    QObject::connect(&scene, &SheetScene::relation_action,
+        [&commands](SheetAction action, SheetRelation*) { commands.push_back(action); });
     press(Qt::Key_F10, Qt::ShiftModifier);
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     ASSERT_NE(menu, nullptr);
@@ -269,14 +271,19 @@ TEST_F(KeyboardTest, AttachingByKeysGivesTheConstantAndTheMenuNamesTheKeys)
     press(Qt::Key_Down);
     press(Qt::Key_Down);
     press(Qt::Key_Return);
-    ASSERT_EQ(commands.count(), 1);
-    EXPECT_EQ(commands.at(0).at(0).toString(), QStringLiteral("Copy"));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(commands.at(0), SheetAction::Copy);
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    // The test platform gives the window back its activation only when asked.
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
 
     // Its "Delete" asks first, as from the corner, and Escape answers no.
     press(Qt::Key_F10, Qt::ShiftModifier);
     press(Qt::Key_Up);
     press(Qt::Key_Return);
+    QCoreApplication::processEvents();
     QMessageBox* question = window->commands().delete_question();
     ASSERT_NE(question, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(question));
