@@ -410,6 +410,74 @@ TEST_F(SheetCommandsTest, CopyAndPasteTwiceAddsOneCopyAtTheOffset)
     EXPECT_NE(window->scene().item_of(copy), nullptr);
 }
 
+// The band's menu copies what the band selected; the empty sheet's menu
+// then offers Paste, once.
+TEST_F(SheetCommandsTest, TheBandsCopyIsPastedFromTheSheetsMenu)
+{
+    const auto q = fixture.build_quantitative(model());
+    window->scene().rebuild();
+    ASSERT_EQ(model().objects().count(), 2);
+    ASSERT_EQ(model().relations().count(), 1);
+    const int x0 = model().objects().get(0)->x;
+    const int y0 = model().objects().get(0)->y;
+
+    QWidget* sheet = window->view().viewport();
+    QRectF all = window->scene().item_of(q.proportional)->sceneBoundingRect();
+    for (int i = 0; i < model().objects().count(); ++i)
+        all |= window->scene().item_of(model().objects().get(i))->sceneBoundingRect();
+    window->view().centerOn(all.center());
+    const QPoint from = window->view().mapFromScene(all.topLeft() - QPointF(15, 15));
+    const QPoint to = window->view().mapFromScene(all.bottomRight() + QPointF(15, 15));
+    ASSERT_TRUE(sheet->rect().contains(from) && sheet->rect().contains(to))
+        << "the model lies in the view " << from.x() << "," << from.y() << " " << to.x() << "," << to.y() << " "
+        << sheet->width() << "x" << sheet->height();
+    QTest::mousePress(sheet, Qt::LeftButton, Qt::NoModifier, from);
+    for (int i = 1; i <= 4; ++i) {
+        const QPoint p = from + (to - from) * i / 4;
+        QMouseEvent move(QEvent::MouseMove, QPointF(p), QPointF(sheet->mapToGlobal(p)), Qt::NoButton, Qt::LeftButton,
+            Qt::NoModifier);
+        QApplication::sendEvent(sheet, &move);
+    }
+    QTest::mouseRelease(sheet, Qt::LeftButton, Qt::NoModifier, to);
+    EXPECT_EQ(window->scene().selected_objects().size(), 2u);
+    QMenu* band = window->scene().open_menu();
+    ASSERT_NE(band, nullptr);
+    ASSERT_EQ(band->objectName(), QStringLiteral("SelectionMenu"));
+    choose(*band, QStringLiteral("Copy"));
+    EXPECT_EQ(model().objects().count(), 2) << "a copy adds nothing yet";
+
+    // A right click on the empty sheet below the model: Paste comes first.
+    const QPoint empty = window->view().mapFromScene(all.bottomRight() + QPointF(60, 60));
+    const auto right_click = [&] {
+        QContextMenuEvent right(QContextMenuEvent::Mouse, empty, sheet->mapToGlobal(empty));
+        QApplication::sendEvent(sheet, &right);
+        return window->scene().open_menu();
+    };
+    QMenu* menu = right_click();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->objectName(), QStringLiteral("BackgroundMenu"));
+    ASSERT_FALSE(menu->actions().isEmpty());
+    EXPECT_EQ(menu->actions().first()->objectName(), QStringLiteral("Paste"));
+    choose(*menu, QStringLiteral("Paste"));
+
+    ASSERT_EQ(model().objects().count(), 4);
+    ASSERT_EQ(model().relations().count(), 2);
+    EXPECT_EQ(model().objects().get(2)->x, x0 + 155);
+    EXPECT_EQ(model().objects().get(2)->y, y0 + 155);
+    SheetRelation* copy = model().relations().get(1);
+    EXPECT_EQ(
+        copy->slider_in_role(1), model().objects().get(2)->sliders().find_by_attribute(q.first->attribute_index()))
+        << "the copy relates the copied sliders";
+    EXPECT_NE(window->scene().item_of(copy), nullptr);
+
+    // The clipboard is spent: the sheet's menu no longer offers Paste.
+    menu = right_click();
+    ASSERT_NE(menu, nullptr);
+    for (QAction* a : menu->actions())
+        EXPECT_NE(a->objectName(), QStringLiteral("Paste"));
+    menu->close();
+}
+
 TEST_F(SheetCommandsTest, DeleteTakesTheSelectionAndNeverClearsTheModel)
 {
     fixture.build_quantitative(model());
