@@ -77,7 +77,7 @@ SheetMenuEntries band_entries();
 // a relation's attach by keys, each with the key that does it there too.
 SheetMenuEntries keyboard_entries(const SheetObject* object, const SheetRelation* relation);
 
-// A menu of `entries`, named `name`, with no parent. Choosing an entry
+// A menu of `entries`, named `name`, for the caller to pop up. Choosing an entry
 // calls `chosen` from the event loop once the menu has closed, never from
 // inside the menu's own event handling: a dialog the command opens then
 // runs its own loop with no menu below it on the stack. The call is
