@@ -101,7 +101,6 @@ ModelWindow::ModelWindow(Palettes& palettes, Notifier& notifier, ModelWindowOpti
     build_school_actions();
     build_sheet_command_actions();
     build_menus();
-    add_sheet_command_menus();
     build_edit_menu();
     build_palettes();
     build_tool_bars();
@@ -347,8 +346,8 @@ void ModelWindow::build_actions()
 void ModelWindow::build_menus()
 {
     QMenu* models = menuBar()->addMenu(ui_text(QStringLiteral("Models")));
-    for (const char* name :
-        {"new", "open", "save", "save_as", "delete_model", "print", "import", "export", "send_model"})
+    for (const char* name : {"new", "open", "save", "save_as", "delete_model", "print_preview", "print", "import",
+             "export_picture", "export_worksheet", "export", "send_model"})
         models->addAction(action(QString::fromLatin1(name)));
     QMenu* history = models->addMenu(ui_text(QStringLiteral("History")));
     history->addAction(action(QStringLiteral("history_open")));
@@ -371,6 +370,9 @@ void ModelWindow::build_menus()
         sheet->addAction(action(QString::fromLatin1(name)));
     sheet->addAction(action(QStringLiteral("zoom_reset")));
     sheet->addAction(action(QStringLiteral("large_text")));
+    sheet->addSeparator();
+    for (const char* name : {"copy", "paste", "background", "hide_background"})
+        sheet->addAction(action(QString::fromLatin1(name)));
 
     QMenu* themes = menuBar()->addMenu(ui_text(QStringLiteral("Themes of study")));
     for (const char* name : {"themes_new", "themes_open", "themes_delete"})
@@ -828,23 +830,6 @@ void ModelWindow::build_sheet_command_actions()
     connect(worksheet, &QAction::triggered, commands_, &SheetCommands::choose_export_worksheet);
     actions_.insert(worksheet->objectName(), worksheet);
     addAction(worksheet);
-}
-
-void ModelWindow::add_sheet_command_menus()
-{
-    const QList<QMenu*> menus = menuBar()->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly);
-    for (QMenu* menu : menus) {
-        if (menu->title() == ui_text(QStringLiteral("Models"))) {
-            menu->insertAction(action(QStringLiteral("export")), action(QStringLiteral("export_picture")));
-            menu->insertAction(action(QStringLiteral("print")), action(QStringLiteral("print_preview")));
-            menu->insertAction(action(QStringLiteral("export")), action(QStringLiteral("export_worksheet")));
-        }
-        if (menu->title() == ui_text(QStringLiteral("Sheet"))) {
-            menu->addSeparator();
-            for (const char* name : {"copy", "paste", "background", "hide_background"})
-                menu->addAction(action(QString::fromLatin1(name)));
-        }
-    }
 }
 
 void ModelWindow::command_print()

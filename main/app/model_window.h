@@ -175,7 +175,6 @@ private:
     bool query_save();
     // Sheet commands: copy, paste, background, export and print.
     void build_sheet_command_actions();
-    void add_sheet_command_menus();
     void command_print();
     void open_chosen_graph(int type, const std::vector<RunColumn>& columns);
     // Autosave: a change restarts the delay; a save or "don't save" drops

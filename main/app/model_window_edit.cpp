@@ -4,7 +4,6 @@
 #include "app/model_window.h"
 
 #include "app/sheet_commands.h"
-#include "model/sheet_relation.h"
 
 #include "platform/language.h"
 #include "sheet/sheet_scene.h"
@@ -96,46 +95,17 @@ void ModelWindow::build_edit_menu()
     route_sheet_menus();
 }
 
-// The corner and pop-up menus of the sheet name a command; the sheet's
-// commands carry it out, as from the right-click menus.
+// The sheet's menus hand over typed commands; the sheet's commands carry
+// them out, after the menu has closed.
 void ModelWindow::route_sheet_menus()
 {
-    connect(scene_, &SheetScene::object_command, this, [this](const QString& name, SheetObject* object) {
-        if (name == QLatin1String("Delete"))
-            commands_->ask_delete_object(*object);
-        else if (name == QLatin1String("Information"))
-            commands_->object_information(*object);
-        else if (name == QLatin1String("Copy"))
-            commands_->copy_parts({object}, {});
-    });
-    connect(scene_, &SheetScene::relation_command, this, [this](const QString& name, SheetRelation* relation) {
-        if (name == QLatin1String("Delete"))
-            commands_->ask_delete_relation(*relation);
-        else if (name == QLatin1String("Copy"))
-            commands_->copy_parts({}, {relation});
-        else if (name == QLatin1String("Conditions"))
-            commands_->condition(*relation);
-        else if (relation->kind == relation_user_function)
-            commands_->formula(*relation);
-        else if (relation->kind == relation_functional)
-            commands_->coefficients(*relation);
-        else if (relation->kind == relation_semi_quantitative)
-            commands_->constants(*relation);
-    });
-    connect(scene_, &SheetScene::slider_command, this, [this](const QString& name, Slider* slider) {
-        if (name == QLatin1String("Property value modification"))
-            commands_->change_range(*slider);
-        else if (name == QLatin1String("Toggle property values"))
-            commands_->toggle_values(*slider);
-        else if (name == QLatin1String("Show property information"))
-            commands_->attribute_information(*slider);
-    });
-    connect(scene_, &SheetScene::sheet_command, this, [this](const QString& name) {
-        if (name == QLatin1String("Background"))
-            commands_->choose_background();
-        else if (name == QLatin1String("Disable Background"))
-            commands_->hide_background();
-    });
+    connect(scene_, &SheetScene::object_action, commands_,
+        [this](SheetAction action, SheetObject* object) { commands_->carry_out(action, object); });
+    connect(scene_, &SheetScene::relation_action, commands_,
+        [this](SheetAction action, SheetRelation* relation) { commands_->carry_out(action, relation); });
+    connect(scene_, &SheetScene::slider_action, commands_,
+        [this](SheetAction action, Slider* slider) { commands_->carry_out(action, slider); });
+    connect(scene_, &SheetScene::sheet_action, commands_, [this](SheetAction action) { commands_->carry_out(action); });
 }
 
 // Delete takes the selection away. With nothing selected it does nothing:

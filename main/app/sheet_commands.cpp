@@ -19,15 +19,14 @@
 #include "sheet/sheet_scene.h"
 #include "sheet/sheet_view.h"
 
-#include <QContextMenuEvent>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGraphicsItem>
 #include <QImage>
 #include <QImageReader>
-#include <QMenu>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrintPreviewDialog>
@@ -88,69 +87,10 @@ SheetObject* SheetCommands::owner_of(const Slider& slider) const
     return nullptr;
 }
 
-// --- menus --------------------------------------------------------------------
-
-QMenu* SheetCommands::menu_at(const QPoint& viewport_pos)
-{
-    if (scene_->logic_view())
-        return nullptr;
-    QGraphicsItem* item = view_->itemAt(viewport_pos);
-    auto menu = std::make_unique<QMenu>(window_);
-    menu->setObjectName(QStringLiteral("sheet_menu"));
-    const auto add = [&menu](const QString& caption, const char* name, auto&& act) {
-        QAction* a = menu->addAction(caption);
-        a->setObjectName(QString::fromLatin1(name));
-        QObject::connect(a, &QAction::triggered, menu.get(), act);
-        return a;
-    };
-    if (auto* relation_item = item_of_type<RelationItem>(item, ItemType::Relation)) {
-        SheetRelation* r = &relation_item->relation();
-        if (r->kind == relation_user_function)
-            add(text(QStringLiteral("Mathematical relationship")), "formula", [this, r] { formula(*r); });
-        if (r->is_computing())
-            add(text(QStringLiteral("Condition")), "condition", [this, r] { condition(*r); });
-        if (r->kind == relation_functional)
-            add(text(QStringLiteral("Assignment of Constants")), "coefficients", [this, r] { coefficients(*r); });
-        else if (r->kind == relation_semi_quantitative)
-            add(text(QStringLiteral("Define Constants")), "constants", [this, r] { constants(*r); });
-    } else if (auto* slider_item = item_of_type<SliderItem>(item, ItemType::Slider)) {
-        Slider* s = &slider_item->slider();
-        if (s->kind() == Slider::Kind::Numeric) {
-            add(text(QStringLiteral("Property value modification")), "range", [this, s] { change_range(*s); });
-            add(text(QStringLiteral("Toggle property values")), "toggle_values", [this, s] { toggle_values(*s); });
-            add(text(QStringLiteral("Show property information")), "attribute_information",
-                [this, s] { attribute_information(*s); });
-        }
-    } else if (auto* object_item = item_of_type<ObjectItem>(item, ItemType::Object)) {
-        SheetObject* o = &object_item->object();
-        add(text(QStringLiteral("Information")), "information", [this, o] {
-            object_information(*o);
-        })->setEnabled(o->is_library_entity());
-        add(text(QStringLiteral("Copy")), "copy", [this, o] { clipboard_.copy({o}, {}); });
-    } else {
-        if (can_paste())
-            add(text(QStringLiteral("Paste")), "paste", [this] { paste(); });
-        add(text(QStringLiteral("Background")), "background", [this] { choose_background(); });
-        if (!background_path_.isEmpty())
-            add(text(QStringLiteral("Disable Background")), "hide_background", [this] { hide_background(); });
-    }
-    if (menu->actions().isEmpty())
-        return nullptr;
-    return menu.release();
-}
-
 bool SheetCommands::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched != view_->viewport())
         return false;
-    if (event->type() == QEvent::ContextMenu) {
-        auto* e = static_cast<QContextMenuEvent*>(event);
-        std::unique_ptr<QMenu> menu(menu_at(e->pos()));
-        if (!menu)
-            return false;
-        menu->exec(e->globalPos());
-        return true;
-    }
     if (event->type() == QEvent::MouseButtonPress && choice_) {
         auto* e = static_cast<QMouseEvent*>(event);
         if (e->button() == Qt::LeftButton) {
@@ -307,12 +247,19 @@ void SheetCommands::copy()
     }
     if (objects.empty() && relations.empty())
         return;
+    copy_parts(objects, relations);
+}
+
+void SheetCommands::copy_parts(const std::vector<SheetObject*>& objects, const std::vector<SheetRelation*>& relations)
+{
     clipboard_.copy(objects, relations);
+    scene_->set_paste_ready(can_paste());
 }
 
 void SheetCommands::paste()
 {
     const SheetClipboard::Pasted pasted = clipboard_.paste(*model_);
+    scene_->set_paste_ready(can_paste());
     if (pasted.objects.empty() && pasted.relations.empty())
         return;
     scene_->rebuild();

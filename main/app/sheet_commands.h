@@ -1,5 +1,5 @@
 #pragma once
-// SheetCommands: what the sheet's pop-up menus and the model window's
+// SheetCommands: what the sheet's menus and the model window's
 // sheet commands do — the relation dialogs, the formula keypad, the
 // attribute commands of a slider, copy and paste, the background picture,
 // zoom and export of the sheet as a picture. Each command changes the model
@@ -13,13 +13,13 @@
 #include "run/parameter_snapshot.h"
 #include "run/sheet_clipboard.h"
 #include "run/sheet_zoom.h"
+#include "sheet/sheet_actions.h"
 
 #include <QObject>
 #include <QPointer>
 
 #include <functional>
 
-class QMenu;
 class QMessageBox;
 class QPainter;
 class QPoint;
@@ -45,9 +45,12 @@ public:
     SheetCommands(SheetModel& model, SheetScene& scene, SheetView& view, Notifier& notifier, QWidget& window);
     ~SheetCommands() override;
 
-    // The pop-up menu for what lies at `viewport_pos` of the view; null
-    // when nothing is offered there. The caller owns the menu.
-    QMenu* menu_at(const QPoint& viewport_pos);
+    // A command chosen in one of the sheet's menus (sheet_action_dispatch.cpp).
+    // One whose object, relation or slider has gone meanwhile does nothing.
+    void carry_out(SheetAction action, SheetObject* object);
+    void carry_out(SheetAction action, SheetRelation* relation);
+    void carry_out(SheetAction action, Slider* slider);
+    void carry_out(SheetAction action);
 
     // Relations
     void formula(SheetRelation& relation);
@@ -64,10 +67,7 @@ public:
     // Copy takes the selected objects and relations.
     void copy();
     // Copy of the given parts, from the corner menus.
-    void copy_parts(const std::vector<SheetObject*>& objects, const std::vector<SheetRelation*>& relations)
-    {
-        clipboard_.copy(objects, relations);
-    }
+    void copy_parts(const std::vector<SheetObject*>& objects, const std::vector<SheetRelation*>& relations);
     void paste();
     bool can_paste() const { return !clipboard_.empty(); }
 

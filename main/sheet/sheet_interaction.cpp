@@ -605,33 +605,16 @@ void SheetScene::hover(QPointF at, QPoint screen)
         && at.y() >= picture.top() && at.y() < picture.top() + 12;
     if (!on_corner)
         return;
-    auto* menu = new QMenu;
-    menu->setObjectName(QStringLiteral("CornerMenu"));
+    QMenu* menu = nullptr;
     if (object) {
         SheetObject* o = &static_cast<ObjectItem*>(thing)->object();
-        for (const char* key : {"Information", "Copy", "Delete"}) {
-            QAction* a = menu->addAction(edit_text(QString::fromLatin1(key)));
-            a->setObjectName(QString::fromLatin1(key));
-            if (QLatin1String(key) == QLatin1String("Information"))
-                a->setEnabled(o->is_library_entity());
-            // "Delete" too: the window asks first.
-            connect(a, &QAction::triggered, this, [this, o, key] { emit object_command(QString::fromLatin1(key), o); });
-        }
+        // "Delete" too: the window asks first.
+        menu = make_sheet_menu(object_entries(*o), QStringLiteral("CornerMenu"), *this,
+            [this, o](SheetAction action) { emit object_action(action, o); });
     } else {
         SheetRelation* rel = &static_cast<RelationItem*>(thing)->relation();
-        std::vector<const char*> keys{"Relation parameters", "Copy", "Delete"};
-        if (rel->kind == relation_functional || rel->kind == relation_user_function)
-            keys = {"Formula", "Copy", "Delete"};
-        else if (rel->kind == relation_logical || rel->kind == relation_link)
-            keys = {"Copy", "Delete"};
-        else if (rel->kind == relation_semi_quantitative)
-            keys = {"Relation parameters", "Conditions", "Copy", "Delete"};
-        for (const char* key : keys) {
-            QAction* a = menu->addAction(edit_text(QString::fromLatin1(key)));
-            a->setObjectName(QString::fromLatin1(key));
-            connect(a, &QAction::triggered, this,
-                [this, rel, key] { emit relation_command(QString::fromLatin1(key), rel); });
-        }
+        menu = make_sheet_menu(relation_entries(*rel), QStringLiteral("CornerMenu"), *this,
+            [this, rel](SheetAction action) { emit relation_action(action, rel); });
     }
     popup(menu, screen);
 }
@@ -648,30 +631,31 @@ void SheetScene::contextMenuEvent(QGraphicsSceneContextMenuEvent* event)
     QGraphicsItem* thing = thing_at(event->scenePos());
     if (thing && thing->type() == static_cast<int>(ItemType::Slider)) {
         Slider* slider = &static_cast<SliderItem*>(thing)->slider();
-        auto* menu = new QMenu;
-        menu->setObjectName(QStringLiteral("SliderMenu"));
-        for (const char* key : {"Property value modification", "Toggle property values", "Show property information"}) {
-            QAction* a = menu->addAction(edit_text(QString::fromLatin1(key)));
-            a->setObjectName(QString::fromLatin1(key));
-            connect(a, &QAction::triggered, this,
-                [this, slider, key] { emit slider_command(QString::fromLatin1(key), slider); });
-        }
-        popup(menu, event->screenPos());
+        popup(make_sheet_menu(slider_entries(*slider), QStringLiteral("SliderMenu"), *this,
+                  [this, slider](SheetAction action) { emit slider_action(action, slider); }),
+            event->screenPos());
+        return;
+    }
+    if (thing && thing->type() == static_cast<int>(ItemType::Object)) {
+        SheetObject* o = &static_cast<ObjectItem*>(thing)->object();
+        popup(make_sheet_menu(object_entries(*o), QStringLiteral("ObjectMenu"), *this,
+                  [this, o](SheetAction action) { emit object_action(action, o); }),
+            event->screenPos());
+        return;
+    }
+    if (thing && thing->type() == static_cast<int>(ItemType::Relation)) {
+        SheetRelation* rel = &static_cast<RelationItem*>(thing)->relation();
+        popup(make_sheet_menu(relation_entries(*rel), QStringLiteral("RelationMenu"), *this,
+                  [this, rel](SheetAction action) { emit relation_action(action, rel); }),
+            event->screenPos());
         return;
     }
     if (thing)
-        return; // objects and relations have their corner menus
-    auto* menu = new QMenu;
-    menu->setObjectName(QStringLiteral("BackgroundMenu"));
-    std::vector<const char*> keys{"Background"};
-    if (!background_.isNull())
-        keys.push_back("Disable Background");
-    for (const char* key : keys) {
-        QAction* a = menu->addAction(edit_text(QString::fromLatin1(key)));
-        a->setObjectName(QString::fromLatin1(key));
-        connect(a, &QAction::triggered, this, [this, key] { emit sheet_command(QString::fromLatin1(key)); });
-    }
-    popup(menu, event->screenPos());
+        return;
+    const SheetMenuState state{paste_ready_, !background_.isNull()};
+    popup(make_sheet_menu(sheet_entries(state), QStringLiteral("BackgroundMenu"), *this,
+              [this](SheetAction action) { emit sheet_action(action); }),
+        event->screenPos());
 }
 
 // --- Text editor -------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "prototype/prototype.h"
 #include "run/sheet_model.h"
 #include "sheet/prototype_mime.h"
+#include "sheet/sheet_actions.h"
 #include "sheet/sheet_commands.h"
 #include "sheet/sheet_items.h"
 #include "sheet/sheet_scene.h"
@@ -449,48 +450,21 @@ QMenu* SheetKeyboard::command_menu(QWidget* parent)
 {
     if (!focus_item() || scene_->logic_view())
         return nullptr;
-    auto* menu = new QMenu(parent);
-    menu->setObjectName(QStringLiteral("KeyboardMenu"));
-    const auto add = [menu](const char* key) {
-        QAction* a = menu->addAction(text(QStringLiteral("SheetEditing"), QString::fromLatin1(key)));
-        a->setObjectName(QString::fromLatin1(key));
-        return a;
-    };
-    if (SheetObject* o = object_) {
-        for (const char* key : {"Information", "Copy"}) {
-            QAction* a = add(key);
-            a->setEnabled(QLatin1String(key) != QLatin1String("Information") || o->is_library_entity());
-            connect(a, &QAction::triggered, scene_,
-                [this, o, key] { emit scene_->object_command(QString::fromLatin1(key), o); });
-        }
-    } else if (SheetRelation* r = relation_) {
-        // The same entries as the relation's corner menu.
-        std::vector<const char*> keys{"Relation parameters", "Copy"};
-        if (r->kind == relation_functional || r->kind == relation_user_function)
-            keys = {"Formula", "Copy"};
-        else if (r->kind == relation_logical || r->kind == relation_link)
-            keys = {"Copy"};
-        else if (r->kind == relation_semi_quantitative)
-            keys = {"Relation parameters", "Conditions", "Copy"};
-        for (const char* key : keys) {
-            connect(add(key), &QAction::triggered, scene_,
-                [this, r, key] { emit scene_->relation_command(QString::fromLatin1(key), r); });
-        }
-        QAction* attach = add("KeyAttach");
-        attach->setShortcut(QKeySequence(Qt::Key_A));
-        connect(attach, &QAction::triggered, this, [this] { start_attach(); });
-    }
-    // As in the corner menus, "Delete" goes to the window, which asks first.
-    QAction* erase = add("Delete");
-    erase->setShortcut(QKeySequence(Qt::Key_Delete));
-    if (SheetObject* o = object_) {
-        connect(erase, &QAction::triggered, scene_,
-            [this, o] { emit scene_->object_command(QStringLiteral("Delete"), o); });
-    } else if (SheetRelation* r = relation_) {
-        connect(erase, &QAction::triggered, scene_,
-            [this, r] { emit scene_->relation_command(QStringLiteral("Delete"), r); });
-    }
-    return menu;
+    // The corner menu's entries; as there, "Delete" goes to the window,
+    // which asks first.
+    SheetObject* o = object_;
+    SheetRelation* r = o ? nullptr : relation_;
+    return make_sheet_menu(
+        keyboard_entries(o, r), QStringLiteral("KeyboardMenu"), *this,
+        [this, o, r](SheetAction action) {
+            if (action == SheetAction::Attach)
+                start_attach();
+            else if (o)
+                emit scene_->object_action(action, o);
+            else if (r)
+                emit scene_->relation_action(action, r);
+        },
+        parent);
 }
 
 void SheetKeyboard::open_command_menu()

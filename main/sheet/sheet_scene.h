@@ -6,6 +6,7 @@
 // dragged from the palettes. Sheet coordinates are the model's own.
 
 #include "run/slider_edits.h"
+#include "sheet/sheet_actions.h"
 #include "sheet/sheet_commands.h"
 
 #include <QColor>
@@ -146,6 +147,8 @@ public:
     void open_attribute_choice(Slider& slider);
     // The menu after a band selected something: "Copy", "Shift", "Delete".
     void open_selection_menu(QPoint screen);
+    // Whether the empty sheet's menu offers "Paste".
+    void set_paste_ready(bool ready) { paste_ready_ = ready; }
 
     // --- Drop feedback (drop_feedback.cpp) ---------------------------------
     // While a palette drag is over the sheet: the place the drop would take
@@ -160,12 +163,13 @@ signals:
     void view_changed();
     // A drop placed something new on the sheet.
     void model_changed();
-    // A command of a corner or pop-up menu, for the window to carry out:
-    // `name` is the menu entry's key, with the object, relation or slider.
-    void object_command(const QString& name, SheetObject* object);
-    void relation_command(const QString& name, SheetRelation* relation);
-    void slider_command(const QString& name, Slider* slider);
-    void sheet_command(const QString& name);
+    // A command chosen in a corner, keyboard, pop-up or band menu, for the
+    // window to carry out, with the object, relation or slider it is for.
+    // Emitted after the menu has closed.
+    void object_action(tessary::SheetAction action, tessary::SheetObject* object);
+    void relation_action(tessary::SheetAction action, tessary::SheetRelation* relation);
+    void slider_action(tessary::SheetAction action, tessary::Slider* slider);
+    void sheet_action(tessary::SheetAction action);
 
 protected:
     void drawBackground(QPainter* painter, const QRectF& rect) override;
@@ -247,6 +251,7 @@ private:
     };
     std::vector<Start> starts_;
     QMenu* menu_ = nullptr;
+    bool paste_ready_ = false;
     QGraphicsItem* corner_shown_ = nullptr;
     class SheetTextEditor* editor_ = nullptr;
     // Sliders by hand.

@@ -223,22 +223,17 @@ void SheetScene::cancel_slider_drag()
 
 void SheetScene::open_selection_menu(QPoint screen)
 {
-    auto* menu = new QMenu;
-    menu->setObjectName(QStringLiteral("SelectionMenu"));
-    for (const char* key : {"Copy", "Shift", "Delete"}) {
-        QAction* a = menu->addAction(text(QStringLiteral("SheetEditing"), QString::fromLatin1(key)));
-        a->setObjectName(QString::fromLatin1(key));
-        connect(a, &QAction::triggered, this, [this, key] {
-            const QLatin1String name(key);
-            if (name == QLatin1String("Delete"))
-                delete_selection();
-            else if (name == QLatin1String("Shift"))
-                enter_move_mode();
-            else
-                emit sheet_command(QString::fromLatin1(key));
-        });
-    }
-    popup(menu, screen);
+    // Shift and Delete are the sheet's own; Copy fills the window's clipboard.
+    popup(make_sheet_menu(band_entries(), QStringLiteral("SelectionMenu"), *this,
+              [this](SheetAction action) {
+                  if (action == SheetAction::DeleteSelection)
+                      delete_selection();
+                  else if (action == SheetAction::MoveSelection)
+                      enter_move_mode();
+                  else
+                      emit sheet_action(action);
+              }),
+        screen);
 }
 
 void SheetScene::open_attribute_choice(Slider& slider)

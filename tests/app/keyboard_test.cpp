@@ -6,6 +6,7 @@
 #include "app/display_scale.h"
 #include "app/model_window.h"
 #include "app/palette_widget.h"
+#include "app/relation_dialogs.h"
 #include "app/sheet_commands.h"
 #include "model/sheet_relation.h"
 #include "model_window_options.h"
@@ -20,11 +21,13 @@
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QUndoStack>
 
 #include <gtest/gtest.h>
@@ -256,7 +259,9 @@ TEST_F(KeyboardTest, AttachingByKeysGivesTheConstantAndTheMenuNamesTheKeys)
     EXPECT_EQ(scene.undo_stack().count(), 1);
 
     // Shift+F10 opens the relation's commands, as its corner menu has them.
-    QSignalSpy commands(&scene, &SheetScene::relation_command);
+    std::vector<SheetAction> commands;
+    QObject::connect(&scene, &SheetScene::relation_action,
+        [&commands](SheetAction action, SheetRelation*) { commands.push_back(action); });
     press(Qt::Key_F10, Qt::ShiftModifier);
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     ASSERT_NE(menu, nullptr);
@@ -269,14 +274,19 @@ TEST_F(KeyboardTest, AttachingByKeysGivesTheConstantAndTheMenuNamesTheKeys)
     press(Qt::Key_Down);
     press(Qt::Key_Down);
     press(Qt::Key_Return);
-    ASSERT_EQ(commands.count(), 1);
-    EXPECT_EQ(commands.at(0).at(0).toString(), QStringLiteral("Copy"));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(commands.at(0), SheetAction::Copy);
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    // The test platform gives the window back its activation only when asked.
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
 
     // Its "Delete" asks first, as from the corner, and Escape answers no.
     press(Qt::Key_F10, Qt::ShiftModifier);
     press(Qt::Key_Up);
     press(Qt::Key_Return);
+    QCoreApplication::processEvents();
     QMessageBox* question = window->commands().delete_question();
     ASSERT_NE(question, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(question));
@@ -299,6 +309,72 @@ TEST_F(KeyboardTest, AttachingByKeysGivesTheConstantAndTheMenuNamesTheKeys)
     EXPECT_EQ(window->action(QStringLiteral("attach_keys"))->shortcut(), QKeySequence(Qt::Key_A));
     EXPECT_TRUE(window->action(QStringLiteral("next_item"))->text().endsWith(QLatin1String("\tTab")));
     EXPECT_EQ(window->action(QStringLiteral("next_pane"))->shortcut(), QKeySequence(Qt::Key_F6));
+}
+
+// A dialog chosen in the keyboard's menu runs after the menu has closed:
+// the menu is freed while the dialog runs, and a menu still handling the key
+// that chose the entry would write into freed memory.
+TEST_F(KeyboardTest, TheKeyboardMenusFormulaOpensItsDialogAfterTheMenuHasClosed)
+{
+    SheetModel& model = window->model();
+    SheetScene& scene = window->scene();
+    Prototype* proportion = nullptr;
+    const ObjectList* functional = fixture.palettes.group(PaletteGroupKind::Functional);
+    for (int i = 0; functional && i < functional->count(); ++i) {
+        // y=a*x
+        if (functional->get(i)->get_name() == QString::fromUtf8("Αναλογία"))
+            proportion = functional->get(i);
+    }
+    ASSERT_NE(proportion, nullptr);
+
+    press(Qt::Key_F6);
+    choose_and_place(entity(QStringLiteral("Car.mof")));
+    show_first_numeric();
+    press(Qt::Key_F6);
+    choose_and_place(entity(QStringLiteral("Thermometer.mof")));
+    show_first_numeric();
+    press(Qt::Key_F6, Qt::ShiftModifier);
+    choose_and_place(proportion);
+    ASSERT_EQ(model.relations().count(), 1);
+    SheetRelation* relation = model.relations().get(0);
+    ASSERT_EQ(relation->kind, relation_functional);
+    press(Qt::Key_Return);
+    press(Qt::Key_Return);
+    ASSERT_FALSE(scene.attaching());
+    ASSERT_EQ(window->keyboard().focus_item(), scene.item_of(relation));
+    const int steps = scene.undo_stack().count();
+
+    press(Qt::Key_F10, Qt::ShiftModifier);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->activeAction(), menu->actions().first());
+    ASSERT_EQ(menu->activeAction()->objectName(), QStringLiteral("Formula"));
+
+    bool typed = false;
+    QTimer dialog_watch;
+    dialog_watch.setInterval(10);
+    QObject::connect(&dialog_watch, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<CoefficientsDialog*>(QApplication::activeModalWidget());
+        if (typed || dialog == nullptr || !dialog->isVisible() || dialog->edits().isEmpty())
+            return;
+        typed = true;
+        QLineEdit* a = dialog->edits().first();
+        QTest::keyClick(a, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(a, Qt::Key_3);
+        QTest::keyClick(a, Qt::Key_Return);
+    });
+    dialog_watch.start();
+    press(Qt::Key_Return);
+    EXPECT_FALSE(typed) << "the dialog waits for the menu to close";
+    for (int i = 0; i < 200 && (!typed || QApplication::activeModalWidget() != nullptr); ++i)
+        QTest::qWait(10);
+    dialog_watch.stop();
+    ASSERT_TRUE(typed) << "no coefficients dialog";
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(relation->prototype()->get_coefficient1(), 3);
+    EXPECT_EQ(scene.undo_stack().count(), steps + 1) << "the new constant is one undo step";
+    scene.undo_stack().undo();
+    EXPECT_NE(relation->prototype()->get_coefficient1(), 3);
 }
 
 TEST_F(KeyboardTest, TheSheetsThingsReportTheirNamesAndValuesAndEveryControlHasAName)

@@ -24,6 +24,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QImageReader>
 #include <QLineEdit>
 #include <QListWidget>
@@ -167,6 +168,30 @@ protected:
         return window->view().mapFromScene(item.sceneBoundingRect().center());
     }
 
+    // The menu a right click at the centre of `item` opens; null: none.
+    QMenu* right_click_menu(QGraphicsItem& item)
+    {
+        const QPoint pos = viewport_point(item);
+        QWidget* viewport = window->view().viewport();
+        QContextMenuEvent right(QContextMenuEvent::Mouse, pos, viewport->mapToGlobal(pos));
+        QApplication::sendEvent(viewport, &right);
+        return window->scene().open_menu();
+    }
+
+    // Clicks the entry `key` of an open menu and lets the command it posts run.
+    static void choose(QMenu& menu, const QString& key)
+    {
+        QAction* entry = nullptr;
+        for (QAction* a : menu.actions()) {
+            if (a->objectName() == key)
+                entry = a;
+        }
+        ASSERT_NE(entry, nullptr) << key.toStdString();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+        QTest::mouseClick(&menu, Qt::LeftButton, {}, menu.actionGeometry(entry).center());
+        QCoreApplication::processEvents();
+    }
+
     testing::SheetFixture fixture;
     RecordingNotifier notifier;
     std::shared_ptr<ScriptedChooser> chooser = std::make_shared<ScriptedChooser>();
@@ -257,10 +282,8 @@ TEST_F(SheetCommandsTest, TheConditionDialogWritesAConditionThatTheRunHonours)
 
     RelationItem* item = window->scene().item_of(q.proportional);
     ASSERT_NE(item, nullptr);
-    std::unique_ptr<QMenu> menu(window->commands().menu_at(viewport_point(*item)));
-    ASSERT_TRUE(menu);
-    QAction* condition = menu->findChild<QAction*>(QStringLiteral("condition"));
-    ASSERT_NE(condition, nullptr);
+    QMenu* menu = right_click_menu(*item);
+    ASSERT_NE(menu, nullptr);
     on_next_dialog([&](QDialog& d) {
         auto& dialog = static_cast<ConditionDialog&>(d);
         // Nothing typed: refused with Msg11.
@@ -270,7 +293,7 @@ TEST_F(SheetCommandsTest, TheConditionDialogWritesAConditionThatTheRunHonours)
         QTest::keyClicks(dialog.activation_value(), QString::number(threshold));
         click_button(dialog, "ok");
     });
-    condition->trigger();
+    choose(*menu, QStringLiteral("Conditions"));
     ASSERT_EQ(notifier.messages.size(), 1u);
     EXPECT_EQ(notifier.messages[0].text, text(QStringLiteral("Msg11")));
     EXPECT_EQ(q.proportional->prototype()->get_activation_condition(), QStringLiteral(">%1").arg(threshold));
@@ -324,10 +347,8 @@ TEST_F(SheetCommandsTest, TheRangeDialogRefusesWhatDoesNotFitAndTakesWhatDoes)
     a.display_maximum = 100;
     SliderItem* item = window->scene().item_of(q.first);
     ASSERT_NE(item, nullptr);
-    std::unique_ptr<QMenu> menu(window->commands().menu_at(viewport_point(*item)));
-    ASSERT_TRUE(menu);
-    QAction* range = menu->findChild<QAction*>(QStringLiteral("range"));
-    ASSERT_NE(range, nullptr);
+    QMenu* menu = right_click_menu(*item);
+    ASSERT_NE(menu, nullptr);
 
     const char* refused[][3] = {{"5", "3", "3"}, {"0", "0", "0"}, {"abc", "50", "1"}, {"nan", "50", "1"},
         {"-5", "50", "1"}, {"1e9", "1e10", "1e9"}};
@@ -348,7 +369,7 @@ TEST_F(SheetCommandsTest, TheRangeDialogRefusesWhatDoesNotFitAndTakesWhatDoes)
         }
         click_button(dialog, "ok");
     });
-    range->trigger();
+    choose(*menu, QStringLiteral("Property value modification"));
     ASSERT_EQ(notifier.messages.size(), std::size(refused));
     EXPECT_EQ(notifier.messages[0].text, text(QStringLiteral("Msg47")) + QStringLiteral("0-100"));
     EXPECT_EQ(a.minimum, 10);
@@ -389,6 +410,74 @@ TEST_F(SheetCommandsTest, CopyAndPasteTwiceAddsOneCopyAtTheOffset)
     EXPECT_NE(window->scene().item_of(copy), nullptr);
 }
 
+// The band's menu copies what the band selected; the empty sheet's menu
+// then offers Paste, once.
+TEST_F(SheetCommandsTest, TheBandsCopyIsPastedFromTheSheetsMenu)
+{
+    const auto q = fixture.build_quantitative(model());
+    window->scene().rebuild();
+    ASSERT_EQ(model().objects().count(), 2);
+    ASSERT_EQ(model().relations().count(), 1);
+    const int x0 = model().objects().get(0)->x;
+    const int y0 = model().objects().get(0)->y;
+
+    QWidget* sheet = window->view().viewport();
+    QRectF all = window->scene().item_of(q.proportional)->sceneBoundingRect();
+    for (int i = 0; i < model().objects().count(); ++i)
+        all |= window->scene().item_of(model().objects().get(i))->sceneBoundingRect();
+    window->view().centerOn(all.center());
+    const QPoint from = window->view().mapFromScene(all.topLeft() - QPointF(15, 15));
+    const QPoint to = window->view().mapFromScene(all.bottomRight() + QPointF(15, 15));
+    ASSERT_TRUE(sheet->rect().contains(from) && sheet->rect().contains(to))
+        << "the model lies in the view " << from.x() << "," << from.y() << " " << to.x() << "," << to.y() << " "
+        << sheet->width() << "x" << sheet->height();
+    QTest::mousePress(sheet, Qt::LeftButton, Qt::NoModifier, from);
+    for (int i = 1; i <= 4; ++i) {
+        const QPoint p = from + (to - from) * i / 4;
+        QMouseEvent move(QEvent::MouseMove, QPointF(p), QPointF(sheet->mapToGlobal(p)), Qt::NoButton, Qt::LeftButton,
+            Qt::NoModifier);
+        QApplication::sendEvent(sheet, &move);
+    }
+    QTest::mouseRelease(sheet, Qt::LeftButton, Qt::NoModifier, to);
+    EXPECT_EQ(window->scene().selected_objects().size(), 2u);
+    QMenu* band = window->scene().open_menu();
+    ASSERT_NE(band, nullptr);
+    ASSERT_EQ(band->objectName(), QStringLiteral("SelectionMenu"));
+    choose(*band, QStringLiteral("Copy"));
+    EXPECT_EQ(model().objects().count(), 2) << "a copy adds nothing yet";
+
+    // A right click on the empty sheet below the model: Paste comes first.
+    const QPoint empty = window->view().mapFromScene(all.bottomRight() + QPointF(60, 60));
+    const auto right_click = [&] {
+        QContextMenuEvent right(QContextMenuEvent::Mouse, empty, sheet->mapToGlobal(empty));
+        QApplication::sendEvent(sheet, &right);
+        return window->scene().open_menu();
+    };
+    QMenu* menu = right_click();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->objectName(), QStringLiteral("BackgroundMenu"));
+    ASSERT_FALSE(menu->actions().isEmpty());
+    EXPECT_EQ(menu->actions().first()->objectName(), QStringLiteral("Paste"));
+    choose(*menu, QStringLiteral("Paste"));
+
+    ASSERT_EQ(model().objects().count(), 4);
+    ASSERT_EQ(model().relations().count(), 2);
+    EXPECT_EQ(model().objects().get(2)->x, x0 + 155);
+    EXPECT_EQ(model().objects().get(2)->y, y0 + 155);
+    SheetRelation* copy = model().relations().get(1);
+    EXPECT_EQ(
+        copy->slider_in_role(1), model().objects().get(2)->sliders().find_by_attribute(q.first->attribute_index()))
+        << "the copy relates the copied sliders";
+    EXPECT_NE(window->scene().item_of(copy), nullptr);
+
+    // The clipboard is spent: the sheet's menu no longer offers Paste.
+    menu = right_click();
+    ASSERT_NE(menu, nullptr);
+    for (QAction* a : menu->actions())
+        EXPECT_NE(a->objectName(), QStringLiteral("Paste"));
+    menu->close();
+}
+
 TEST_F(SheetCommandsTest, DeleteTakesTheSelectionAndNeverClearsTheModel)
 {
     fixture.build_quantitative(model());
@@ -424,7 +513,7 @@ TEST_F(SheetCommandsTest, CornerMenuCommandsReachTheSheetCommands)
     fixture.build_quantitative(model());
     window->scene().rebuild();
     // The corner menu's Copy of one object, then Ctrl+V: one more object.
-    emit window->scene().object_command(QStringLiteral("Copy"), model().objects().get(0));
+    emit window->scene().object_action(SheetAction::Copy, model().objects().get(0));
     QTest::keyClick(window->view().viewport(), Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(model().objects().count(), 3);
     EXPECT_EQ(model().relations().count(), 1);
@@ -783,6 +872,8 @@ void delete_from_corner(ModelWindow& window, const QRectF& picture)
     ASSERT_NE(erase, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(erase).center());
+    // The menu posts its command; it runs once the menu has closed.
+    QCoreApplication::processEvents();
 }
 
 bool question_closed(ModelWindow& window)

@@ -81,6 +81,7 @@ TEST_F(BandAndDropTest, ABandThatSelectsOffersCopyShiftAndDelete)
     EXPECT_EQ(menu->actions().at(1)->objectName(), QStringLiteral("Shift"));
     menu->actions().at(2)->trigger();
     menu->close();
+    QCoreApplication::processEvents();
     EXPECT_EQ(model.objects().count(), 0);
     EXPECT_EQ(model.relations().count(), 0);
     scene.undo_stack().undo();
@@ -92,6 +93,7 @@ TEST_F(BandAndDropTest, ABandThatSelectsOffersCopyShiftAndDelete)
     ASSERT_NE(scene.open_menu(), nullptr);
     scene.open_menu()->actions().at(1)->trigger();
     scene.open_menu()->close();
+    QCoreApplication::processEvents();
     EXPECT_TRUE(scene.move_mode());
 }
 

@@ -21,6 +21,8 @@
 #include <QUndoStack>
 #include <QUrl>
 
+#include <optional>
+
 #include <gtest/gtest.h>
 
 namespace tessary {
@@ -515,10 +517,10 @@ TEST_F(SheetInteractionTest, CornerAndPopUpMenusOpenAndSendTheirCommands)
     drop_entity(QStringLiteral("Car.mof"), QPointF(200, 200));
     SheetObject* car = model.objects().get(0);
     const QRectF picture = scene.item_of(car)->picture_rect();
-    QString sent;
+    std::optional<SheetAction> sent;
     SheetObject* sent_for = nullptr;
-    QObject::connect(&scene, &SheetScene::object_command, [&](const QString& name, SheetObject* o) {
-        sent = name;
+    QObject::connect(&scene, &SheetScene::object_action, [&](SheetAction action, SheetObject* o) {
+        sent = action;
         sent_for = o;
     });
     QTest::mouseMove(viewport(), at(picture.center()));
@@ -529,19 +531,22 @@ TEST_F(SheetInteractionTest, CornerAndPopUpMenusOpenAndSendTheirCommands)
     ASSERT_EQ(menu->actions().size(), 3);
     EXPECT_TRUE(menu->actions().at(0)->isEnabled()); // a library entity has information
     menu->actions().at(1)->trigger();
-    EXPECT_EQ(sent, QStringLiteral("Copy"));
-    EXPECT_EQ(sent_for, car);
+    EXPECT_FALSE(sent) << "not from inside the menu";
     menu->close();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sent, SheetAction::Copy);
+    EXPECT_EQ(sent_for, car);
 
     // The empty sheet's pop-up offers the background.
-    QString sheet_command;
-    QObject::connect(&scene, &SheetScene::sheet_command, [&](const QString& name) { sheet_command = name; });
+    std::optional<SheetAction> sheet_command;
+    QObject::connect(&scene, &SheetScene::sheet_action, [&](SheetAction action) { sheet_command = action; });
     QContextMenuEvent right(QContextMenuEvent::Mouse, at(QPointF(900, 600)), view.mapToGlobal(at(QPointF(900, 600))));
     QApplication::sendEvent(viewport(), &right);
     ASSERT_NE(scene.open_menu(), nullptr);
     EXPECT_EQ(scene.open_menu()->objectName(), QStringLiteral("BackgroundMenu"));
     scene.open_menu()->actions().at(0)->trigger();
-    EXPECT_EQ(sheet_command, QStringLiteral("Background"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sheet_command, SheetAction::Background);
 }
 
 } // namespace
