@@ -182,7 +182,7 @@ void SheetCommands::formula(SheetRelation& relation)
 
 void SheetCommands::condition(SheetRelation& relation)
 {
-    Slider* input = relation.slider_in_role(1);
+    Slider* input = relation.slider_in_role(MemberRole::Input);
     if (input == nullptr || input->attribute() == nullptr) {
         notifier_->show(text(QStringLiteral("Condition needs an input")), text(QStringLiteral("Advice")),
             Notifier::Buttons::Ok, Notifier::Icon::Information);

@@ -93,7 +93,7 @@ ObjectRecord capture_object(SheetObject& object, int& next_id, int& sliders_give
         s.attribute_index = slider.attribute_index();
         s.position = slider.position();
         s.locked = slider.is_locked() ? 1 : 0;
-        s.member_role = slider.member_role;
+        s.member_role = role_number(slider.member_role());
         s.show_values = slider.show_values ? 1 : 0;
         s.start = a->start;
         s.minimum = a->minimum;
@@ -284,7 +284,7 @@ QString slider_problem(const SliderRecord& s, const Prototype& prototype, int ob
     if ((s.locked != 0 && s.locked != 1) || (s.show_values != 0 && s.show_values != 1)) {
         return QStringLiteral("a flag is neither 0 nor 1");
     }
-    if (s.member_role < -1 || s.member_role > 99) {
+    if (!member_role_from_number(s.member_role)) {
         return QStringLiteral("member role %1 is out of range").arg(s.member_role);
     }
     if (a->type == attribute_numeric) {
@@ -387,7 +387,8 @@ void restore_slider(SheetObject& object, const SliderRecord& s)
     } else if (slider->kind() == Slider::Kind::Discrete) {
         slider->set_slider_pos(s.position, false);
     }
-    slider->member_role = s.member_role;
+    // The record passed slider_problem(), so its role is in range.
+    slider->set_member_role(member_role_from_number(s.member_role).value_or(MemberRole::None));
     a.set_value(s.value);
     slider->show_values = s.show_values != 0;
     if (s.eventual) {

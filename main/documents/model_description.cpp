@@ -75,7 +75,7 @@ void describe_object(const SheetObject& o, QStringList& lines)
                      .arg(quoted_text(a->name))
                      .arg(s->position())
                      .arg(s->is_locked() ? 1 : 0)
-                     .arg(s->member_role)
+                     .arg(role_number(s->member_role()))
                      .arg(number(a->start), number(a->minimum), number(a->maximum), number(a->value));
     }
 }

@@ -270,10 +270,10 @@ int SheetRelation::member_kind(int i) const
     return a != nullptr ? a->type : 0;
 }
 
-int SheetRelation::member_role(int i) const
+MemberRole SheetRelation::member_role(int i) const
 {
     const Attribute* a = prototype_ ? prototype_->get_attributes().get(i) : nullptr;
-    return a != nullptr ? a->member_role : -1;
+    return a != nullptr ? role_of(*a) : MemberRole::None;
 }
 
 const RelationMember* SheetRelation::member(int i) const
@@ -294,7 +294,7 @@ int SheetRelation::index_of_member(const void* p) const
     return -1;
 }
 
-int SheetRelation::index_of_role(int role) const
+int SheetRelation::index_of_role(MemberRole role) const
 {
     for (int i = 0; i < member_count; ++i) {
         if (member_role(i) == role) {
@@ -304,13 +304,13 @@ int SheetRelation::index_of_role(int role) const
     return -1;
 }
 
-Slider* SheetRelation::slider_in_role(int role) const
+Slider* SheetRelation::slider_in_role(MemberRole role) const
 {
     const RelationMember* m = member(index_of_role(role));
     return m != nullptr ? m->slider : nullptr;
 }
 
-bool SheetRelation::has_slider_in_role(const Slider* slider, int role) const
+bool SheetRelation::has_slider_in_role(const Slider* slider, MemberRole role) const
 {
     const int i = index_of_member(slider);
     return i >= 0 && member_role(i) == role;
@@ -322,7 +322,8 @@ void SheetRelation::add_member(const RelationMember& m, bool from_file)
         return;
     }
     const int k = member_kind(member_count);
-    if (k == attribute_numeric && m.slider != nullptr && m.slider->member_role == 2 && constant_window_) {
+    if (k == attribute_numeric && m.slider != nullptr && m.slider->member_role() == MemberRole::Constant
+        && constant_window_) {
         constant_window_->bind(m.slider);
     }
     if (k == attribute_discrete && m.slider != nullptr && !from_file) {
@@ -638,7 +639,7 @@ AttachOutcome SheetRelationList::attach(SheetRelation& relation, const RelationM
         return AttachOutcome::RelationComplete;
     }
     const int k = relation.member_kind(n);
-    const int role = relation.member_role(n);
+    const MemberRole role = relation.member_role(n);
     Prototype* prototype = relation.prototype();
     if (target.address() == nullptr || target.relation == &relation) {
         return AttachOutcome::WrongTarget;
@@ -653,8 +654,8 @@ AttachOutcome SheetRelationList::attach(SheetRelation& relation, const RelationM
             return AttachOutcome::Cycle;
         }
         // A semi-quantitative relation's result may multiply another relation.
-        if (relation.kind == relation_semi_quantitative && role == 0 && other.kind != relation_functional
-            && other.kind != relation_user_function) {
+        if (relation.kind == relation_semi_quantitative && role == MemberRole::Output
+            && other.kind != relation_functional && other.kind != relation_user_function) {
             prototype->get_attributes().get(n)->type = member_relation_result;
             add_indexed(relation, target);
             relation.result_linked = 1;
@@ -698,7 +699,9 @@ AttachOutcome SheetRelationList::attach(SheetRelation& relation, const RelationM
     if (!fits) {
         return AttachOutcome::WrongTarget;
     }
-    if ((slider.member_role == 2 && role != 2) || (role == 2 && slider.member_role != -1 && slider.member_role != 2)) {
+    const MemberRole had = slider.member_role();
+    if ((had == MemberRole::Constant && role != MemberRole::Constant)
+        || (role == MemberRole::Constant && had != MemberRole::None && had != MemberRole::Constant)) {
         return AttachOutcome::ConstantRole;
     }
     // A discrete property joins one relation only; two numeric properties
@@ -710,7 +713,7 @@ AttachOutcome SheetRelationList::attach(SheetRelation& relation, const RelationM
             QStringLiteral("Συμβουλή"), Notifier::Buttons::Ok, Notifier::Icon::Information);
         return AttachOutcome::DuplicateDiscrete;
     }
-    if (duplicate && k == attribute_numeric && slider.member_role != 2) {
+    if (duplicate && k == attribute_numeric && slider.member_role() != MemberRole::Constant) {
         notifier.show(
             QStringLiteral("Δε μπορείς να συνδέσεις μεταξύ τους δύο αντικείμενα,\nμε περισσότερες από μία σχέσεις"),
             QStringLiteral("Συμβουλή"), Notifier::Buttons::Ok, Notifier::Icon::Information);
@@ -721,7 +724,7 @@ AttachOutcome SheetRelationList::attach(SheetRelation& relation, const RelationM
     record_history(history_,
         text(QStringLiteral("History"), QStringLiteral("connect with")) + QLatin1Char('\t') + a->name + QLatin1Char(':')
             + (owner != nullptr ? owner->display_name() : QString()));
-    slider.member_role = role;
+    slider.set_member_role(role);
     if (relation.kind == relation_user_function) {
         Attribute* mine = prototype->get_attributes().get(n);
         if (n <= 1) {
@@ -757,7 +760,7 @@ void SheetRelationList::delete_walk(SheetRelation* relation, std::vector<SheetRe
         const bool elsewhere = std::any_of(relations_.begin(), relations_.end(),
             [&](const auto& r) { return r.get() != relation && r->is_member(s); });
         if (!elsewhere) {
-            s->member_role = -1;
+            s->set_member_role(MemberRole::None);
         }
     }
     trace(0, 0, "BEVORE FindOuterRel(srel)");
@@ -850,7 +853,7 @@ void SheetRelationList::detach_slider(Slider* slider)
             if (i < 0) {
                 continue;
             }
-            if (slider->member_role != 2) {
+            if (slider->member_role() != MemberRole::Constant) {
                 remove(r.get());
             } else {
                 if (ConstantControl* c = r->constant_control(); c != nullptr && c->bound_slider() == slider) {
@@ -869,7 +872,7 @@ void SheetRelationList::detach_slider(Slider* slider)
             break;
         }
     }
-    slider->member_role = -1;
+    slider->set_member_role(MemberRole::None);
 }
 
 void SheetRelationList::detach_object(SheetObject* object)

@@ -6,6 +6,7 @@
 // ConstantControl is the display-free state of a semi-quantitative
 // relation's three-position constant control.
 
+#include "model/member_role.h"
 #include "model/slider.h"
 #include "prototype/prototype.h"
 
@@ -110,14 +111,14 @@ public:
     Prototype* prototype() const { return prototype_.get(); }
     int members_needed() const;
     int member_kind(int i) const;
-    int member_role(int i) const;
+    MemberRole member_role(int i) const;
     const RelationMember* member(int i) const;
     bool is_member(const void* p) const { return index_of_member(p) >= 0; }
     int index_of_member(const void* p) const;
-    int index_of_role(int role) const;
+    int index_of_role(MemberRole role) const;
     // The slider of the member with `role`; null when none.
-    Slider* slider_in_role(int role) const;
-    bool has_slider_in_role(const Slider* slider, int role) const;
+    Slider* slider_in_role(MemberRole role) const;
+    bool has_slider_in_role(const Slider* slider, MemberRole role) const;
     bool complete() const { return member_count >= members_needed(); }
 
     // Appends a member as it stands; the attach rules are the list's.

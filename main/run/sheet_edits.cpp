@@ -21,7 +21,7 @@ AttachOutcome attach_recorded(
     before.attribute0_int_value = a0 != nullptr ? a0->int_value : 0;
     before.result_linked = relation.result_linked;
     if (target.slider != nullptr) {
-        before.slider_role = target.slider->member_role;
+        before.slider_role = target.slider->member_role();
         if (const Attribute* theirs = target.slider->attribute()) {
             before.slider_attribute_name = theirs->name;
         }
@@ -59,7 +59,7 @@ void detach_last(SheetModel& model, SheetRelation& relation, const AttachRecord&
     }
     relation.result_linked = record.result_linked;
     if (member.slider != nullptr) {
-        member.slider->member_role = record.slider_role;
+        member.slider->set_member_role(record.slider_role);
         if (Attribute* theirs = member.slider->attribute()) {
             theirs->name = record.slider_attribute_name;
         }
@@ -104,7 +104,7 @@ RemovedParts remove_parts(
         SheetObject* o = object_list.get(i);
         for (int s = 0; s < o->sliders().count(); ++s) {
             Slider* slider = o->sliders().get(s);
-            parts.roles_.push_back({slider, slider->member_role});
+            parts.roles_.push_back({slider, slider->member_role()});
         }
     }
     // The places before anything goes, to put things back in order.
@@ -171,7 +171,7 @@ void restore_parts(SheetModel& model, RemovedParts& parts)
         }
     }
     for (const RemovedParts::SliderRole& role : parts.roles_) {
-        role.slider->member_role = role.role;
+        role.slider->set_member_role(role.role);
     }
     parts.states_.clear();
     parts.roles_.clear();

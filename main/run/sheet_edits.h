@@ -25,7 +25,7 @@ struct AttachRecord {
     Attribute member_attribute{0, QString()}; // the relation's attribute for the member, before
     int attribute0_int_value = 0;
     int result_linked = 0;
-    int slider_role = -1;
+    MemberRole slider_role = MemberRole::None;
     QString slider_attribute_name;
     SheetRelation* outer_of = nullptr; // the relation whose outer list grew
 };
@@ -62,7 +62,7 @@ private:
     };
     struct SliderRole {
         Slider* slider = nullptr;
-        int role = -1;
+        MemberRole role = MemberRole::None;
     };
     std::vector<RelationState> states_;
     std::vector<SliderRole> roles_;

@@ -72,7 +72,7 @@ bool fits_next_member(const SheetRelation& relation, const RelationMember& targe
     if (n >= relation.members_needed() || !target.address() || relation.is_member(target.address()))
         return false;
     const int k = relation.member_kind(n);
-    const int role = relation.member_role(n);
+    const MemberRole role = relation.member_role(n);
     if (target.slider) {
         const Attribute* a = target.slider->attribute();
         if (!a)
@@ -80,8 +80,10 @@ bool fits_next_member(const SheetRelation& relation, const RelationMember& targe
         const bool kind_fits = (k == attribute_numeric || k == attribute_discrete)
             ? a->type == k
             : k == attribute_function_member && a->type == attribute_numeric;
-        const int r = target.slider->member_role;
-        return kind_fits && !((r == 2 && role != 2) || (role == 2 && r != -1 && r != 2));
+        const MemberRole r = target.slider->member_role();
+        return kind_fits
+            && !((r == MemberRole::Constant && role != MemberRole::Constant)
+                || (role == MemberRole::Constant && r != MemberRole::None && r != MemberRole::Constant));
     }
     if (target.object) {
         const SheetObject::Kind kind = target.object->kind();
@@ -90,7 +92,7 @@ bool fits_next_member(const SheetRelation& relation, const RelationMember& targe
     const SheetRelation& other = *target.relation;
     if (&other == &relation || takes_result_of(other, relation))
         return false;
-    if (relation.kind == relation_semi_quantitative && role == 0)
+    if (relation.kind == relation_semi_quantitative && role == MemberRole::Output)
         return other.kind != relation_functional && other.kind != relation_user_function;
     if (relation.kind == relation_logical && other.kind == relation_logical)
         return true;
@@ -402,10 +404,10 @@ QString SheetScene::attach_role_label() const
 {
     if (!attach_relation_ || !attach_relation_->is_computing() || attach_relation_->complete())
         return {};
-    const int role = attach_relation_->member_role(attach_relation_->member_count);
-    if (role == 1)
+    const MemberRole role = attach_relation_->member_role(attach_relation_->member_count);
+    if (role == MemberRole::Input)
         return edit_text(QStringLiteral("Independent"));
-    if (role == 0)
+    if (role == MemberRole::Output)
         return edit_text(QStringLiteral("Dependent"));
     return {};
 }
@@ -530,8 +532,8 @@ bool SheetScene::attach_to(QGraphicsItem* item)
     if (outcome == AttachOutcome::Attached) {
         attach_steps_.push_back({target, record});
         relation_changed(*relation);
-        const bool done = relation->complete() || relation->member_role(relation->member_count) == 2
-            || relation->member_role(relation->member_count) == 3;
+        const bool done = relation->complete() || relation->member_role(relation->member_count) == MemberRole::Constant
+            || relation->member_role(relation->member_count) == MemberRole::OutputMaximum;
         if (done)
             end_attach(true);
         return !done;
@@ -541,8 +543,8 @@ bool SheetScene::attach_to(QGraphicsItem* item)
         model_->notifier().show(
             message, text(QStringLiteral("Advice")), Notifier::Buttons::Ok, Notifier::Icon::Information);
     }
-    const int role = relation->member_role(relation->member_count);
-    end_attach(role == 2 || (role >= 8 && role <= 17));
+    const MemberRole role = relation->member_role(relation->member_count);
+    end_attach(role == MemberRole::Constant || is_further_variable(role));
     return false;
 }
 

@@ -709,7 +709,7 @@ void MemberLinesItem::sync()
 
     Prototype* prototype = r.prototype();
     if (!logic && prototype && prototype->has_activation_condition()) {
-        const Slider* input = r.slider_in_role(1);
+        const Slider* input = r.slider_in_role(MemberRole::Input);
         const QString name = input && input->attribute() ? input->attribute()->name : QString();
         const QString activation = prototype->get_activation_condition();
         const QString deactivation = prototype->get_deactivation_condition();

@@ -85,7 +85,7 @@ TEST_F(RelationTest, AttachRefusalsAndTheirMessages)
 
     // Constants stay constants and inputs stay out of constants.
     EXPECT_EQ(sheet.attach(first, {&slider(o, 4)}), AttachOutcome::Attached);
-    EXPECT_EQ(slider(o, 4).member_role, 2);
+    EXPECT_EQ(slider(o, 4).member_role(), MemberRole::Constant);
     EXPECT_EQ(first.constant_control()->bound_slider(), &slider(o, 4));
     SheetRelation& other = relation(semi_quantitative(QStringLiteral("y=a*x")));
     EXPECT_EQ(sheet.attach(other, {&slider(o, 4)}), AttachOutcome::ConstantRole);
@@ -212,7 +212,7 @@ TEST_F(RelationTest, DeletingAndFeedingIfDeletesBoth)
 
     sheet.relations().remove(&conjunction);
     EXPECT_EQ(sheet.relations().count(), 0);
-    EXPECT_EQ(slider(d1, 1).member_role, -1);
+    EXPECT_EQ(slider(d1, 1).member_role(), MemberRole::None);
     EXPECT_EQ(
         history.lines.back().startsWith(text(QStringLiteral("History"), QStringLiteral("Delete Relation"))), true);
 }
@@ -261,7 +261,7 @@ TEST_F(RelationTest, DetachingSlidersAndObjects)
     // Removing the input's slider deletes the relation.
     ASSERT_TRUE(o.sliders().remove(slider(o, 1)));
     EXPECT_EQ(sheet.relations().count(), 0);
-    EXPECT_EQ(slider(o, 2).member_role, -1);
+    EXPECT_EQ(slider(o, 2).member_role(), MemberRole::None);
 
     // Deleting an object deletes the relations it takes part in.
     SheetObject& other = entity({{0, 10, 0}});
