@@ -115,11 +115,11 @@ void ModelWindow::route_sheet_menus()
             commands_->copy_parts({}, {relation});
         else if (name == QLatin1String("Conditions"))
             commands_->condition(*relation);
-        else if (relation->kind == relation_user_function)
+        else if (relation->kind == RelationKind::UserFunction)
             commands_->formula(*relation);
-        else if (relation->kind == relation_functional)
+        else if (relation->kind == RelationKind::Functional)
             commands_->coefficients(*relation);
-        else if (relation->kind == relation_semi_quantitative)
+        else if (relation->kind == RelationKind::SemiQuantitative)
             commands_->constants(*relation);
     });
     connect(scene_, &SheetScene::slider_command, this, [this](const QString& name, Slider* slider) {

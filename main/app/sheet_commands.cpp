@@ -105,13 +105,13 @@ QMenu* SheetCommands::menu_at(const QPoint& viewport_pos)
     };
     if (auto* relation_item = item_of_type<RelationItem>(item, ItemType::Relation)) {
         SheetRelation* r = &relation_item->relation();
-        if (r->kind == relation_user_function)
+        if (r->kind == RelationKind::UserFunction)
             add(text(QStringLiteral("Mathematical relationship")), "formula", [this, r] { formula(*r); });
         if (r->is_computing())
             add(text(QStringLiteral("Condition")), "condition", [this, r] { condition(*r); });
-        if (r->kind == relation_functional)
+        if (r->kind == RelationKind::Functional)
             add(text(QStringLiteral("Assignment of Constants")), "coefficients", [this, r] { coefficients(*r); });
-        else if (r->kind == relation_semi_quantitative)
+        else if (r->kind == RelationKind::SemiQuantitative)
             add(text(QStringLiteral("Define Constants")), "constants", [this, r] { constants(*r); });
     } else if (auto* slider_item = item_of_type<SliderItem>(item, ItemType::Slider)) {
         Slider* s = &slider_item->slider();
@@ -161,7 +161,7 @@ bool SheetCommands::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::MouseButtonDblClick && !scene_->logic_view()) {
         auto* e = static_cast<QMouseEvent*>(event);
         auto* relation_item = item_of_type<RelationItem>(view_->itemAt(e->position().toPoint()), ItemType::Relation);
-        if (relation_item != nullptr && relation_item->relation().kind == relation_user_function) {
+        if (relation_item != nullptr && relation_item->relation().kind == RelationKind::UserFunction) {
             formula(relation_item->relation());
             return true;
         }

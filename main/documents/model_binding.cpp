@@ -137,8 +137,8 @@ RelationRecord capture_relation(SheetRelation& relation)
     record.name = prototype.get_name();
     record.x = relation.x;
     record.y = relation.y;
-    record.kind = relation.kind;
-    switch (relation.kind) {
+    record.kind = kind_number(relation.kind);
+    switch (record.kind) {
     case record_kind_semi_quantitative: {
         SemiQuantitativeBlock block;
         block.inverted = prototype.is_inverted() != 0 ? 1 : 0;
@@ -203,7 +203,7 @@ RelationRecord capture_relation(SheetRelation& relation)
     default:
         break;
     }
-    if (relation.kind == record_kind_link && link_has_label(record.name)) {
+    if (record.kind == record_kind_link && link_has_label(record.name)) {
         const Attribute* a0 = prototype.get_attributes().get(0);
         record.label = a0 != nullptr ? a0->text : QString();
     }
@@ -219,16 +219,6 @@ RelationRecord capture_relation(SheetRelation& relation)
 bool finite(double v)
 {
     return std::isfinite(v);
-}
-
-// The kind a relation made from `prototype` has (as SheetRelation decides).
-int kind_of_relation_prototype(const Prototype& prototype)
-{
-    if (prototype.get_name() == user_function_name()) {
-        return relation_user_function;
-    }
-    const Attribute* a0 = prototype.get_attributes().get(0);
-    return a0 != nullptr ? a0->type : 0;
 }
 
 // Relations of logical modelling, and those of quantitative modelling, by
@@ -408,7 +398,7 @@ struct PlannedMember {
 
 struct PlannedRelation {
     Prototype* prototype = nullptr;
-    int kind = 0;
+    RelationKind kind = RelationKind::None;
     Slider* constant_slider = nullptr;
     std::vector<PlannedMember> members;
 };
@@ -425,29 +415,31 @@ QString plan_relation(const RelationRecord& record, int index, Prototype& protot
     const std::vector<RelationRecord>& records, PlannedRelation& plan)
 {
     plan.prototype = &prototype;
-    plan.kind = kind_of_relation_prototype(prototype);
-    if (record.kind != 0 && record.kind != plan.kind) {
-        return QStringLiteral("the record is of kind %1 but the relation of kind %2").arg(record.kind).arg(plan.kind);
+    plan.kind = relation_kind_of(prototype);
+    if (record.kind != 0 && record.kind != kind_number(plan.kind)) {
+        return QStringLiteral("the record is of kind %1 but the relation of kind %2")
+            .arg(record.kind)
+            .arg(kind_number(plan.kind));
     }
     const auto block_missing = [&](bool present) { return !present; };
     switch (plan.kind) {
-    case relation_semi_quantitative:
+    case RelationKind::SemiQuantitative:
         if (block_missing(record.semi_quantitative.has_value())) {
             return QStringLiteral("the semi-quantitative block is missing");
         }
         break;
-    case relation_user_function:
+    case RelationKind::UserFunction:
         if (block_missing(record.user_function.has_value())) {
             return QStringLiteral("the function block is missing");
         }
         break;
-    case relation_functional:
+    case RelationKind::Functional:
         if (block_missing(record.functional.has_value())) {
             return QStringLiteral("the functional block is missing");
         }
         break;
-    case relation_logical:
-    case relation_logical_result:
+    case RelationKind::Logical:
+    case RelationKind::LogicalResult:
         if (block_missing(record.logical.has_value())) {
             return QStringLiteral("the logical block is missing");
         }
@@ -551,8 +543,8 @@ QString plan_relation(const RelationRecord& record, int index, Prototype& protot
             }
             const RelationRecord& other = records[static_cast<size_t>(*other_index)];
             const bool fits = m.kind == attribute_result_link
-                ? (other.kind == relation_logical || other.kind == relation_logical_result)
-                : (other.kind != relation_functional && other.kind != relation_user_function);
+                ? (other.kind == record_kind_logical || other.kind == record_kind_logical_result)
+                : (other.kind != record_kind_functional && other.kind != record_kind_user_function);
             if (!fits) {
                 return QStringLiteral("member %1 refers to relation %2 of the wrong kind").arg(i).arg(ref);
             }
@@ -678,7 +670,7 @@ void apply_block(SheetRelation& relation, const RelationRecord& record, const Pl
     if (const auto& b = record.logical) {
         relation.result_linked = b->result_linked;
     }
-    if (record.label && relation.kind == relation_link) {
+    if (record.label && relation.kind == RelationKind::Link) {
         if (Attribute* a0 = prototype.get_attributes().get(0)) {
             a0->text = *record.label;
         }
@@ -1002,7 +994,7 @@ std::optional<int> PrototypeRecordKinds::relation_kind(const QString& name) cons
     if (prototype == nullptr) {
         return std::nullopt;
     }
-    return kind_of_relation_prototype(*prototype);
+    return kind_number(relation_kind_of(*prototype));
 }
 
 } // namespace tessary

@@ -85,7 +85,7 @@ void describe_relation(SheetModel& model, const SheetRelation& r, QStringList& l
     lines << QStringLiteral("relation %1 %2 kind %3 at (%4,%5), %6 members")
                  .arg(r.file_id)
                  .arg(quoted_text(name_of(r.prototype())))
-                 .arg(r.kind)
+                 .arg(kind_number(r.kind))
                  .arg(r.x)
                  .arg(r.y)
                  .arg(r.member_count);

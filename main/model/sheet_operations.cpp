@@ -16,7 +16,7 @@ namespace {
 
 bool is_logical(const SheetRelation& r)
 {
-    return r.kind == relation_logical || r.kind == relation_logical_result;
+    return r.kind == RelationKind::Logical || r.kind == RelationKind::LogicalResult;
 }
 
 bool formula_is(SheetRelation& r, const QString& formula)

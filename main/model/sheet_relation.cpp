@@ -75,6 +75,15 @@ QString user_function_name()
     return QStringLiteral("Συνάρτηση");
 }
 
+RelationKind relation_kind_of(const Prototype& prototype)
+{
+    if (prototype.get_name() == user_function_name()) {
+        return RelationKind::UserFunction;
+    }
+    const Attribute* a0 = prototype.get_attributes().get(0);
+    return a0 != nullptr ? relation_kind_from_number(a0->type).value_or(RelationKind::None) : RelationKind::None;
+}
+
 // --- ConstantControl --------------------------------------------------------
 
 ConstantControl::ConstantControl(int constant_scale)
@@ -239,13 +248,9 @@ SheetRelation::SheetRelation(Prototype* prototype, int px, int py, HistorySink* 
     if (prototype_) {
         width = prototype_->get_width();
         height = prototype_->get_height();
-        if (prototype_->get_name() == user_function_name()) {
-            kind = relation_user_function;
-        } else if (const Attribute* a0 = prototype_->get_attributes().get(0)) {
-            kind = a0->type;
-        }
+        kind = relation_kind_of(*prototype_);
         trace(0, 0, "SRELNAME %s ", qUtf8Printable(prototype_->get_name()));
-        if (kind == relation_semi_quantitative) {
+        if (kind == RelationKind::SemiQuantitative) {
             constant_window_ = std::make_unique<ConstantControl>(prototype_->get_constant_scale());
         }
     }
@@ -654,8 +659,8 @@ AttachOutcome SheetRelationList::attach(SheetRelation& relation, const RelationM
             return AttachOutcome::Cycle;
         }
         // A semi-quantitative relation's result may multiply another relation.
-        if (relation.kind == relation_semi_quantitative && role == MemberRole::Output
-            && other.kind != relation_functional && other.kind != relation_user_function) {
+        if (relation.kind == RelationKind::SemiQuantitative && role == MemberRole::Output
+            && other.kind != RelationKind::Functional && other.kind != RelationKind::UserFunction) {
             prototype->get_attributes().get(n)->type = member_relation_result;
             add_indexed(relation, target);
             relation.result_linked = 1;
@@ -663,15 +668,17 @@ AttachOutcome SheetRelationList::attach(SheetRelation& relation, const RelationM
             trace(0, 0, "ADD TO LIST OF SREL mselectedrel");
             return AttachOutcome::Attached;
         }
-        if (relation.kind == relation_logical && other.kind == relation_logical && other.prototype() != nullptr
-            && other.prototype()->has_free_result() == 0 && other.outer_relations.empty()) {
+        if (relation.kind == RelationKind::Logical && other.kind == RelationKind::Logical
+            && other.prototype() != nullptr && other.prototype()->has_free_result() == 0
+            && other.outer_relations.empty()) {
             prototype->get_attributes().get(n)->type = attribute_result_link;
             add_indexed(relation, target);
             relation.result_linked = 1;
             other.outer_relations.push_back(&relation);
             return AttachOutcome::Attached;
         }
-        if (k == attribute_result_link && (other.kind == relation_logical || other.kind == relation_logical_result)) {
+        if (k == attribute_result_link
+            && (other.kind == RelationKind::Logical || other.kind == RelationKind::LogicalResult)) {
             add_indexed(relation, target);
             return AttachOutcome::Attached;
         }
@@ -725,7 +732,7 @@ AttachOutcome SheetRelationList::attach(SheetRelation& relation, const RelationM
         text(QStringLiteral("History"), QStringLiteral("connect with")) + QLatin1Char('\t') + a->name + QLatin1Char(':')
             + (owner != nullptr ? owner->display_name() : QString()));
     slider.set_member_role(role);
-    if (relation.kind == relation_user_function) {
+    if (relation.kind == RelationKind::UserFunction) {
         Attribute* mine = prototype->get_attributes().get(n);
         if (n <= 1) {
             mine->name = a->name;

@@ -7,6 +7,7 @@
 // relation's three-position constant control.
 
 #include "model/member_role.h"
+#include "model/relation_kind.h"
 #include "model/slider.h"
 #include "prototype/prototype.h"
 
@@ -27,23 +28,15 @@ class SheetRelation;
 class HistorySink;
 class Notifier;
 
-// Relation kinds (attribute 0's type, or the user's function).
-enum RelationKind : int {
-    relation_semi_quantitative = 1,
-    relation_logical = 2,
-    relation_link = 3,
-    relation_logical_result = 4,
-    relation_text = 5,
-    relation_user_function = 30,
-    relation_functional = 31,
-};
-
 // Member kinds beyond the attribute types.
 constexpr int member_relation_result = 6;
 constexpr int max_relation_members = 10;
 
 // The name of the user-defined function relation.
 QString user_function_name();
+// The kind of a relation made from `prototype`: the user's function by its
+// name, else what attribute 0's type names.
+RelationKind relation_kind_of(const Prototype& prototype);
 
 // The constant "a" of a semi-quantitative relation: three values chosen
 // by a position 1..3, or the slider bound to it.
@@ -142,7 +135,8 @@ public:
     ConstantControl* constant_control() const { return constant_window_.get(); }
     bool is_computing() const
     {
-        return kind == relation_semi_quantitative || kind == relation_user_function || kind == relation_functional;
+        return kind == RelationKind::SemiQuantitative || kind == RelationKind::UserFunction
+            || kind == RelationKind::Functional;
     }
 
     void move_to(int px, int py, int scroll_x = 0, int scroll_y = 0);
@@ -189,7 +183,7 @@ public:
     int locked_look = 0;
     int computed = 0;
     double computed_value = 0;
-    int kind = 0;
+    RelationKind kind = RelationKind::None;
     // Relations that take this relation's result as a member (not owned).
     std::vector<SheetRelation*> outer_relations;
     int result_linked = 0;

@@ -619,7 +619,7 @@ evaluate:
     static const std::vector<SheetRelation*> no_relations;
     for (SheetRelation* m : b.has_outer ? r->outer_relations : no_relations) {
         const int mi = index_of(m);
-        if (mi < 0 || m->kind != relation_semi_quantitative) {
+        if (mi < 0 || m->kind != RelationKind::SemiQuantitative) {
             continue;
         }
         const bool active = relation_is_active(*m);
@@ -868,7 +868,7 @@ bool RunEngine::update_sliders(Slider& moved)
         std::vector<int> constants;
         for (int i : it->second) {
             const SheetRelation* r = bound_[static_cast<size_t>(i)].relation;
-            if (r->has_slider_in_role(&moved, MemberRole::Constant) || r->kind == relation_user_function) {
+            if (r->has_slider_in_role(&moved, MemberRole::Constant) || r->kind == RelationKind::UserFunction) {
                 constants.push_back(i);
             }
         }

@@ -92,11 +92,12 @@ bool fits_next_member(const SheetRelation& relation, const RelationMember& targe
     const SheetRelation& other = *target.relation;
     if (&other == &relation || takes_result_of(other, relation))
         return false;
-    if (relation.kind == relation_semi_quantitative && role == MemberRole::Output)
-        return other.kind != relation_functional && other.kind != relation_user_function;
-    if (relation.kind == relation_logical && other.kind == relation_logical)
+    if (relation.kind == RelationKind::SemiQuantitative && role == MemberRole::Output)
+        return other.kind != RelationKind::Functional && other.kind != RelationKind::UserFunction;
+    if (relation.kind == RelationKind::Logical && other.kind == RelationKind::Logical)
         return true;
-    return k == attribute_result_link && (other.kind == relation_logical || other.kind == relation_logical_result);
+    return k == attribute_result_link
+        && (other.kind == RelationKind::Logical || other.kind == RelationKind::LogicalResult);
 }
 
 RelationMember member_of(QGraphicsItem* item)
@@ -145,7 +146,7 @@ bool is_abstract(const SheetObject& object)
 bool is_labelled_link(const SheetRelation& relation)
 {
     const Prototype* p = relation.prototype();
-    return relation.kind == relation_link && p && p->get_attributes().get(0)
+    return relation.kind == RelationKind::Link && p && p->get_attributes().get(0)
         && (p->get_name().startsWith(QLatin1String("Editable")) || !p->get_attributes().get(0)->text.isEmpty());
 }
 
@@ -622,11 +623,11 @@ void SheetScene::hover(QPointF at, QPoint screen)
     } else {
         SheetRelation* rel = &static_cast<RelationItem*>(thing)->relation();
         std::vector<const char*> keys{"Relation parameters", "Copy", "Delete"};
-        if (rel->kind == relation_functional || rel->kind == relation_user_function)
+        if (rel->kind == RelationKind::Functional || rel->kind == RelationKind::UserFunction)
             keys = {"Formula", "Copy", "Delete"};
-        else if (rel->kind == relation_logical || rel->kind == relation_link)
+        else if (rel->kind == RelationKind::Logical || rel->kind == RelationKind::Link)
             keys = {"Copy", "Delete"};
-        else if (rel->kind == relation_semi_quantitative)
+        else if (rel->kind == RelationKind::SemiQuantitative)
             keys = {"Relation parameters", "Conditions", "Copy", "Delete"};
         for (const char* key : keys) {
             QAction* a = menu->addAction(edit_text(QString::fromLatin1(key)));

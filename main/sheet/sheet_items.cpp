@@ -516,7 +516,7 @@ RelationItem::RelationItem(SheetScene& sheet, SheetRelation& relation)
 {
     setFlag(QGraphicsItem::ItemIsSelectable);
     setZValue(3);
-    if (relation.constant_control() && relation.kind == relation_semi_quantitative)
+    if (relation.constant_control() && relation.kind == RelationKind::SemiQuantitative)
         new ConstantTrackItem(sheet, *this);
     sync();
 }
@@ -566,9 +566,9 @@ void RelationItem::sync()
     QRectF bounds(0, 0, std::max<qreal>(w, 1), std::max<qreal>(h, 1));
     if (sheet_->equation_view())
         bounds.setTop(-16);
-    if (relation_->constant_control() && relation_->kind == relation_semi_quantitative)
+    if (relation_->constant_control() && relation_->kind == RelationKind::SemiQuantitative)
         bounds = bounds.united(QRectF(0, relation_->scale * 35, 36, 14));
-    if (relation_->kind == relation_functional || relation_->kind == relation_user_function)
+    if (relation_->kind == RelationKind::Functional || relation_->kind == RelationKind::UserFunction)
         bounds = bounds.united(QRectF(-40, h, w + 80, 16));
     bounds = bounds.united(selection_frame_bounds(w, h));
     if (bounds != bounds_) {
@@ -608,7 +608,7 @@ void RelationItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* opti
             shown_.draw(p, area, picture_);
         }
     }
-    if (relation_->kind == relation_functional || relation_->kind == relation_user_function) {
+    if (relation_->kind == RelationKind::Functional || relation_->kind == RelationKind::UserFunction) {
         const QString formula = relation_->prototype() ? relation_->prototype()->get_formula() : QString();
         p.setFont(name_font());
         p.setPen(QColor(0, 0, 140));
@@ -659,7 +659,7 @@ void MemberLinesItem::sync()
         if (!m)
             continue;
         QPointF from = centre;
-        if (r.kind == relation_semi_quantitative && i == 2 && r.constant_control()) {
+        if (r.kind == RelationKind::SemiQuantitative && i == 2 && r.constant_control()) {
             const int step = r.constant_control()->position();
             from = QPointF(own.left() + 5 + 10 * (step - 1), own.top() + 35);
         }

@@ -466,11 +466,11 @@ QMenu* SheetKeyboard::command_menu(QWidget* parent)
     } else if (SheetRelation* r = relation_) {
         // The same entries as the relation's corner menu.
         std::vector<const char*> keys{"Relation parameters", "Copy"};
-        if (r->kind == relation_functional || r->kind == relation_user_function)
+        if (r->kind == RelationKind::Functional || r->kind == RelationKind::UserFunction)
             keys = {"Formula", "Copy"};
-        else if (r->kind == relation_logical || r->kind == relation_link)
+        else if (r->kind == RelationKind::Logical || r->kind == RelationKind::Link)
             keys = {"Copy"};
-        else if (r->kind == relation_semi_quantitative)
+        else if (r->kind == RelationKind::SemiQuantitative)
             keys = {"Relation parameters", "Conditions", "Copy"};
         for (const char* key : keys) {
             connect(add(key), &QAction::triggered, scene_,
