@@ -296,13 +296,13 @@ void SheetCommands::copy()
     for (int i = 0; i < model_->objects().count(); ++i) {
         SheetObject* o = model_->objects().get(i);
         ObjectItem* item = scene_->item_of(o);
-        if (o != nullptr && (o->selected != 0 || (item != nullptr && item->isSelected())))
+        if (o != nullptr && (o->selected() || (item != nullptr && item->isSelected())))
             objects.push_back(o);
     }
     for (int i = 0; i < model_->relations().count(); ++i) {
         SheetRelation* r = model_->relations().get(i);
         RelationItem* item = scene_->item_of(r);
-        if (r != nullptr && (r->selected != 0 || (item != nullptr && item->isSelected())))
+        if (r != nullptr && (r->selected() || (item != nullptr && item->isSelected())))
             relations.push_back(r);
     }
     if (objects.empty() && relations.empty())

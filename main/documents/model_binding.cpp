@@ -153,7 +153,7 @@ RelationRecord capture_relation(SheetRelation& relation)
         }
         block.activation = activation_of(prototype);
         block.deactivation = deactivation_of(prototype);
-        block.result_linked = relation.result_linked;
+        block.result_linked = relation.result_linked() ? 1 : 0;
         record.semi_quantitative = block;
         break;
     }
@@ -191,7 +191,7 @@ RelationRecord capture_relation(SheetRelation& relation)
     case record_kind_logical:
     case record_kind_logical_result: {
         LogicalBlock block;
-        block.result_linked = relation.result_linked != 0 ? 1 : 0;
+        block.result_linked = relation.result_linked() ? 1 : 0;
         if (block.result_linked != 0) {
             for (int i = 0; i < relation.member_count; ++i) {
                 block.member_is_result.push_back(relation.member_kind(i) == attribute_result_link ? 1 : 0);
@@ -631,7 +631,7 @@ void apply_block(SheetRelation& relation, const RelationRecord& record, const Pl
         if (b->deactivation) {
             relation.set_deactivation_condition(*b->deactivation);
         }
-        relation.result_linked = b->result_linked;
+        relation.set_result_linked(b->result_linked != 0);
     }
     if (const auto& b = record.user_function) {
         if (b->inverted != 0) {
@@ -668,7 +668,7 @@ void apply_block(SheetRelation& relation, const RelationRecord& record, const Pl
         }
     }
     if (const auto& b = record.logical) {
-        relation.result_linked = b->result_linked;
+        relation.set_result_linked(b->result_linked != 0);
     }
     if (record.label && relation.kind == RelationKind::Link) {
         if (Attribute* a0 = prototype.get_attributes().get(0)) {

@@ -381,7 +381,7 @@ void SheetRelation::restore_members(std::vector<RelationMember> members)
 
 void SheetRelation::toggle_inverted()
 {
-    inverted = inverted != 0 ? 0 : 1;
+    inverted_ = !inverted_;
     if (prototype_) {
         prototype_->toggle_inverted();
         ++structure_generation;
@@ -663,7 +663,7 @@ AttachOutcome SheetRelationList::attach(SheetRelation& relation, const RelationM
             && other.kind != RelationKind::Functional && other.kind != RelationKind::UserFunction) {
             prototype->get_attributes().get(n)->type = member_relation_result;
             add_indexed(relation, target);
-            relation.result_linked = 1;
+            relation.set_result_linked(true);
             other.outer_relations.push_back(&relation);
             trace(0, 0, "ADD TO LIST OF SREL mselectedrel");
             return AttachOutcome::Attached;
@@ -673,7 +673,7 @@ AttachOutcome SheetRelationList::attach(SheetRelation& relation, const RelationM
             && other.outer_relations.empty()) {
             prototype->get_attributes().get(n)->type = attribute_result_link;
             add_indexed(relation, target);
-            relation.result_linked = 1;
+            relation.set_result_linked(true);
             other.outer_relations.push_back(&relation);
             return AttachOutcome::Attached;
         }
@@ -896,17 +896,17 @@ void SheetRelationList::update_lock_look(const Slider* slider, bool unlocking)
             continue;
         }
         if (!unlocking) {
-            r->locked_look = 1;
+            r->set_locked_look(true);
             continue;
         }
-        int locked = 0;
+        bool locked = false;
         for (int i = 0; i < r->member_count; ++i) {
             const Slider* s = r->member(i)->slider;
             if (s != nullptr && s->kind() == Slider::Kind::Numeric && s->is_locked()) {
-                locked = 1;
+                locked = true;
             }
         }
-        r->locked_look = locked;
+        r->set_locked_look(locked);
     }
 }
 

@@ -166,13 +166,11 @@ public:
     int x = 0;
     int y = 0;
     QRect bounds;
-    int outer_flag = 0;
     int anchor_dx = 0;
     int anchor_dy = 0;
     int member_count = 0;
     unsigned serial = 0;
     unsigned file_id = 0;
-    int selected = 0;
     int move_steps = 0;
     double scale = 1.0;
     double previous_scale = 1.0;
@@ -180,15 +178,26 @@ public:
     int height = 0;
     double scaled_width = 0;
     double scaled_height = 0;
-    int locked_look = 0;
-    int computed = 0;
     double computed_value = 0;
     RelationKind kind = RelationKind::None;
     // Relations that take this relation's result as a member (not owned).
     std::vector<SheetRelation*> outer_relations;
-    int result_linked = 0;
-    int inverted = 0;
     QString serial_text;
+
+    bool selected() const { return selected_; }
+    void set_selected(bool selected) { selected_ = selected; }
+    // A numeric member slider is locked: the relation is drawn grey.
+    bool locked_look() const { return locked_look_; }
+    void set_locked_look(bool locked) { locked_look_ = locked; }
+    // Evaluated in the current step or propagation, or written into the
+    // rule text; the connective counters skip such relations.
+    bool computed() const { return computed_; }
+    void set_computed(bool computed) { computed_ = computed; }
+    // The result member is another relation.
+    bool result_linked() const { return result_linked_; }
+    void set_result_linked(bool linked) { result_linked_ = linked; }
+    // Drawn "-"; changed by toggle_inverted().
+    bool inverted() const { return inverted_; }
 
 private:
     bool logical_value_walk(
@@ -198,6 +207,11 @@ private:
     std::unique_ptr<Prototype> prototype_;
     std::vector<RelationMember> members_;
     std::unique_ptr<ConstantControl> constant_window_;
+    bool selected_ = false;
+    bool locked_look_ = false;
+    bool computed_ = false;
+    bool result_linked_ = false;
+    bool inverted_ = false;
 };
 
 // Why an attach was refused.

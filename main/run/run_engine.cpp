@@ -142,7 +142,7 @@ void RunEngine::bind()
         b.relation = r;
         b.computing = r->is_computing();
         b.constant = r->constant_control();
-        b.linked = r->result_linked != 0;
+        b.linked = r->result_linked();
         b.has_outer = !r->outer_relations.empty();
         index_[r] = i;
         for (int m = 0; m < r->member_count; ++m) {
@@ -429,7 +429,7 @@ void RunEngine::stop_run()
     timer_running_ = false;
     current_step_ = -1;
     for (int i = 0; i < relations_.count(); ++i) {
-        relations_.get(i)->computed = 0;
+        relations_.get(i)->set_computed(false);
         relations_.get(i)->computed_value = 0;
     }
     clear_computed();

@@ -19,7 +19,7 @@ AttachOutcome attach_recorded(
         before.member_attribute = *mine;
     }
     before.attribute0_int_value = a0 != nullptr ? a0->int_value : 0;
-    before.result_linked = relation.result_linked;
+    before.result_linked = relation.result_linked();
     if (target.slider != nullptr) {
         before.slider_role = target.slider->member_role();
         if (const Attribute* theirs = target.slider->attribute()) {
@@ -57,7 +57,7 @@ void detach_last(SheetModel& model, SheetRelation& relation, const AttachRecord&
             a0->int_value = record.attribute0_int_value;
         }
     }
-    relation.result_linked = record.result_linked;
+    relation.set_result_linked(record.result_linked);
     if (member.slider != nullptr) {
         member.slider->set_member_role(record.slider_role);
         if (Attribute* theirs = member.slider->attribute()) {
@@ -92,7 +92,7 @@ RemovedParts remove_parts(
         SheetRelation* r = list.get(i);
         const ConstantControl* c = r->constant_control();
         parts.states_.push_back(
-            {r, r->members(), r->outer_relations, r->result_linked, c != nullptr ? c->bound_slider() : nullptr});
+            {r, r->members(), r->outer_relations, r->result_linked(), c != nullptr ? c->bound_slider() : nullptr});
     }
     std::vector<int> relation_places;
     std::vector<int> object_places;
@@ -165,7 +165,7 @@ void restore_parts(SheetModel& model, RemovedParts& parts)
         SheetRelation* r = state.relation;
         r->restore_members(std::move(state.members));
         r->outer_relations = std::move(state.outer);
-        r->result_linked = state.result_linked;
+        r->set_result_linked(state.result_linked);
         if (ConstantControl* c = r->constant_control()) {
             c->bind(state.constant);
         }

@@ -24,7 +24,7 @@ struct AttachRecord {
     int index = -1; // the member's place
     Attribute member_attribute{0, QString()}; // the relation's attribute for the member, before
     int attribute0_int_value = 0;
-    int result_linked = 0;
+    bool result_linked = false;
     MemberRole slider_role = MemberRole::None;
     QString slider_attribute_name;
     SheetRelation* outer_of = nullptr; // the relation whose outer list grew
@@ -57,7 +57,7 @@ private:
         SheetRelation* relation = nullptr;
         std::vector<RelationMember> members;
         std::vector<SheetRelation*> outer;
-        int result_linked = 0;
+        bool result_linked = false;
         Slider* constant = nullptr;
     };
     struct SliderRole {

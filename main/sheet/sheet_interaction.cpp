@@ -305,9 +305,9 @@ std::vector<SheetRelation*> SheetScene::selected_relations() const
 void SheetScene::sync_selection_flags()
 {
     for (auto& [object, item] : objects_)
-        const_cast<SheetObject*>(object)->selected = item->isSelected() ? 1 : 0;
+        const_cast<SheetObject*>(object)->set_selected(item->isSelected());
     for (auto& [relation, item] : relations_)
-        const_cast<SheetRelation*>(relation)->selected = item->isSelected() ? 1 : 0;
+        const_cast<SheetRelation*>(relation)->set_selected(item->isSelected());
 }
 
 void SheetScene::select_all()

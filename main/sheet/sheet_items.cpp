@@ -576,7 +576,7 @@ void RelationItem::sync()
         bounds_ = bounds;
     }
     const int constant = relation_->constant_control() ? relation_->constant_control()->position() : 0;
-    const int look = relation_->locked_look * 8 + relation_->inverted * 4 + constant;
+    const int look = (relation_->locked_look() ? 8 : 0) + (relation_->inverted() ? 4 : 0) + constant;
     if (look != drawn_look_ || static_cast<int>(sheet_->view()) != drawn_view_) {
         drawn_look_ = look;
         drawn_view_ = static_cast<int>(sheet_->view());
@@ -598,7 +598,7 @@ void RelationItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* opti
         p.setPen(Qt::black);
         p.drawText(QPointF(0, -4), caption());
     } else if (!picture_.isNull()) {
-        if (relation_->locked_look) {
+        if (relation_->locked_look()) {
             p.fillRect(area, Qt::white);
             p.save();
             p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
@@ -651,7 +651,7 @@ void MemberLinesItem::sync()
         ? r.prototype()->get_attributes().get(0)
         : nullptr;
     dotted_ = logic || (first && first->object && a0 && a0->minimum != 0);
-    grey_ = r.locked_look != 0;
+    grey_ = r.locked_look();
 
     QRectF bounds = own;
     for (int i = 0; i < r.member_count && i < max_relation_members; ++i) {
@@ -694,7 +694,7 @@ void MemberLinesItem::sync()
         bounds = bounds.united(QRectF(from, to).normalized());
         if (arrow) {
             sign_ = (kind == attribute_numeric || kind == attribute_function_member)
-                ? (r.inverted ? QStringLiteral("-") : QStringLiteral("+"))
+                ? (r.inverted() ? QStringLiteral("-") : QStringLiteral("+"))
                 : QStringLiteral("*");
             const QLineF line(to, from);
             const QLineF beside

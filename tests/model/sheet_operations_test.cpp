@@ -222,8 +222,8 @@ TEST_F(SheetOperationsTest, FormulaCountersAndConnectivesSkipWhatIsComputed)
     EXPECT_EQ(relations.nth_connective(0), &and1);
     EXPECT_EQ(relations.nth_connective(2), &not1);
     EXPECT_EQ(relations.nth_connective(3), nullptr);
-    and1.computed = 1;
-    if2.computed = 1;
+    and1.set_computed(true);
+    if2.set_computed(true);
     EXPECT_EQ(relations.count_connectives(), 2);
     EXPECT_EQ(relations.nth_connective(0), &or1);
     EXPECT_EQ(relations.count_by_formula(QStringLiteral("IF")), 2); // computed or not

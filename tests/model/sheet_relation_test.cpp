@@ -206,7 +206,7 @@ TEST_F(RelationTest, DeletingAndFeedingIfDeletesBoth)
     ASSERT_EQ(sheet.attach(conjunction, {&slider(d2, 1)}), AttachOutcome::Attached);
     SheetRelation& condition = relation(logical("ΑΝ", 1, 0));
     ASSERT_EQ(sheet.attach(condition, {nullptr, nullptr, &conjunction}), AttachOutcome::Attached);
-    EXPECT_EQ(condition.result_linked, 1);
+    EXPECT_TRUE(condition.result_linked());
     EXPECT_EQ(condition.member_kind(0), attribute_result_link);
     ASSERT_EQ(sheet.relations().count(), 2);
 
@@ -279,13 +279,13 @@ TEST_F(RelationTest, LockLookFollowsLockedMembers)
     slider(o, 1).lock(true);
     slider(o, 2).lock(true);
     sheet.relations().update_lock_look(&slider(o, 1), false);
-    EXPECT_EQ(r.locked_look, 1);
+    EXPECT_TRUE(r.locked_look());
     slider(o, 1).lock(false);
     sheet.relations().update_lock_look(&slider(o, 1), true);
-    EXPECT_EQ(r.locked_look, 1); // y is still locked
+    EXPECT_TRUE(r.locked_look()); // y is still locked
     slider(o, 2).lock(false);
     sheet.relations().update_lock_look(&slider(o, 2), true);
-    EXPECT_EQ(r.locked_look, 0);
+    EXPECT_FALSE(r.locked_look());
 }
 
 } // namespace

@@ -40,7 +40,7 @@ QString describe(SheetModel& sheet)
     }
     for (int i = 0; i < relations.count(); ++i) {
         SheetRelation* r = relations.get(i);
-        QString line = QStringLiteral("r%1 linked %2 members").arg(i).arg(r->result_linked);
+        QString line = QStringLiteral("r%1 linked %2 members").arg(i).arg(r->result_linked() ? 1 : 0);
         for (const RelationMember& m : r->members())
             line += QLatin1Char(' ') + name(m);
         line += QStringLiteral(" outer");
