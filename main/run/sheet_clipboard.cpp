@@ -46,7 +46,7 @@ struct SheetClipboard::RelationCopy {
     QString formula;
     int coefficient_count = 0;
     std::array<int, 4> coefficients{};
-    int has_activation = 0;
+    bool has_activation = false;
     QString activation;
     QString deactivation;
     bool constant = false;
@@ -98,7 +98,7 @@ void SheetClipboard::copy(const std::vector<SheetObject*>& objects, const std::v
         c.formula = r->kind == RelationKind::UserFunction ? p.get_formula() : QString();
         c.coefficient_count = p.get_coefficient_count();
         c.coefficients = {p.get_coefficient1(), p.get_coefficient2(), p.get_coefficient3(), p.get_coefficient4()};
-        c.has_activation = p.has_activation_condition();
+        c.has_activation = p.has_activation_condition() != 0;
         c.activation = p.get_activation_condition();
         c.deactivation = p.get_deactivation_condition();
         if (const ConstantControl* control = r->constant_control()) {
@@ -158,7 +158,7 @@ SheetClipboard::Pasted SheetClipboard::paste(SheetModel& model)
             p.set_formula(c.formula);
         if (c.coefficient_count > 0)
             p.set_coefficients(c.coefficients[0], c.coefficients[1], c.coefficients[2], c.coefficients[3]);
-        if (c.has_activation != 0)
+        if (c.has_activation)
             r.set_activation_condition(c.activation);
         if (!c.deactivation.isEmpty() && c.deactivation != QLatin1String("none"))
             r.set_deactivation_condition(c.deactivation);
