@@ -119,8 +119,8 @@ struct Model {
         SheetRelation& r = sheet->add_relation(&relation);
         r.add_member({x}, true);
         r.add_member({y}, true);
-        x->member_role = 1;
-        y->member_role = 0;
+        x->set_member_role(MemberRole::Input);
+        y->set_member_role(MemberRole::Output);
     }
 };
 

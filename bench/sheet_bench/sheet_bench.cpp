@@ -94,8 +94,8 @@ struct Model {
             SheetRelation& r = sheet.add_relation(&relation, o->x + 160, o->y + 40);
             r.add_member({sliders[static_cast<size_t>(i)]}, true);
             r.add_member({sliders[static_cast<size_t>(i + 1)]}, true);
-            sliders[static_cast<size_t>(i)]->member_role = 1;
-            sliders[static_cast<size_t>(i + 1)]->member_role = 0;
+            sliders[static_cast<size_t>(i)]->set_member_role(MemberRole::Input);
+            sliders[static_cast<size_t>(i + 1)]->set_member_role(MemberRole::Output);
         }
         scene = std::make_unique<SheetScene>(sheet);
     }

@@ -101,7 +101,7 @@ bool SheetCommands::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::MouseButtonDblClick && !scene_->logic_view()) {
         auto* e = static_cast<QMouseEvent*>(event);
         auto* relation_item = item_of_type<RelationItem>(view_->itemAt(e->position().toPoint()), ItemType::Relation);
-        if (relation_item != nullptr && relation_item->relation().kind == relation_user_function) {
+        if (relation_item != nullptr && relation_item->relation().kind == RelationKind::UserFunction) {
             formula(relation_item->relation());
             return true;
         }
@@ -122,7 +122,7 @@ void SheetCommands::formula(SheetRelation& relation)
 
 void SheetCommands::condition(SheetRelation& relation)
 {
-    Slider* input = relation.slider_in_role(1);
+    Slider* input = relation.slider_in_role(MemberRole::Input);
     if (input == nullptr || input->attribute() == nullptr) {
         notifier_->show(text(QStringLiteral("Condition needs an input")), text(QStringLiteral("Advice")),
             Notifier::Buttons::Ok, Notifier::Icon::Information);
@@ -236,13 +236,13 @@ void SheetCommands::copy()
     for (int i = 0; i < model_->objects().count(); ++i) {
         SheetObject* o = model_->objects().get(i);
         ObjectItem* item = scene_->item_of(o);
-        if (o != nullptr && (o->selected != 0 || (item != nullptr && item->isSelected())))
+        if (o != nullptr && (o->selected() || (item != nullptr && item->isSelected())))
             objects.push_back(o);
     }
     for (int i = 0; i < model_->relations().count(); ++i) {
         SheetRelation* r = model_->relations().get(i);
         RelationItem* item = scene_->item_of(r);
-        if (r != nullptr && (r->selected != 0 || (item != nullptr && item->isSelected())))
+        if (r != nullptr && (r->selected() || (item != nullptr && item->isSelected())))
             relations.push_back(r);
     }
     if (objects.empty() && relations.empty())

@@ -93,7 +93,7 @@ ObjectRecord capture_object(SheetObject& object, int& next_id, int& sliders_give
         s.attribute_index = slider.attribute_index();
         s.position = slider.position();
         s.locked = slider.is_locked() ? 1 : 0;
-        s.member_role = slider.member_role;
+        s.member_role = role_number(slider.member_role());
         s.show_values = slider.show_values ? 1 : 0;
         s.start = a->start;
         s.minimum = a->minimum;
@@ -137,8 +137,8 @@ RelationRecord capture_relation(SheetRelation& relation)
     record.name = prototype.get_name();
     record.x = relation.x;
     record.y = relation.y;
-    record.kind = relation.kind;
-    switch (relation.kind) {
+    record.kind = kind_number(relation.kind);
+    switch (record.kind) {
     case record_kind_semi_quantitative: {
         SemiQuantitativeBlock block;
         block.inverted = prototype.is_inverted() != 0 ? 1 : 0;
@@ -153,7 +153,7 @@ RelationRecord capture_relation(SheetRelation& relation)
         }
         block.activation = activation_of(prototype);
         block.deactivation = deactivation_of(prototype);
-        block.result_linked = relation.result_linked;
+        block.result_linked = relation.result_linked() ? 1 : 0;
         record.semi_quantitative = block;
         break;
     }
@@ -191,7 +191,7 @@ RelationRecord capture_relation(SheetRelation& relation)
     case record_kind_logical:
     case record_kind_logical_result: {
         LogicalBlock block;
-        block.result_linked = relation.result_linked != 0 ? 1 : 0;
+        block.result_linked = relation.result_linked() ? 1 : 0;
         if (block.result_linked != 0) {
             for (int i = 0; i < relation.member_count; ++i) {
                 block.member_is_result.push_back(relation.member_kind(i) == attribute_result_link ? 1 : 0);
@@ -203,7 +203,7 @@ RelationRecord capture_relation(SheetRelation& relation)
     default:
         break;
     }
-    if (relation.kind == record_kind_link && link_has_label(record.name)) {
+    if (record.kind == record_kind_link && link_has_label(record.name)) {
         const Attribute* a0 = prototype.get_attributes().get(0);
         record.label = a0 != nullptr ? a0->text : QString();
     }
@@ -219,16 +219,6 @@ RelationRecord capture_relation(SheetRelation& relation)
 bool finite(double v)
 {
     return std::isfinite(v);
-}
-
-// The kind a relation made from `prototype` has (as SheetRelation decides).
-int kind_of_relation_prototype(const Prototype& prototype)
-{
-    if (prototype.get_name() == user_function_name()) {
-        return relation_user_function;
-    }
-    const Attribute* a0 = prototype.get_attributes().get(0);
-    return a0 != nullptr ? a0->type : 0;
 }
 
 // Relations of logical modelling, and those of quantitative modelling, by
@@ -284,7 +274,7 @@ QString slider_problem(const SliderRecord& s, const Prototype& prototype, int ob
     if ((s.locked != 0 && s.locked != 1) || (s.show_values != 0 && s.show_values != 1)) {
         return QStringLiteral("a flag is neither 0 nor 1");
     }
-    if (s.member_role < -1 || s.member_role > 99) {
+    if (!member_role_from_number(s.member_role)) {
         return QStringLiteral("member role %1 is out of range").arg(s.member_role);
     }
     if (a->type == attribute_numeric) {
@@ -387,7 +377,8 @@ void restore_slider(SheetObject& object, const SliderRecord& s)
     } else if (slider->kind() == Slider::Kind::Discrete) {
         slider->set_slider_pos(s.position, false);
     }
-    slider->member_role = s.member_role;
+    // The record passed slider_problem(), so its role is in range.
+    slider->set_member_role(member_role_from_number(s.member_role).value_or(MemberRole::None));
     a.set_value(s.value);
     slider->show_values = s.show_values != 0;
     if (s.eventual) {
@@ -407,7 +398,7 @@ struct PlannedMember {
 
 struct PlannedRelation {
     Prototype* prototype = nullptr;
-    int kind = 0;
+    RelationKind kind = RelationKind::None;
     Slider* constant_slider = nullptr;
     std::vector<PlannedMember> members;
 };
@@ -424,29 +415,31 @@ QString plan_relation(const RelationRecord& record, int index, Prototype& protot
     const std::vector<RelationRecord>& records, PlannedRelation& plan)
 {
     plan.prototype = &prototype;
-    plan.kind = kind_of_relation_prototype(prototype);
-    if (record.kind != 0 && record.kind != plan.kind) {
-        return QStringLiteral("the record is of kind %1 but the relation of kind %2").arg(record.kind).arg(plan.kind);
+    plan.kind = relation_kind_of(prototype);
+    if (record.kind != 0 && record.kind != kind_number(plan.kind)) {
+        return QStringLiteral("the record is of kind %1 but the relation of kind %2")
+            .arg(record.kind)
+            .arg(kind_number(plan.kind));
     }
     const auto block_missing = [&](bool present) { return !present; };
     switch (plan.kind) {
-    case relation_semi_quantitative:
+    case RelationKind::SemiQuantitative:
         if (block_missing(record.semi_quantitative.has_value())) {
             return QStringLiteral("the semi-quantitative block is missing");
         }
         break;
-    case relation_user_function:
+    case RelationKind::UserFunction:
         if (block_missing(record.user_function.has_value())) {
             return QStringLiteral("the function block is missing");
         }
         break;
-    case relation_functional:
+    case RelationKind::Functional:
         if (block_missing(record.functional.has_value())) {
             return QStringLiteral("the functional block is missing");
         }
         break;
-    case relation_logical:
-    case relation_logical_result:
+    case RelationKind::Logical:
+    case RelationKind::LogicalResult:
         if (block_missing(record.logical.has_value())) {
             return QStringLiteral("the logical block is missing");
         }
@@ -550,8 +543,8 @@ QString plan_relation(const RelationRecord& record, int index, Prototype& protot
             }
             const RelationRecord& other = records[static_cast<size_t>(*other_index)];
             const bool fits = m.kind == attribute_result_link
-                ? (other.kind == relation_logical || other.kind == relation_logical_result)
-                : (other.kind != relation_functional && other.kind != relation_user_function);
+                ? (other.kind == record_kind_logical || other.kind == record_kind_logical_result)
+                : (other.kind != record_kind_functional && other.kind != record_kind_user_function);
             if (!fits) {
                 return QStringLiteral("member %1 refers to relation %2 of the wrong kind").arg(i).arg(ref);
             }
@@ -638,7 +631,7 @@ void apply_block(SheetRelation& relation, const RelationRecord& record, const Pl
         if (b->deactivation) {
             relation.set_deactivation_condition(*b->deactivation);
         }
-        relation.result_linked = b->result_linked;
+        relation.set_result_linked(b->result_linked != 0);
     }
     if (const auto& b = record.user_function) {
         if (b->inverted != 0) {
@@ -675,9 +668,9 @@ void apply_block(SheetRelation& relation, const RelationRecord& record, const Pl
         }
     }
     if (const auto& b = record.logical) {
-        relation.result_linked = b->result_linked;
+        relation.set_result_linked(b->result_linked != 0);
     }
-    if (record.label && relation.kind == relation_link) {
+    if (record.label && relation.kind == RelationKind::Link) {
         if (Attribute* a0 = prototype.get_attributes().get(0)) {
             a0->text = *record.label;
         }
@@ -1001,7 +994,7 @@ std::optional<int> PrototypeRecordKinds::relation_kind(const QString& name) cons
     if (prototype == nullptr) {
         return std::nullopt;
     }
-    return kind_of_relation_prototype(*prototype);
+    return kind_number(relation_kind_of(*prototype));
 }
 
 } // namespace tessary

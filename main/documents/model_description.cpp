@@ -75,7 +75,7 @@ void describe_object(const SheetObject& o, QStringList& lines)
                      .arg(quoted_text(a->name))
                      .arg(s->position())
                      .arg(s->is_locked() ? 1 : 0)
-                     .arg(s->member_role)
+                     .arg(role_number(s->member_role()))
                      .arg(number(a->start), number(a->minimum), number(a->maximum), number(a->value));
     }
 }
@@ -85,7 +85,7 @@ void describe_relation(SheetModel& model, const SheetRelation& r, QStringList& l
     lines << QStringLiteral("relation %1 %2 kind %3 at (%4,%5), %6 members")
                  .arg(r.file_id)
                  .arg(quoted_text(name_of(r.prototype())))
-                 .arg(r.kind)
+                 .arg(kind_number(r.kind))
                  .arg(r.x)
                  .arg(r.y)
                  .arg(r.member_count);

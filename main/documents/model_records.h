@@ -39,7 +39,7 @@ struct SliderRecord {
     int attribute_index = 0;
     int position = 1; // 1..70
     int locked = 0;
-    int member_role = -1;
+    int member_role = -1; // the number of a MemberRole, or one kept as read
     int show_values = 0; // absent in ver07 (read as 0)
     double start = 0;
     double minimum = 0;

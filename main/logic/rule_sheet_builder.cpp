@@ -27,11 +27,6 @@ constexpr std::array<KeywordName, 6> keyword_names{{
     {"not", "ΟΧΙ", "NOT"},
 }};
 
-bool is_logical_kind(int kind)
-{
-    return kind == relation_logical || kind == relation_logical_result;
-}
-
 // The serial a rule names an object by. A serial read from a file that is
 // not a plain decimal number gives -1, which the writer refuses: it would
 // otherwise go into the Prolog text as it stands.
@@ -114,7 +109,7 @@ RuleSheet build_rule_sheet(SheetModel& model)
     std::unordered_map<const SheetRelation*, int> relation_index;
     for (int r = 0; r < relations.count(); ++r) {
         SheetRelation* relation = relations.get(r);
-        if (!relation || !relation->prototype() || !is_logical_kind(relation->kind))
+        if (!relation || !relation->prototype() || !is_logical(relation->kind))
             continue;
         const QString keyword = logical_keyword(*relation->prototype());
         if (keyword.isEmpty())

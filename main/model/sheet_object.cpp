@@ -265,7 +265,6 @@ void SheetObjectList::reserve(int n)
 
 SheetObject& SheetObjectList::append(std::unique_ptr<SheetObject> object)
 {
-    object->in_list = 1;
     present_.insert(object.get());
     objects_.push_back(std::move(object));
     ++generation_;
@@ -291,7 +290,6 @@ void SheetObjectList::insert(int index, std::unique_ptr<SheetObject> object)
     if (!object) {
         return;
     }
-    object->in_list = 1;
     present_.insert(object.get());
     const auto at = std::clamp(index, 0, count());
     objects_.insert(objects_.begin() + at, std::move(object));

@@ -98,9 +98,6 @@ public:
     int x = 0;
     int y = 0;
     QRect bounds;
-    int in_list = 0;
-    int selected = 0;
-    int hovered = 0;
     double scale = 1.0;
     double previous_scale = 1.0;
     int width = 0;
@@ -110,12 +107,16 @@ public:
     unsigned serial = 0;
     QString serial_text;
 
+    bool selected() const { return selected_; }
+    void set_selected(bool selected) { selected_ = selected; }
+
 private:
     void update_bounds();
 
     SheetHost* host_;
     std::unique_ptr<Prototype> prototype_;
     std::unique_ptr<SliderList> sliders_;
+    bool selected_ = false;
 };
 
 class SheetObjectList {

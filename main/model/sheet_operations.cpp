@@ -16,7 +16,7 @@ namespace {
 
 bool is_logical(const SheetRelation& r)
 {
-    return r.kind == relation_logical || r.kind == relation_logical_result;
+    return r.kind == RelationKind::Logical || r.kind == RelationKind::LogicalResult;
 }
 
 bool formula_is(SheetRelation& r, const QString& formula)
@@ -44,28 +44,28 @@ template <typename Items> int select_overlapping(const Items& items, const QRect
 {
     int selected = 0;
     for (const auto& i : items) {
-        i->selected = i->bounds.intersects(rect) ? 1 : 0;
-        selected += i->selected;
+        i->set_selected(i->bounds.intersects(rect));
+        selected += i->selected() ? 1 : 0;
     }
     return selected;
 }
 
-template <typename Items> void set_all_selected(const Items& items, int selected)
+template <typename Items> void set_all_selected(const Items& items, bool selected)
 {
     for (const auto& i : items) {
-        i->selected = selected;
+        i->set_selected(selected);
     }
 }
 
 template <typename Items> int selected_count(const Items& items)
 {
-    return static_cast<int>(std::count_if(items.begin(), items.end(), [](const auto& i) { return i->selected != 0; }));
+    return static_cast<int>(std::count_if(items.begin(), items.end(), [](const auto& i) { return i->selected(); }));
 }
 
 template <typename Items> void move_selected_items(const Items& items, int px, int py, int scroll_x, int scroll_y)
 {
     for (const auto& i : items) {
-        if (i->selected != 0) {
+        if (i->selected()) {
             i->move_to(px, py, scroll_x, scroll_y);
         }
     }
@@ -170,13 +170,13 @@ SheetRelation* SheetRelationList::find_by_formula(const QString& formula) const
 int SheetRelationList::count_connectives() const
 {
     return static_cast<int>(std::count_if(
-        relations_.begin(), relations_.end(), [](const auto& r) { return r->computed == 0 && is_connective(*r); }));
+        relations_.begin(), relations_.end(), [](const auto& r) { return !r->computed() && is_connective(*r); }));
 }
 
 SheetRelation* SheetRelationList::nth_connective(int n) const
 {
     return nth_where<SheetRelationList, SheetRelation>(
-        *this, n, [](SheetRelation& r) { return r.computed == 0 && is_connective(r); });
+        *this, n, [](SheetRelation& r) { return !r.computed() && is_connective(r); });
 }
 
 int SheetRelationList::keep_discrete_in_step(const Slider& slider)
@@ -227,7 +227,7 @@ SheetRelation* SheetRelationList::first_selected() const
 
 SheetRelation* SheetRelationList::nth_selected(int n) const
 {
-    return nth_where<SheetRelationList, SheetRelation>(*this, n, [](SheetRelation& r) { return r.selected != 0; });
+    return nth_where<SheetRelationList, SheetRelation>(*this, n, [](SheetRelation& r) { return r.selected(); });
 }
 
 void SheetRelationList::move_selected(int px, int py, int scroll_x, int scroll_y)
@@ -297,7 +297,7 @@ SheetObject* SheetObjectList::first_selected() const
 
 SheetObject* SheetObjectList::nth_selected(int n) const
 {
-    return nth_where<SheetObjectList, SheetObject>(*this, n, [](SheetObject& o) { return o.selected != 0; });
+    return nth_where<SheetObjectList, SheetObject>(*this, n, [](SheetObject& o) { return o.selected(); });
 }
 
 void SheetObjectList::move_selected(int px, int py, int scroll_x, int scroll_y)

@@ -75,6 +75,15 @@ QString user_function_name()
     return QStringLiteral("Συνάρτηση");
 }
 
+RelationKind relation_kind_of(const Prototype& prototype)
+{
+    if (prototype.get_name() == user_function_name()) {
+        return RelationKind::UserFunction;
+    }
+    const Attribute* a0 = prototype.get_attributes().get(0);
+    return a0 != nullptr ? relation_kind_from_number(a0->type).value_or(RelationKind::None) : RelationKind::None;
+}
+
 // --- ConstantControl --------------------------------------------------------
 
 ConstantControl::ConstantControl(int constant_scale)
@@ -239,13 +248,9 @@ SheetRelation::SheetRelation(Prototype* prototype, int px, int py, HistorySink* 
     if (prototype_) {
         width = prototype_->get_width();
         height = prototype_->get_height();
-        if (prototype_->get_name() == user_function_name()) {
-            kind = relation_user_function;
-        } else if (const Attribute* a0 = prototype_->get_attributes().get(0)) {
-            kind = a0->type;
-        }
+        kind = relation_kind_of(*prototype_);
         trace(0, 0, "SRELNAME %s ", qUtf8Printable(prototype_->get_name()));
-        if (kind == relation_semi_quantitative) {
+        if (kind == RelationKind::SemiQuantitative) {
             constant_window_ = std::make_unique<ConstantControl>(prototype_->get_constant_scale());
         }
     }
@@ -270,10 +275,10 @@ int SheetRelation::member_kind(int i) const
     return a != nullptr ? a->type : 0;
 }
 
-int SheetRelation::member_role(int i) const
+MemberRole SheetRelation::member_role(int i) const
 {
     const Attribute* a = prototype_ ? prototype_->get_attributes().get(i) : nullptr;
-    return a != nullptr ? a->member_role : -1;
+    return a != nullptr ? role_of(*a) : MemberRole::None;
 }
 
 const RelationMember* SheetRelation::member(int i) const
@@ -294,7 +299,7 @@ int SheetRelation::index_of_member(const void* p) const
     return -1;
 }
 
-int SheetRelation::index_of_role(int role) const
+int SheetRelation::index_of_role(MemberRole role) const
 {
     for (int i = 0; i < member_count; ++i) {
         if (member_role(i) == role) {
@@ -304,13 +309,13 @@ int SheetRelation::index_of_role(int role) const
     return -1;
 }
 
-Slider* SheetRelation::slider_in_role(int role) const
+Slider* SheetRelation::slider_in_role(MemberRole role) const
 {
     const RelationMember* m = member(index_of_role(role));
     return m != nullptr ? m->slider : nullptr;
 }
 
-bool SheetRelation::has_slider_in_role(const Slider* slider, int role) const
+bool SheetRelation::has_slider_in_role(const Slider* slider, MemberRole role) const
 {
     const int i = index_of_member(slider);
     return i >= 0 && member_role(i) == role;
@@ -322,7 +327,8 @@ void SheetRelation::add_member(const RelationMember& m, bool from_file)
         return;
     }
     const int k = member_kind(member_count);
-    if (k == attribute_numeric && m.slider != nullptr && m.slider->member_role == 2 && constant_window_) {
+    if (k == attribute_numeric && m.slider != nullptr && m.slider->member_role() == MemberRole::Constant
+        && constant_window_) {
         constant_window_->bind(m.slider);
     }
     if (k == attribute_discrete && m.slider != nullptr && !from_file) {
@@ -375,7 +381,7 @@ void SheetRelation::restore_members(std::vector<RelationMember> members)
 
 void SheetRelation::toggle_inverted()
 {
-    inverted = inverted != 0 ? 0 : 1;
+    inverted_ = !inverted_;
     if (prototype_) {
         prototype_->toggle_inverted();
         ++structure_generation;
@@ -638,7 +644,7 @@ AttachOutcome SheetRelationList::attach(SheetRelation& relation, const RelationM
         return AttachOutcome::RelationComplete;
     }
     const int k = relation.member_kind(n);
-    const int role = relation.member_role(n);
+    const MemberRole role = relation.member_role(n);
     Prototype* prototype = relation.prototype();
     if (target.address() == nullptr || target.relation == &relation) {
         return AttachOutcome::WrongTarget;
@@ -653,24 +659,26 @@ AttachOutcome SheetRelationList::attach(SheetRelation& relation, const RelationM
             return AttachOutcome::Cycle;
         }
         // A semi-quantitative relation's result may multiply another relation.
-        if (relation.kind == relation_semi_quantitative && role == 0 && other.kind != relation_functional
-            && other.kind != relation_user_function) {
+        if (relation.kind == RelationKind::SemiQuantitative && role == MemberRole::Output
+            && other.kind != RelationKind::Functional && other.kind != RelationKind::UserFunction) {
             prototype->get_attributes().get(n)->type = member_relation_result;
             add_indexed(relation, target);
-            relation.result_linked = 1;
+            relation.set_result_linked(true);
             other.outer_relations.push_back(&relation);
             trace(0, 0, "ADD TO LIST OF SREL mselectedrel");
             return AttachOutcome::Attached;
         }
-        if (relation.kind == relation_logical && other.kind == relation_logical && other.prototype() != nullptr
-            && other.prototype()->has_free_result() == 0 && other.outer_relations.empty()) {
+        if (relation.kind == RelationKind::Logical && other.kind == RelationKind::Logical
+            && other.prototype() != nullptr && other.prototype()->has_free_result() == 0
+            && other.outer_relations.empty()) {
             prototype->get_attributes().get(n)->type = attribute_result_link;
             add_indexed(relation, target);
-            relation.result_linked = 1;
+            relation.set_result_linked(true);
             other.outer_relations.push_back(&relation);
             return AttachOutcome::Attached;
         }
-        if (k == attribute_result_link && (other.kind == relation_logical || other.kind == relation_logical_result)) {
+        if (k == attribute_result_link
+            && (other.kind == RelationKind::Logical || other.kind == RelationKind::LogicalResult)) {
             add_indexed(relation, target);
             return AttachOutcome::Attached;
         }
@@ -698,7 +706,9 @@ AttachOutcome SheetRelationList::attach(SheetRelation& relation, const RelationM
     if (!fits) {
         return AttachOutcome::WrongTarget;
     }
-    if ((slider.member_role == 2 && role != 2) || (role == 2 && slider.member_role != -1 && slider.member_role != 2)) {
+    const MemberRole had = slider.member_role();
+    if ((had == MemberRole::Constant && role != MemberRole::Constant)
+        || (role == MemberRole::Constant && had != MemberRole::None && had != MemberRole::Constant)) {
         return AttachOutcome::ConstantRole;
     }
     // A discrete property joins one relation only; two numeric properties
@@ -710,7 +720,7 @@ AttachOutcome SheetRelationList::attach(SheetRelation& relation, const RelationM
             QStringLiteral("Συμβουλή"), Notifier::Buttons::Ok, Notifier::Icon::Information);
         return AttachOutcome::DuplicateDiscrete;
     }
-    if (duplicate && k == attribute_numeric && slider.member_role != 2) {
+    if (duplicate && k == attribute_numeric && slider.member_role() != MemberRole::Constant) {
         notifier.show(
             QStringLiteral("Δε μπορείς να συνδέσεις μεταξύ τους δύο αντικείμενα,\nμε περισσότερες από μία σχέσεις"),
             QStringLiteral("Συμβουλή"), Notifier::Buttons::Ok, Notifier::Icon::Information);
@@ -721,8 +731,8 @@ AttachOutcome SheetRelationList::attach(SheetRelation& relation, const RelationM
     record_history(history_,
         text(QStringLiteral("History"), QStringLiteral("connect with")) + QLatin1Char('\t') + a->name + QLatin1Char(':')
             + (owner != nullptr ? owner->display_name() : QString()));
-    slider.member_role = role;
-    if (relation.kind == relation_user_function) {
+    slider.set_member_role(role);
+    if (relation.kind == RelationKind::UserFunction) {
         Attribute* mine = prototype->get_attributes().get(n);
         if (n <= 1) {
             mine->name = a->name;
@@ -757,7 +767,7 @@ void SheetRelationList::delete_walk(SheetRelation* relation, std::vector<SheetRe
         const bool elsewhere = std::any_of(relations_.begin(), relations_.end(),
             [&](const auto& r) { return r.get() != relation && r->is_member(s); });
         if (!elsewhere) {
-            s->member_role = -1;
+            s->set_member_role(MemberRole::None);
         }
     }
     trace(0, 0, "BEVORE FindOuterRel(srel)");
@@ -850,7 +860,7 @@ void SheetRelationList::detach_slider(Slider* slider)
             if (i < 0) {
                 continue;
             }
-            if (slider->member_role != 2) {
+            if (slider->member_role() != MemberRole::Constant) {
                 remove(r.get());
             } else {
                 if (ConstantControl* c = r->constant_control(); c != nullptr && c->bound_slider() == slider) {
@@ -869,7 +879,7 @@ void SheetRelationList::detach_slider(Slider* slider)
             break;
         }
     }
-    slider->member_role = -1;
+    slider->set_member_role(MemberRole::None);
 }
 
 void SheetRelationList::detach_object(SheetObject* object)
@@ -886,17 +896,17 @@ void SheetRelationList::update_lock_look(const Slider* slider, bool unlocking)
             continue;
         }
         if (!unlocking) {
-            r->locked_look = 1;
+            r->set_locked_look(true);
             continue;
         }
-        int locked = 0;
+        bool locked = false;
         for (int i = 0; i < r->member_count; ++i) {
             const Slider* s = r->member(i)->slider;
             if (s != nullptr && s->kind() == Slider::Kind::Numeric && s->is_locked()) {
-                locked = 1;
+                locked = true;
             }
         }
-        r->locked_look = locked;
+        r->set_locked_look(locked);
     }
 }
 

@@ -6,6 +6,8 @@
 // ConstantControl is the display-free state of a semi-quantitative
 // relation's three-position constant control.
 
+#include "model/member_role.h"
+#include "model/relation_kind.h"
 #include "model/slider.h"
 #include "prototype/prototype.h"
 
@@ -26,23 +28,15 @@ class SheetRelation;
 class HistorySink;
 class Notifier;
 
-// Relation kinds (attribute 0's type, or the user's function).
-enum RelationKind : int {
-    relation_semi_quantitative = 1,
-    relation_logical = 2,
-    relation_link = 3,
-    relation_logical_result = 4,
-    relation_text = 5,
-    relation_user_function = 30,
-    relation_functional = 31,
-};
-
 // Member kinds beyond the attribute types.
 constexpr int member_relation_result = 6;
 constexpr int max_relation_members = 10;
 
 // The name of the user-defined function relation.
 QString user_function_name();
+// The kind of a relation made from `prototype`: the user's function by its
+// name, else what attribute 0's type names.
+RelationKind relation_kind_of(const Prototype& prototype);
 
 // The constant "a" of a semi-quantitative relation: three values chosen
 // by a position 1..3, or the slider bound to it.
@@ -110,14 +104,14 @@ public:
     Prototype* prototype() const { return prototype_.get(); }
     int members_needed() const;
     int member_kind(int i) const;
-    int member_role(int i) const;
+    MemberRole member_role(int i) const;
     const RelationMember* member(int i) const;
     bool is_member(const void* p) const { return index_of_member(p) >= 0; }
     int index_of_member(const void* p) const;
-    int index_of_role(int role) const;
+    int index_of_role(MemberRole role) const;
     // The slider of the member with `role`; null when none.
-    Slider* slider_in_role(int role) const;
-    bool has_slider_in_role(const Slider* slider, int role) const;
+    Slider* slider_in_role(MemberRole role) const;
+    bool has_slider_in_role(const Slider* slider, MemberRole role) const;
     bool complete() const { return member_count >= members_needed(); }
 
     // Appends a member as it stands; the attach rules are the list's.
@@ -141,7 +135,8 @@ public:
     ConstantControl* constant_control() const { return constant_window_.get(); }
     bool is_computing() const
     {
-        return kind == relation_semi_quantitative || kind == relation_user_function || kind == relation_functional;
+        return kind == RelationKind::SemiQuantitative || kind == RelationKind::UserFunction
+            || kind == RelationKind::Functional;
     }
 
     void move_to(int px, int py, int scroll_x = 0, int scroll_y = 0);
@@ -171,13 +166,11 @@ public:
     int x = 0;
     int y = 0;
     QRect bounds;
-    int outer_flag = 0;
     int anchor_dx = 0;
     int anchor_dy = 0;
     int member_count = 0;
     unsigned serial = 0;
     unsigned file_id = 0;
-    int selected = 0;
     int move_steps = 0;
     double scale = 1.0;
     double previous_scale = 1.0;
@@ -185,15 +178,26 @@ public:
     int height = 0;
     double scaled_width = 0;
     double scaled_height = 0;
-    int locked_look = 0;
-    int computed = 0;
     double computed_value = 0;
-    int kind = 0;
+    RelationKind kind = RelationKind::None;
     // Relations that take this relation's result as a member (not owned).
     std::vector<SheetRelation*> outer_relations;
-    int result_linked = 0;
-    int inverted = 0;
     QString serial_text;
+
+    bool selected() const { return selected_; }
+    void set_selected(bool selected) { selected_ = selected; }
+    // A numeric member slider is locked: the relation is drawn grey.
+    bool locked_look() const { return locked_look_; }
+    void set_locked_look(bool locked) { locked_look_ = locked; }
+    // Evaluated in the current step or propagation, or written into the
+    // rule text; the connective counters skip such relations.
+    bool computed() const { return computed_; }
+    void set_computed(bool computed) { computed_ = computed; }
+    // The result member is another relation.
+    bool result_linked() const { return result_linked_; }
+    void set_result_linked(bool linked) { result_linked_ = linked; }
+    // Drawn "-"; changed by toggle_inverted().
+    bool inverted() const { return inverted_; }
 
 private:
     bool logical_value_walk(
@@ -203,6 +207,11 @@ private:
     std::unique_ptr<Prototype> prototype_;
     std::vector<RelationMember> members_;
     std::unique_ptr<ConstantControl> constant_window_;
+    bool selected_ = false;
+    bool locked_look_ = false;
+    bool computed_ = false;
+    bool result_linked_ = false;
+    bool inverted_ = false;
 };
 
 // Why an attach was refused.

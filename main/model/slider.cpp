@@ -258,8 +258,8 @@ void apply_position_to_attribute(Attribute& attribute, const Slider& slider, int
         return;
     }
     const double v = position_to_value(position, attribute.minimum, attribute.maximum);
-    const int role = slider.member_role;
-    if (slider.dragging() && (role == -1 || (role >= 8 && role <= 17))) {
+    const MemberRole role = slider.member_role();
+    if (slider.dragging() && (role == MemberRole::None || is_further_variable(role))) {
         attribute.set_value(v);
     }
     attribute.int_value = std::isfinite(v) && std::fabs(v) < 2e9 ? static_cast<int>(std::trunc(v)) : 0;

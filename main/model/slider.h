@@ -5,6 +5,7 @@
 // shows one row per value with its probability. The sheet paints sliders
 // from this state; it never decides anything itself.
 
+#include "model/member_role.h"
 #include "prototype/attribute.h"
 
 #include <QString>
@@ -132,13 +133,16 @@ public:
     void press(bool lower);
     void release_button();
 
+    // The role of the relation member this slider is attached to.
+    MemberRole member_role() const { return member_role_; }
+    void set_member_role(MemberRole role) { member_role_ = role; }
+
     // Flags read by the run engine and the model file.
     bool moved = false;
     bool value_from_file = false;
     bool show_values = false;
     bool choice_open = false; // this slider's choice list is showing
     int save_id = 0;
-    int member_role = -1;
     int drawn_x = 0;
     int drawn_y = 0;
 
@@ -157,6 +161,7 @@ private:
     bool locked_ = false;
     bool eventual_ = false;
     bool in_set_position_ = false;
+    MemberRole member_role_ = MemberRole::None;
     int scale_tenths_ = 10;
     int previous_scale_tenths_ = 10;
     std::vector<SliderWatcher*> watchers_;

@@ -21,7 +21,7 @@ QString no_blanks(QString name)
 
 // The relation's member attribute with `role` (the prototype's own copy,
 // which the attach renames after the attached attribute); null when none.
-const Attribute* member_attribute(SheetRelation& relation, int role)
+const Attribute* member_attribute(SheetRelation& relation, MemberRole role)
 {
     Prototype* p = relation.prototype();
     if (p == nullptr)
@@ -29,13 +29,13 @@ const Attribute* member_attribute(SheetRelation& relation, int role)
     const AttributeList& list = p->get_attributes();
     for (int i = 0; i < list.count() && i < max_relation_members; ++i) {
         const Attribute* a = list.get(i);
-        if (a != nullptr && a->member_role == role)
+        if (a != nullptr && role_of(*a) == role)
             return a;
     }
     return nullptr;
 }
 
-QString member_name(SheetRelation& relation, int role)
+QString member_name(SheetRelation& relation, MemberRole role)
 {
     if (Slider* slider = relation.slider_in_role(role); slider != nullptr && slider->attribute() != nullptr)
         return slider->attribute()->name;
@@ -68,8 +68,8 @@ int fault_position(const std::string& text, int code)
 FormulaEntryStart formula_entry_start(SheetRelation& relation)
 {
     FormulaEntryStart start;
-    const QString dependent = member_name(relation, 0);
-    const QString independent = member_name(relation, 1);
+    const QString dependent = member_name(relation, MemberRole::Output);
+    const QString independent = member_name(relation, MemberRole::Input);
     const QString stored = relation.prototype() != nullptr ? relation.prototype()->get_formula() : QString();
     start.initial_text = stored.isEmpty() ? dependent + QLatin1Char('=') + independent : stored;
     start.variables << independent << dependent;
@@ -146,12 +146,12 @@ FormulaVerdict check_formula_entry(SheetRelation& relation, const QString& typed
         verdict.message_keys << QStringLiteral("Msg34");
         return verdict;
     }
-    if (QString::fromStdString(checker.lhs_name()) != no_blanks(member_name(relation, 0)))
+    if (QString::fromStdString(checker.lhs_name()) != no_blanks(member_name(relation, MemberRole::Output)))
         verdict.message_keys << QStringLiteral("Msg35");
 
-    QStringList allowed{no_blanks(member_name(relation, 1))};
-    for (int role = 8; role <= members + 5; ++role)
-        allowed << no_blanks(member_name(relation, role));
+    QStringList allowed{no_blanks(member_name(relation, MemberRole::Input))};
+    for (int n = 0; n < members - 2; ++n)
+        allowed << no_blanks(member_name(relation, further_variable(n)));
     if (members == 2) {
         // One variable, and it must be the input; "y=5" has none at all.
         if (names.empty() || QString::fromStdString(names.front()) != allowed.front())

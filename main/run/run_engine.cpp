@@ -34,11 +34,6 @@ long long to_steps(double v)
     return static_cast<long long>(std::clamp(std::trunc(v), -1e15, 1e15));
 }
 
-bool further_input(int role)
-{
-    return role >= 8 && role <= 17;
-}
-
 QString no_blanks(QString s)
 {
     s.remove(QLatin1Char(' '));
@@ -147,29 +142,29 @@ void RunEngine::bind()
         b.relation = r;
         b.computing = r->is_computing();
         b.constant = r->constant_control();
-        b.linked = r->result_linked != 0;
+        b.linked = r->result_linked();
         b.has_outer = !r->outer_relations.empty();
         index_[r] = i;
         for (int m = 0; m < r->member_count; ++m) {
             const RelationMember* member = r->member(m);
-            const int role = r->member_role(m);
-            if (role == 0 && member->relation != nullptr) {
+            const MemberRole role = r->member_role(m);
+            if (role == MemberRole::Output && member->relation != nullptr) {
                 b.target = member->relation;
             }
             if (member->slider == nullptr) {
                 continue;
             }
-            if (role == 0) {
+            if (role == MemberRole::Output) {
                 if (b.output == nullptr) {
                     b.output = member->slider;
                 }
                 writers_[member->slider].push_back(i);
-            } else if (role == 1) {
+            } else if (role == MemberRole::Input) {
                 if (b.input == nullptr) {
                     b.input = member->slider;
                 }
                 readers_[member->slider].push_back(i);
-            } else if (role == 2 || further_input(role)) {
+            } else if (role == MemberRole::Constant || is_further_variable(role)) {
                 constant_users_[member->slider].push_back(i);
             }
         }
@@ -197,9 +192,9 @@ void RunEngine::bind()
             const QString name = QString::fromStdString(names[static_cast<size_t>(slot)]);
             for (int m = 0; m < r->members_needed(); ++m) {
                 const Attribute* a = r->prototype()->get_attributes().get(m);
-                if (a != nullptr && a->member_role != 0 && no_blanks(a->name) == name) {
+                if (a != nullptr && role_of(*a) != MemberRole::Output && no_blanks(a->name) == name) {
                     const RelationMember* member = r->member(m);
-                    bindings_.push_back({slot, m, a->member_role, member != nullptr ? member->slider : nullptr});
+                    bindings_.push_back({slot, m, role_of(*a), member != nullptr ? member->slider : nullptr});
                     ++b.binding_count;
                     break;
                 }
@@ -434,7 +429,7 @@ void RunEngine::stop_run()
     timer_running_ = false;
     current_step_ = -1;
     for (int i = 0; i < relations_.count(); ++i) {
-        relations_.get(i)->computed = 0;
+        relations_.get(i)->set_computed(false);
         relations_.get(i)->computed_value = 0;
     }
     clear_computed();
@@ -451,7 +446,8 @@ void RunEngine::reset_to_start_values()
         for (int k = 0; k < o->sliders().count(); ++k) {
             Slider* s = o->sliders().get(k);
             Attribute* a = s->attribute();
-            if (a == nullptr || s->is_locked() || s->member_role == 2 || further_input(s->member_role) || a->id < 0) {
+            if (a == nullptr || s->is_locked() || s->member_role() == MemberRole::Constant
+                || is_further_variable(s->member_role()) || a->id < 0) {
                 continue;
             }
             s->update_position_from_value();
@@ -524,7 +520,7 @@ void RunEngine::run_step()
 
 bool RunEngine::relation_is_active(const SheetRelation& r) const
 {
-    const Slider* input = r.slider_in_role(1);
+    const Slider* input = r.slider_in_role(MemberRole::Input);
     const Attribute* a = input != nullptr ? input->attribute() : nullptr;
     if (a == nullptr || r.prototype() == nullptr) {
         return true;
@@ -567,7 +563,7 @@ double RunEngine::evaluate_relation(int i, bool drag)
         Slider* s = binding.slider;
         Attribute* a = binding_attribute(binding);
         switch (binding.role) {
-        case 1:
+        case MemberRole::Input:
             if (a != nullptr) {
                 bool stop_setting = false;
                 const double v = input_value(i, *s, a, drag, stop_setting);
@@ -577,21 +573,21 @@ double RunEngine::evaluate_relation(int i, bool drag)
                 in[binding.slot] = give(a, v);
             }
             break;
-        case 2:
+        case MemberRole::Constant:
             in[binding.slot] = constant_value(i, binding);
             break;
-        case 3:
+        case MemberRole::OutputMaximum:
             if (const Attribute* out = output_attribute(b); out != nullptr) {
                 in[binding.slot] = out->maximum;
             }
             break;
-        case 5:
+        case MemberRole::StartValue:
             if (const Attribute* out = output_attribute(b); !drag && out != nullptr) {
                 in[binding.slot] = give(out, out->start);
             }
             break;
         default:
-            if (further_input(binding.role) && a != nullptr) {
+            if (is_further_variable(binding.role) && a != nullptr) {
                 if (!drag) {
                     in[binding.slot] = give(a, a->value);
                 } else {
@@ -623,7 +619,7 @@ evaluate:
     static const std::vector<SheetRelation*> no_relations;
     for (SheetRelation* m : b.has_outer ? r->outer_relations : no_relations) {
         const int mi = index_of(m);
-        if (mi < 0 || m->kind != relation_semi_quantitative) {
+        if (mi < 0 || m->kind != RelationKind::SemiQuantitative) {
             continue;
         }
         const bool active = relation_is_active(*m);
@@ -872,7 +868,7 @@ bool RunEngine::update_sliders(Slider& moved)
         std::vector<int> constants;
         for (int i : it->second) {
             const SheetRelation* r = bound_[static_cast<size_t>(i)].relation;
-            if (r->has_slider_in_role(&moved, 2) || r->kind == relation_user_function) {
+            if (r->has_slider_in_role(&moved, MemberRole::Constant) || r->kind == RelationKind::UserFunction) {
                 constants.push_back(i);
             }
         }

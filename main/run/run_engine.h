@@ -108,7 +108,7 @@ private:
     struct Binding {
         int slot;
         int member;
-        int role;
+        MemberRole role;
         Slider* slider; // the member's slider when bound; null when none
         // The slider's attribute and the index it was read at, as for the
         // input and output below: a step need not walk slider, object and

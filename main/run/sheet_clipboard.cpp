@@ -42,11 +42,11 @@ struct SheetClipboard::RelationCopy {
     std::unique_ptr<Prototype> prototype;
     int x = 0;
     int y = 0;
-    int kind = 0;
+    RelationKind kind = RelationKind::None;
     QString formula;
     int coefficient_count = 0;
     std::array<int, 4> coefficients{};
-    int has_activation = 0;
+    bool has_activation = false;
     QString activation;
     QString deactivation;
     bool constant = false;
@@ -84,8 +84,8 @@ void SheetClipboard::copy(const std::vector<SheetObject*>& objects, const std::v
     };
     std::vector<SheetRelation*> copied;
     for (SheetRelation* r : relations) {
-        if (r != nullptr && r->prototype() != nullptr && r->kind != relation_logical
-            && r->kind != relation_logical_result)
+        if (r != nullptr && r->prototype() != nullptr && r->kind != RelationKind::Logical
+            && r->kind != RelationKind::LogicalResult)
             copied.push_back(r);
     }
     for (SheetRelation* r : copied) {
@@ -95,10 +95,10 @@ void SheetClipboard::copy(const std::vector<SheetObject*>& objects, const std::v
         c.x = r->x + relation_offset;
         c.y = r->y + relation_offset;
         c.kind = r->kind;
-        c.formula = r->kind == relation_user_function ? p.get_formula() : QString();
+        c.formula = r->kind == RelationKind::UserFunction ? p.get_formula() : QString();
         c.coefficient_count = p.get_coefficient_count();
         c.coefficients = {p.get_coefficient1(), p.get_coefficient2(), p.get_coefficient3(), p.get_coefficient4()};
-        c.has_activation = p.has_activation_condition();
+        c.has_activation = p.has_activation_condition() != 0;
         c.activation = p.get_activation_condition();
         c.deactivation = p.get_deactivation_condition();
         if (const ConstantControl* control = r->constant_control()) {
@@ -154,11 +154,11 @@ SheetClipboard::Pasted SheetClipboard::paste(SheetModel& model)
         RelationCopy& c = relations_[i];
         SheetRelation& r = model.add_relation(c.prototype.get(), c.x + d, c.y + d);
         Prototype& p = *r.prototype();
-        if (c.kind == relation_user_function && !c.formula.isEmpty())
+        if (c.kind == RelationKind::UserFunction && !c.formula.isEmpty())
             p.set_formula(c.formula);
         if (c.coefficient_count > 0)
             p.set_coefficients(c.coefficients[0], c.coefficients[1], c.coefficients[2], c.coefficients[3]);
-        if (c.has_activation != 0)
+        if (c.has_activation)
             r.set_activation_condition(c.activation);
         if (!c.deactivation.isEmpty() && c.deactivation != QLatin1String("none"))
             r.set_deactivation_condition(c.deactivation);
@@ -185,7 +185,7 @@ SheetClipboard::Pasted SheetClipboard::paste(SheetModel& model)
                 break;
         }
         // A link stands only between both its ends.
-        if (relations_[i].kind == relation_link && !r.complete()) {
+        if (relations_[i].kind == RelationKind::Link && !r.complete()) {
             model.relations().remove(&r);
             continue;
         }

@@ -19,9 +19,9 @@ AttachOutcome attach_recorded(
         before.member_attribute = *mine;
     }
     before.attribute0_int_value = a0 != nullptr ? a0->int_value : 0;
-    before.result_linked = relation.result_linked;
+    before.result_linked = relation.result_linked();
     if (target.slider != nullptr) {
-        before.slider_role = target.slider->member_role;
+        before.slider_role = target.slider->member_role();
         if (const Attribute* theirs = target.slider->attribute()) {
             before.slider_attribute_name = theirs->name;
         }
@@ -57,9 +57,9 @@ void detach_last(SheetModel& model, SheetRelation& relation, const AttachRecord&
             a0->int_value = record.attribute0_int_value;
         }
     }
-    relation.result_linked = record.result_linked;
+    relation.set_result_linked(record.result_linked);
     if (member.slider != nullptr) {
-        member.slider->member_role = record.slider_role;
+        member.slider->set_member_role(record.slider_role);
         if (Attribute* theirs = member.slider->attribute()) {
             theirs->name = record.slider_attribute_name;
         }
@@ -92,7 +92,7 @@ RemovedParts remove_parts(
         SheetRelation* r = list.get(i);
         const ConstantControl* c = r->constant_control();
         parts.states_.push_back(
-            {r, r->members(), r->outer_relations, r->result_linked, c != nullptr ? c->bound_slider() : nullptr});
+            {r, r->members(), r->outer_relations, r->result_linked(), c != nullptr ? c->bound_slider() : nullptr});
     }
     std::vector<int> relation_places;
     std::vector<int> object_places;
@@ -104,7 +104,7 @@ RemovedParts remove_parts(
         SheetObject* o = object_list.get(i);
         for (int s = 0; s < o->sliders().count(); ++s) {
             Slider* slider = o->sliders().get(s);
-            parts.roles_.push_back({slider, slider->member_role});
+            parts.roles_.push_back({slider, slider->member_role()});
         }
     }
     // The places before anything goes, to put things back in order.
@@ -165,13 +165,13 @@ void restore_parts(SheetModel& model, RemovedParts& parts)
         SheetRelation* r = state.relation;
         r->restore_members(std::move(state.members));
         r->outer_relations = std::move(state.outer);
-        r->result_linked = state.result_linked;
+        r->set_result_linked(state.result_linked);
         if (ConstantControl* c = r->constant_control()) {
             c->bind(state.constant);
         }
     }
     for (const RemovedParts::SliderRole& role : parts.roles_) {
-        role.slider->member_role = role.role;
+        role.slider->set_member_role(role.role);
     }
     parts.states_.clear();
     parts.roles_.clear();

@@ -24,8 +24,8 @@ struct AttachRecord {
     int index = -1; // the member's place
     Attribute member_attribute{0, QString()}; // the relation's attribute for the member, before
     int attribute0_int_value = 0;
-    int result_linked = 0;
-    int slider_role = -1;
+    bool result_linked = false;
+    MemberRole slider_role = MemberRole::None;
     QString slider_attribute_name;
     SheetRelation* outer_of = nullptr; // the relation whose outer list grew
 };
@@ -57,12 +57,12 @@ private:
         SheetRelation* relation = nullptr;
         std::vector<RelationMember> members;
         std::vector<SheetRelation*> outer;
-        int result_linked = 0;
+        bool result_linked = false;
         Slider* constant = nullptr;
     };
     struct SliderRole {
         Slider* slider = nullptr;
-        int role = -1;
+        MemberRole role = MemberRole::None;
     };
     std::vector<RelationState> states_;
     std::vector<SliderRole> roles_;

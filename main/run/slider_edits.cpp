@@ -52,7 +52,7 @@ void restore_slider(SheetModel& model, Slider& slider, const SliderState& state)
 bool settle_after_drag(Slider& slider)
 {
     const Attribute* a = slider.attribute();
-    if (a == nullptr || slider.kind() != Slider::Kind::Numeric || slider.member_role != 0) {
+    if (a == nullptr || slider.kind() != Slider::Kind::Numeric || slider.member_role() != MemberRole::Output) {
         return false;
     }
     const int computed = value_to_position(a->value, a->minimum, a->maximum);
@@ -81,7 +81,7 @@ AttributeChoice::AttributeChoice(SheetObject& object, Slider& slider, int row)
     if (row <= 0 && !slider.is_empty()) {
         // Removing: a slider without relations is kept for undo; one that
         // relations use is detached from them by the list.
-        undoable_ = slider.member_role < 0;
+        undoable_ = slider.member_role() == MemberRole::None;
         if (undoable_) {
             kept_ = list.take(slider);
             result_ = kept_ ? SliderList::ChoiceResult::Removed : SliderList::ChoiceResult::Unchanged;

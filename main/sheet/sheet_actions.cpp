@@ -36,11 +36,11 @@ SheetMenuEntries object_entries(const SheetObject& object)
 SheetMenuEntries relation_entries(const SheetRelation& relation)
 {
     SheetMenuEntries entries;
-    if (relation.kind == relation_user_function)
+    if (relation.kind == RelationKind::UserFunction)
         entries.push_back(entry(SheetAction::FormulaEntry, "Formula"));
-    else if (relation.kind == relation_functional)
+    else if (relation.kind == RelationKind::Functional)
         entries.push_back(entry(SheetAction::Coefficients, "Formula"));
-    else if (relation.kind == relation_semi_quantitative)
+    else if (relation.kind == RelationKind::SemiQuantitative)
         entries.push_back(entry(SheetAction::Constants, "Relation parameters"));
     if (relation.is_computing())
         entries.push_back(entry(SheetAction::Condition, "Conditions"));

@@ -72,7 +72,7 @@ bool fits_next_member(const SheetRelation& relation, const RelationMember& targe
     if (n >= relation.members_needed() || !target.address() || relation.is_member(target.address()))
         return false;
     const int k = relation.member_kind(n);
-    const int role = relation.member_role(n);
+    const MemberRole role = relation.member_role(n);
     if (target.slider) {
         const Attribute* a = target.slider->attribute();
         if (!a)
@@ -80,8 +80,10 @@ bool fits_next_member(const SheetRelation& relation, const RelationMember& targe
         const bool kind_fits = (k == attribute_numeric || k == attribute_discrete)
             ? a->type == k
             : k == attribute_function_member && a->type == attribute_numeric;
-        const int r = target.slider->member_role;
-        return kind_fits && !((r == 2 && role != 2) || (role == 2 && r != -1 && r != 2));
+        const MemberRole r = target.slider->member_role();
+        return kind_fits
+            && !((r == MemberRole::Constant && role != MemberRole::Constant)
+                || (role == MemberRole::Constant && r != MemberRole::None && r != MemberRole::Constant));
     }
     if (target.object) {
         const SheetObject::Kind kind = target.object->kind();
@@ -90,11 +92,12 @@ bool fits_next_member(const SheetRelation& relation, const RelationMember& targe
     const SheetRelation& other = *target.relation;
     if (&other == &relation || takes_result_of(other, relation))
         return false;
-    if (relation.kind == relation_semi_quantitative && role == 0)
-        return other.kind != relation_functional && other.kind != relation_user_function;
-    if (relation.kind == relation_logical && other.kind == relation_logical)
+    if (relation.kind == RelationKind::SemiQuantitative && role == MemberRole::Output)
+        return other.kind != RelationKind::Functional && other.kind != RelationKind::UserFunction;
+    if (relation.kind == RelationKind::Logical && other.kind == RelationKind::Logical)
         return true;
-    return k == attribute_result_link && (other.kind == relation_logical || other.kind == relation_logical_result);
+    return k == attribute_result_link
+        && (other.kind == RelationKind::Logical || other.kind == RelationKind::LogicalResult);
 }
 
 RelationMember member_of(QGraphicsItem* item)
@@ -143,7 +146,7 @@ bool is_abstract(const SheetObject& object)
 bool is_labelled_link(const SheetRelation& relation)
 {
     const Prototype* p = relation.prototype();
-    return relation.kind == relation_link && p && p->get_attributes().get(0)
+    return relation.kind == RelationKind::Link && p && p->get_attributes().get(0)
         && (p->get_name().startsWith(QLatin1String("Editable")) || !p->get_attributes().get(0)->text.isEmpty());
 }
 
@@ -302,9 +305,9 @@ std::vector<SheetRelation*> SheetScene::selected_relations() const
 void SheetScene::sync_selection_flags()
 {
     for (auto& [object, item] : objects_)
-        const_cast<SheetObject*>(object)->selected = item->isSelected() ? 1 : 0;
+        const_cast<SheetObject*>(object)->set_selected(item->isSelected());
     for (auto& [relation, item] : relations_)
-        const_cast<SheetRelation*>(relation)->selected = item->isSelected() ? 1 : 0;
+        const_cast<SheetRelation*>(relation)->set_selected(item->isSelected());
 }
 
 void SheetScene::select_all()
@@ -402,10 +405,10 @@ QString SheetScene::attach_role_label() const
 {
     if (!attach_relation_ || !attach_relation_->is_computing() || attach_relation_->complete())
         return {};
-    const int role = attach_relation_->member_role(attach_relation_->member_count);
-    if (role == 1)
+    const MemberRole role = attach_relation_->member_role(attach_relation_->member_count);
+    if (role == MemberRole::Input)
         return edit_text(QStringLiteral("Independent"));
-    if (role == 0)
+    if (role == MemberRole::Output)
         return edit_text(QStringLiteral("Dependent"));
     return {};
 }
@@ -530,8 +533,8 @@ bool SheetScene::attach_to(QGraphicsItem* item)
     if (outcome == AttachOutcome::Attached) {
         attach_steps_.push_back({target, record});
         relation_changed(*relation);
-        const bool done = relation->complete() || relation->member_role(relation->member_count) == 2
-            || relation->member_role(relation->member_count) == 3;
+        const bool done = relation->complete() || relation->member_role(relation->member_count) == MemberRole::Constant
+            || relation->member_role(relation->member_count) == MemberRole::OutputMaximum;
         if (done)
             end_attach(true);
         return !done;
@@ -541,8 +544,8 @@ bool SheetScene::attach_to(QGraphicsItem* item)
         model_->notifier().show(
             message, text(QStringLiteral("Advice")), Notifier::Buttons::Ok, Notifier::Icon::Information);
     }
-    const int role = relation->member_role(relation->member_count);
-    end_attach(role == 2 || (role >= 8 && role <= 17));
+    const MemberRole role = relation->member_role(relation->member_count);
+    end_attach(role == MemberRole::Constant || is_further_variable(role));
     return false;
 }
 

@@ -516,7 +516,7 @@ RelationItem::RelationItem(SheetScene& sheet, SheetRelation& relation)
 {
     setFlag(QGraphicsItem::ItemIsSelectable);
     setZValue(3);
-    if (relation.constant_control() && relation.kind == relation_semi_quantitative)
+    if (relation.constant_control() && relation.kind == RelationKind::SemiQuantitative)
         new ConstantTrackItem(sheet, *this);
     sync();
 }
@@ -566,9 +566,9 @@ void RelationItem::sync()
     QRectF bounds(0, 0, std::max<qreal>(w, 1), std::max<qreal>(h, 1));
     if (sheet_->equation_view())
         bounds.setTop(-16);
-    if (relation_->constant_control() && relation_->kind == relation_semi_quantitative)
+    if (relation_->constant_control() && relation_->kind == RelationKind::SemiQuantitative)
         bounds = bounds.united(QRectF(0, relation_->scale * 35, 36, 14));
-    if (relation_->kind == relation_functional || relation_->kind == relation_user_function)
+    if (relation_->kind == RelationKind::Functional || relation_->kind == RelationKind::UserFunction)
         bounds = bounds.united(QRectF(-40, h, w + 80, 16));
     bounds = bounds.united(selection_frame_bounds(w, h));
     if (bounds != bounds_) {
@@ -576,7 +576,7 @@ void RelationItem::sync()
         bounds_ = bounds;
     }
     const int constant = relation_->constant_control() ? relation_->constant_control()->position() : 0;
-    const int look = relation_->locked_look * 8 + relation_->inverted * 4 + constant;
+    const int look = (relation_->locked_look() ? 8 : 0) + (relation_->inverted() ? 4 : 0) + constant;
     if (look != drawn_look_ || static_cast<int>(sheet_->view()) != drawn_view_) {
         drawn_look_ = look;
         drawn_view_ = static_cast<int>(sheet_->view());
@@ -598,7 +598,7 @@ void RelationItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* opti
         p.setPen(Qt::black);
         p.drawText(QPointF(0, -4), caption());
     } else if (!picture_.isNull()) {
-        if (relation_->locked_look) {
+        if (relation_->locked_look()) {
             p.fillRect(area, Qt::white);
             p.save();
             p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
@@ -608,7 +608,7 @@ void RelationItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* opti
             shown_.draw(p, area, picture_);
         }
     }
-    if (relation_->kind == relation_functional || relation_->kind == relation_user_function) {
+    if (relation_->kind == RelationKind::Functional || relation_->kind == RelationKind::UserFunction) {
         const QString formula = relation_->prototype() ? relation_->prototype()->get_formula() : QString();
         p.setFont(name_font());
         p.setPen(QColor(0, 0, 140));
@@ -651,7 +651,7 @@ void MemberLinesItem::sync()
         ? r.prototype()->get_attributes().get(0)
         : nullptr;
     dotted_ = logic || (first && first->object && a0 && a0->minimum != 0);
-    grey_ = r.locked_look != 0;
+    grey_ = r.locked_look();
 
     QRectF bounds = own;
     for (int i = 0; i < r.member_count && i < max_relation_members; ++i) {
@@ -659,7 +659,7 @@ void MemberLinesItem::sync()
         if (!m)
             continue;
         QPointF from = centre;
-        if (r.kind == relation_semi_quantitative && i == 2 && r.constant_control()) {
+        if (r.kind == RelationKind::SemiQuantitative && i == 2 && r.constant_control()) {
             const int step = r.constant_control()->position();
             from = QPointF(own.left() + 5 + 10 * (step - 1), own.top() + 35);
         }
@@ -694,7 +694,7 @@ void MemberLinesItem::sync()
         bounds = bounds.united(QRectF(from, to).normalized());
         if (arrow) {
             sign_ = (kind == attribute_numeric || kind == attribute_function_member)
-                ? (r.inverted ? QStringLiteral("-") : QStringLiteral("+"))
+                ? (r.inverted() ? QStringLiteral("-") : QStringLiteral("+"))
                 : QStringLiteral("*");
             const QLineF line(to, from);
             const QLineF beside
@@ -709,7 +709,7 @@ void MemberLinesItem::sync()
 
     Prototype* prototype = r.prototype();
     if (!logic && prototype && prototype->has_activation_condition()) {
-        const Slider* input = r.slider_in_role(1);
+        const Slider* input = r.slider_in_role(MemberRole::Input);
         const QString name = input && input->attribute() ? input->attribute()->name : QString();
         const QString activation = prototype->get_activation_condition();
         const QString deactivation = prototype->get_deactivation_condition();

@@ -136,9 +136,9 @@ void SheetKeyboard::set_focus(QGraphicsItem* item)
         scene_->clearSelection();
         item->setSelected(true);
         if (object_)
-            object_->selected = 1;
+            object_->set_selected(true);
         else
-            relation_->selected = 1;
+            relation_->set_selected(true);
     }
     show_frame(item);
     emit focus_moved(item);

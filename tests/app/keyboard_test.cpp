@@ -337,7 +337,7 @@ TEST_F(KeyboardTest, TheKeyboardMenusFormulaOpensItsDialogAfterTheMenuHasClosed)
     choose_and_place(proportion);
     ASSERT_EQ(model.relations().count(), 1);
     SheetRelation* relation = model.relations().get(0);
-    ASSERT_EQ(relation->kind, relation_functional);
+    ASSERT_EQ(relation->kind, RelationKind::Functional);
     press(Qt::Key_Return);
     press(Qt::Key_Return);
     ASSERT_FALSE(scene.attaching());

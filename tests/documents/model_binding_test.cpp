@@ -120,7 +120,7 @@ TEST_F(ModelBindingTest, RestoredModelCapturesToTheSameRecords)
     SheetRelation* semi = copy.relations().find_by_name(QStringLiteral("Αναλογία_"));
     ASSERT_NE(semi, nullptr);
     EXPECT_EQ(semi->constant_control()->bound_slider(), semi->member(2)->slider);
-    EXPECT_EQ(semi->member(2)->slider->member_role, 2);
+    EXPECT_EQ(semi->member(2)->slider->member_role(), MemberRole::Constant);
 }
 
 // Files written here number everything 0, 1, 2...; a file may use any ids.

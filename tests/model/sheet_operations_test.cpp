@@ -196,19 +196,19 @@ TEST_F(SheetOperationsTest, ZoomAllScalesObjectsSlidersAndRelationsWithinTheLimi
 
 TEST_F(SheetOperationsTest, FormulaCountersAndConnectivesSkipWhatIsComputed)
 {
-    const auto add = [this](const char* formula, int kind) -> SheetRelation& {
+    const auto add = [this](const char* formula, RelationKind kind) -> SheetRelation& {
         SheetRelation& r = relation(std::make_unique<ChoosingRelation>(QString::fromLatin1(formula), 0));
         r.kind = kind;
         return r;
     };
-    SheetRelation& if1 = add("IF", relation_logical);
-    add("THEN", relation_logical);
-    SheetRelation& if2 = add("IF", relation_logical_result);
-    add("IF", relation_semi_quantitative); // not a logical relation
-    SheetRelation& and1 = add("and", relation_logical); // the plug-in's spelling
-    SheetRelation& or1 = add("OR", relation_logical);
-    SheetRelation& not1 = add("not", relation_logical_result);
-    add("ELSE", relation_logical);
+    SheetRelation& if1 = add("IF", RelationKind::Logical);
+    add("THEN", RelationKind::Logical);
+    SheetRelation& if2 = add("IF", RelationKind::LogicalResult);
+    add("IF", RelationKind::SemiQuantitative); // not a logical relation
+    SheetRelation& and1 = add("and", RelationKind::Logical); // the plug-in's spelling
+    SheetRelation& or1 = add("OR", RelationKind::Logical);
+    SheetRelation& not1 = add("not", RelationKind::LogicalResult);
+    add("ELSE", RelationKind::Logical);
     SheetRelationList& relations = sheet.relations();
 
     EXPECT_EQ(relations.count_by_formula(QStringLiteral("IF")), 2);
@@ -222,8 +222,8 @@ TEST_F(SheetOperationsTest, FormulaCountersAndConnectivesSkipWhatIsComputed)
     EXPECT_EQ(relations.nth_connective(0), &and1);
     EXPECT_EQ(relations.nth_connective(2), &not1);
     EXPECT_EQ(relations.nth_connective(3), nullptr);
-    and1.computed = 1;
-    if2.computed = 1;
+    and1.set_computed(true);
+    if2.set_computed(true);
     EXPECT_EQ(relations.count_connectives(), 2);
     EXPECT_EQ(relations.nth_connective(0), &or1);
     EXPECT_EQ(relations.count_by_formula(QStringLiteral("IF")), 2); // computed or not

@@ -85,7 +85,7 @@ TEST_F(RelationTest, AttachRefusalsAndTheirMessages)
 
     // Constants stay constants and inputs stay out of constants.
     EXPECT_EQ(sheet.attach(first, {&slider(o, 4)}), AttachOutcome::Attached);
-    EXPECT_EQ(slider(o, 4).member_role, 2);
+    EXPECT_EQ(slider(o, 4).member_role(), MemberRole::Constant);
     EXPECT_EQ(first.constant_control()->bound_slider(), &slider(o, 4));
     SheetRelation& other = relation(semi_quantitative(QStringLiteral("y=a*x")));
     EXPECT_EQ(sheet.attach(other, {&slider(o, 4)}), AttachOutcome::ConstantRole);
@@ -206,13 +206,13 @@ TEST_F(RelationTest, DeletingAndFeedingIfDeletesBoth)
     ASSERT_EQ(sheet.attach(conjunction, {&slider(d2, 1)}), AttachOutcome::Attached);
     SheetRelation& condition = relation(logical("ΑΝ", 1, 0));
     ASSERT_EQ(sheet.attach(condition, {nullptr, nullptr, &conjunction}), AttachOutcome::Attached);
-    EXPECT_EQ(condition.result_linked, 1);
+    EXPECT_TRUE(condition.result_linked());
     EXPECT_EQ(condition.member_kind(0), attribute_result_link);
     ASSERT_EQ(sheet.relations().count(), 2);
 
     sheet.relations().remove(&conjunction);
     EXPECT_EQ(sheet.relations().count(), 0);
-    EXPECT_EQ(slider(d1, 1).member_role, -1);
+    EXPECT_EQ(slider(d1, 1).member_role(), MemberRole::None);
     EXPECT_EQ(
         history.lines.back().startsWith(text(QStringLiteral("History"), QStringLiteral("Delete Relation"))), true);
 }
@@ -261,7 +261,7 @@ TEST_F(RelationTest, DetachingSlidersAndObjects)
     // Removing the input's slider deletes the relation.
     ASSERT_TRUE(o.sliders().remove(slider(o, 1)));
     EXPECT_EQ(sheet.relations().count(), 0);
-    EXPECT_EQ(slider(o, 2).member_role, -1);
+    EXPECT_EQ(slider(o, 2).member_role(), MemberRole::None);
 
     // Deleting an object deletes the relations it takes part in.
     SheetObject& other = entity({{0, 10, 0}});
@@ -279,13 +279,13 @@ TEST_F(RelationTest, LockLookFollowsLockedMembers)
     slider(o, 1).lock(true);
     slider(o, 2).lock(true);
     sheet.relations().update_lock_look(&slider(o, 1), false);
-    EXPECT_EQ(r.locked_look, 1);
+    EXPECT_TRUE(r.locked_look());
     slider(o, 1).lock(false);
     sheet.relations().update_lock_look(&slider(o, 1), true);
-    EXPECT_EQ(r.locked_look, 1); // y is still locked
+    EXPECT_TRUE(r.locked_look()); // y is still locked
     slider(o, 2).lock(false);
     sheet.relations().update_lock_look(&slider(o, 2), true);
-    EXPECT_EQ(r.locked_look, 0);
+    EXPECT_FALSE(r.locked_look());
 }
 
 } // namespace

@@ -119,19 +119,21 @@ TEST_F(SliderTest, RefusedUserChangeGoesBackWithoutAskingAgain)
 TEST_F(SliderTest, ValueChangesOnlyWhileDraggingAndForConstantsOrFreeSliders)
 {
     struct Case {
-        int role;
+        MemberRole role;
         bool dragging;
         bool library;
         bool value_changes;
     };
-    const Case cases[] = {{-1, true, true, true}, {8, true, true, true}, {17, true, true, true}, {0, true, true, false},
-        {1, true, true, false}, {18, true, true, false}, {-1, false, true, false}, {-1, true, false, false}};
+    const Case cases[] = {{MemberRole::None, true, true, true}, {MemberRole::FirstFurtherVariable, true, true, true},
+        {MemberRole::LastFurtherVariable, true, true, true}, {MemberRole::Output, true, true, false},
+        {MemberRole::Input, true, true, false}, {further_variable(10), true, true, false},
+        {MemberRole::None, false, true, false}, {MemberRole::None, true, false, false}};
     for (const Case& c : cases) {
         FakeSliderOwner o;
         o.add(attribute_numeric, QStringLiteral("Level"), 0, 100, 0);
         o.library_entity = c.library;
         Slider slider(o, 0);
-        slider.member_role = c.role;
+        slider.set_member_role(c.role);
         if (c.dragging) {
             slider.begin_drag(0);
         }
@@ -139,8 +141,8 @@ TEST_F(SliderTest, ValueChangesOnlyWhileDraggingAndForConstantsOrFreeSliders)
         a.value = -1;
         a.int_value = -1;
         apply_position_to_attribute(a, slider, 69, c.library);
-        EXPECT_EQ(a.value, c.value_changes ? 100 : -1) << "role " << c.role << " dragging " << c.dragging;
-        EXPECT_EQ(a.int_value, c.library ? 100 : -1) << "role " << c.role;
+        EXPECT_EQ(a.value, c.value_changes ? 100 : -1) << "role " << role_number(c.role) << " dragging " << c.dragging;
+        EXPECT_EQ(a.int_value, c.library ? 100 : -1) << "role " << role_number(c.role);
     }
 }
 

@@ -179,7 +179,7 @@ TEST_F(RunTest, MultiplierScalesTheRelationItPointsAt)
     SheetRelation& multiplier = relation(semi_quantitative(QStringLiteral("y=a*x")));
     ASSERT_EQ(sheet.attach(multiplier, {&slider(o, 2)}), AttachOutcome::Attached);
     ASSERT_EQ(sheet.attach(multiplier, {nullptr, nullptr, &target}), AttachOutcome::Attached);
-    EXPECT_EQ(multiplier.result_linked, 1);
+    EXPECT_TRUE(multiplier.result_linked());
     ASSERT_EQ(target.outer_relations.size(), 1u);
 
     sheet.engine().Step();

@@ -31,8 +31,8 @@ TEST_F(ClipboardTest, PastesLandFurtherAwayEachTimeAndACopyPastesOnce)
     // The copy's relation joins the copy's sliders, with its settings.
     SheetRelation& copy = *first.relations[0];
     EXPECT_EQ(copy.member_count, r.member_count);
-    EXPECT_EQ(copy.slider_in_role(1), first.objects[0]->sliders().find_by_attribute(1));
-    EXPECT_EQ(copy.slider_in_role(0), first.objects[0]->sliders().find_by_attribute(2));
+    EXPECT_EQ(copy.slider_in_role(MemberRole::Input), first.objects[0]->sliders().find_by_attribute(1));
+    EXPECT_EQ(copy.slider_in_role(MemberRole::Output), first.objects[0]->sliders().find_by_attribute(2));
     EXPECT_EQ(copy.constant_control()->position(), 3);
     EXPECT_EQ(copy.prototype()->get_activation_condition(), QStringLiteral(">5"));
 

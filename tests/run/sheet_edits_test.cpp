@@ -35,12 +35,12 @@ QString describe(SheetModel& sheet)
         SheetObject* o = objects.get(i);
         QString line = QStringLiteral("o%1 %2,%3 roles").arg(i).arg(o->x).arg(o->y);
         for (int s = 0; s < o->sliders().count(); ++s)
-            line += QStringLiteral(" %1").arg(o->sliders().get(s)->member_role);
+            line += QStringLiteral(" %1").arg(role_number(o->sliders().get(s)->member_role()));
         out << line;
     }
     for (int i = 0; i < relations.count(); ++i) {
         SheetRelation* r = relations.get(i);
-        QString line = QStringLiteral("r%1 linked %2 members").arg(i).arg(r->result_linked);
+        QString line = QStringLiteral("r%1 linked %2 members").arg(i).arg(r->result_linked() ? 1 : 0);
         for (const RelationMember& m : r->members())
             line += QLatin1Char(' ') + name(m);
         line += QStringLiteral(" outer");

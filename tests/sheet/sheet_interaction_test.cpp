@@ -36,7 +36,7 @@ QString describe(SheetModel& model)
         SheetObject* o = model.objects().get(i);
         QString line = QStringLiteral("o %1 %2,%3").arg(o->prototype()->get_name()).arg(o->x).arg(o->y);
         for (int s = 0; s < o->sliders().count(); ++s)
-            line += QStringLiteral(" role %1").arg(o->sliders().get(s)->member_role);
+            line += QStringLiteral(" role %1").arg(role_number(o->sliders().get(s)->member_role()));
         out << line;
     }
     for (int i = 0; i < model.relations().count(); ++i) {
@@ -224,20 +224,20 @@ TEST_F(SheetInteractionTest, TheAttachDialogueFollowsThePointerAndAttachesByClic
     EXPECT_EQ(relation->member_count, 2);
     // The constant is attached apart: the dialogue is over.
     EXPECT_FALSE(scene.attaching());
-    EXPECT_EQ(first->member_role, 1);
-    EXPECT_EQ(second->member_role, 0);
+    EXPECT_EQ(first->member_role(), MemberRole::Input);
+    EXPECT_EQ(second->member_role(), MemberRole::Output);
     EXPECT_TRUE(fixture.notifier.messages.empty());
 
     // Drop and attaches are one step, after the two cars.
     ASSERT_EQ(scene.undo_stack().count(), 3);
     scene.undo_stack().undo();
     EXPECT_EQ(model.relations().count(), 0);
-    EXPECT_EQ(first->member_role, -1);
+    EXPECT_EQ(first->member_role(), MemberRole::None);
     scene.undo_stack().redo();
     ASSERT_EQ(model.relations().count(), 1);
     EXPECT_EQ(model.relations().get(0), relation);
     EXPECT_EQ(relation->member_count, 2);
-    EXPECT_EQ(second->member_role, 0);
+    EXPECT_EQ(second->member_role(), MemberRole::Output);
 }
 
 TEST_F(SheetInteractionTest, RightClickAndEscapeLeaveTheDialogueAndTakeTheNewRelationAway)
@@ -378,7 +378,7 @@ TEST_F(SheetInteractionTest, SelectingMovingAndDeletingWithTheMouse)
     QTest::mouseRelease(viewport(), Qt::LeftButton, Qt::NoModifier, band_to);
     EXPECT_EQ(scene.selected_objects(), std::vector<SheetObject*>{car2});
     EXPECT_EQ(scene.selected_relations(), std::vector<SheetRelation*>{relation});
-    EXPECT_EQ(car2->selected, 1);
+    EXPECT_TRUE(car2->selected());
 
     // 4 pixels do not move; a drag moves the selection by the pointer's way.
     const QPoint start = at(item2->picture_rect().center());
@@ -406,7 +406,7 @@ TEST_F(SheetInteractionTest, SelectingMovingAndDeletingWithTheMouse)
     scene.delete_selection();
     EXPECT_EQ(model.objects().count(), 1);
     EXPECT_EQ(model.relations().count(), 0);
-    EXPECT_EQ(second->member_role, -1);
+    EXPECT_EQ(second->member_role(), MemberRole::None);
 
     scene.undo_stack().undo();
     EXPECT_EQ(describe(model), moved);
