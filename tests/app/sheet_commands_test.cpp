@@ -465,8 +465,8 @@ TEST_F(SheetCommandsTest, TheBandsCopyIsPastedFromTheSheetsMenu)
     EXPECT_EQ(model().objects().get(2)->x, x0 + 155);
     EXPECT_EQ(model().objects().get(2)->y, y0 + 155);
     SheetRelation* copy = model().relations().get(1);
-    EXPECT_EQ(
-        copy->slider_in_role(MemberRole::Input), model().objects().get(2)->sliders().find_by_attribute(q.first->attribute_index()))
+    EXPECT_EQ(copy->slider_in_role(MemberRole::Input),
+        model().objects().get(2)->sliders().find_by_attribute(q.first->attribute_index()))
         << "the copy relates the copied sliders";
     EXPECT_NE(window->scene().item_of(copy), nullptr);
 
