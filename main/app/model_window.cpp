@@ -76,10 +76,8 @@ ModelWindow::ModelWindow(Palettes& palettes, Notifier& notifier, ModelWindowOpti
     scene_->set_picture_loader(palettes_->picture_loader());
     view_ = new SheetView(*scene_, this);
     run_ = new RunController(*model_, *scene_, this);
-    commands_ = new SheetCommands(*model_, *scene_, *view_, *notifier_, *this);
+    commands_ = new SheetCommands(*model_, document_, *scene_, *view_, *notifier_, *this);
     connect(commands_, &SheetCommands::changed, this, [this] { update_title(); });
-    connect(commands_, &SheetCommands::background_changed, this,
-        [this](const QString& path) { document_.background_path = path; });
     connect(commands_, &SheetCommands::graph_chosen, this, &ModelWindow::open_chosen_graph);
     commands_->follow_run(
         *run_, [this]() -> const GraphRegistry* { return session_ ? &session_->registry() : nullptr; }, &notepad_);
@@ -127,6 +125,10 @@ ModelWindow::ModelWindow(Palettes& palettes, Notifier& notifier, ModelWindowOpti
 
     connect(run_, &RunController::run_ended, this, [this] { action(QStringLiteral("play"))->setChecked(false); });
     connect(scene_, &SheetScene::model_changed, this, [this] { update_title(); });
+    // Every step, its undo and its redo: a graph whose slider went goes too,
+    // before a run or a drag could read the slider.
+    connect(&scene_->undo_stack(), &QUndoStack::indexChanged, this,
+        [this] { drop_graphs_of_gone_sliders(graphs_, *model_); });
     model_->engine().set_graph_update([this] {
         if (session_)
             session_->registry().graph_update();

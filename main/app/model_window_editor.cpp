@@ -13,9 +13,11 @@
 #include "platform/log.h"
 #include "platform/notifier.h"
 #include "run/sheet_model.h"
+#include "sheet/sheet_commands.h"
 #include "sheet/sheet_scene.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -24,6 +26,14 @@ namespace tessary {
 namespace {
 
 const QString section = QStringLiteral("ModelWindow");
+
+// The trial's entity file lies in the test library's own folder.
+bool placed_from_test_library(const Prototype& prototype)
+{
+    QString file = prototype.get_source_file();
+    file.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return QFileInfo(file).dir().dirName() == QLatin1String(test_library_name);
+}
 
 int current_language_index(int fallback)
 {
@@ -126,17 +136,24 @@ void ModelWindow::refresh_library_tab(const QString& library)
 
 int ModelWindow::remove_entity_objects(const QString& guid)
 {
-    int removed = 0;
+    // Only what was placed from the trial's library: the same entity taken
+    // from a library of its own stays. The objects go as one undo step that
+    // keeps them, so the steps that placed them never point at freed ones.
+    std::vector<SheetObject*> trial_objects;
     SheetObjectList& objects = model_->objects();
-    for (int i = objects.count() - 1; i >= 0; --i) {
+    for (int i = 0; i < objects.count(); ++i) {
         SheetObject* object = objects.get(i);
-        if (object && object->prototype() && object->prototype()->get_guid() == guid) {
-            model_->delete_object(object);
-            ++removed;
-        }
+        if (object && object->prototype() && object->prototype()->get_guid() == guid
+            && placed_from_test_library(*object->prototype()))
+            trial_objects.push_back(object);
     }
-    if (removed > 0)
-        scene_->rebuild();
+    if (trial_objects.empty())
+        return 0;
+    const int removed = static_cast<int>(trial_objects.size());
+    scene_->start_attach(nullptr);
+    scene_->clearSelection();
+    scene_->apply(std::make_unique<DeleteCommand>(*scene_, std::move(trial_objects), std::vector<SheetRelation*>{},
+        text(QStringLiteral("SheetEditing"), QStringLiteral("End trial"))));
     return removed;
 }
 

@@ -387,7 +387,7 @@ void SheetKeyboard::end_move_run()
     run_.clear();
     if (moves.empty())
         return;
-    scene_->undo_stack().push(new MoveCommand(*scene_, std::move(moves)));
+    scene_->apply(std::make_unique<MoveCommand>(*scene_, std::move(moves)));
     emit scene_->model_changed();
 }
 
