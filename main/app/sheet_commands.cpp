@@ -154,7 +154,9 @@ bool SheetCommands::eventFilter(QObject* watched, QEvent* event)
         menu->exec(e->globalPos());
         return true;
     }
-    if (event->type() == QEvent::MouseButtonPress && choice_) {
+    // A closed choice waits for its deletion: clicks go to the sheet again.
+    if (const GraphChoiceDialog* open = choice_.data();
+        event->type() == QEvent::MouseButtonPress && open != nullptr && open->isVisible()) {
         auto* e = static_cast<QMouseEvent*>(event);
         if (e->button() == Qt::LeftButton) {
             choose_slider_at(e->position().toPoint());
