@@ -9,6 +9,7 @@
 #include "app/sheet_commands.h"
 #include "companions/graph_record.h"
 #include "companions/grapher_session.h"
+#include "modal_dialogs.h"
 #include "model/sheet_relation.h"
 #include "model_window_options.h"
 #include "run/sheet_model.h"
@@ -19,6 +20,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QImage>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QTcpServer>
@@ -39,16 +41,30 @@ using Streams = std::map<QString, QByteArray>;
 
 // A window with two cars whose speeds a proportional relation links.
 struct Bench {
-    explicit Bench(testing::SheetFixture& fixture, ModelWindowOptions options)
-        : window(fixture.palettes, notifier, std::move(options))
+    explicit Bench(testing::SheetFixture& f, ModelWindowOptions options)
+        : fixture(f)
+        , window(f.palettes, notifier, std::move(options))
         , sheet(window)
     {
         window.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
         QTest::mouseRelease(sheet.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(1, 1));
-        q = fixture.build_quantitative(window.model());
+        q = f.build_quantitative(window.model());
         window.scene().rebuild();
     }
+
+    Prototype* car() const
+    {
+        return fixture.palettes.find_library_entity(QStringLiteral("ActiveLibraries/Physics/Car.mof"));
+    }
+    // A third car, below the first.
+    Slider* third_car()
+    {
+        Slider* slider = fixture.place(model(), QStringLiteral("Physics"), QStringLiteral("Car.mof"), 40, 400);
+        window.scene().rebuild();
+        return slider;
+    }
+    SheetObject* last_object() { return model().objects().get(model().objects().count() - 1); }
 
     SheetModel& model() { return window.model(); }
     SheetCommands& commands() { return window.commands(); }
@@ -88,6 +104,7 @@ struct Bench {
         return path;
     }
 
+    testing::SheetFixture& fixture;
     RecordingNotifier notifier;
     ModelWindow window;
     testing::SheetWindowDriver sheet;
@@ -137,6 +154,57 @@ const Row rows[] = {
         }},
     {"delete the selection", [](Bench& b) { b.window.action(QStringLiteral("select_all"))->trigger(); },
         [](Bench& b) { b.window.action(QStringLiteral("delete_selection"))->trigger(); }},
+    {"place an object from the palette", {},
+        [](Bench& b) { b.sheet.drop(b.fixture.palettes, b.car(), false, QPoint(700, 400)); }},
+    {"attach a relation by clicks", [](Bench& b) { b.third_car(); },
+        [](Bench& b) {
+            b.sheet.drop(b.fixture.palettes,
+                b.fixture.prototype(PaletteGroupKind::SemiQuantitative, QStringLiteral("y=a*x")), true,
+                QPoint(250, 300));
+            ASSERT_TRUE(b.window.scene().attaching());
+            b.sheet.click_on(b.window.scene().item_of(b.q.first));
+            b.sheet.click_on(b.window.scene().item_of(b.model().objects().get(2)->sliders().get(0)));
+            EXPECT_FALSE(b.window.scene().attaching());
+        }},
+    {"text of a frame",
+        [](Bench& b) {
+            b.model().add_object(b.fixture.palettes.group(PaletteGroupKind::AbstractObjects)->get(0), 500, 400);
+            b.window.scene().rebuild();
+        },
+        [](Bench& b) {
+            ObjectItem* frame = b.window.scene().item_of(b.last_object());
+            ASSERT_NE(frame, nullptr);
+            QTest::mouseDClick(
+                b.sheet.viewport(), Qt::LeftButton, Qt::NoModifier, b.sheet.at(frame->picture_rect().center()));
+            ASSERT_TRUE(b.window.scene().text_editing());
+            QTest::keyClicks(b.sheet.viewport(), QStringLiteral("Cars and heat"));
+            QTest::keyClick(b.sheet.viewport(), Qt::Key_Return);
+        }},
+    {"constants of a relation", {},
+        [](Bench& b) {
+            testing::with_dialog([&] { b.commands().constants(*b.q.proportional); },
+                [](QDialog& dialog) {
+                    auto* first = dialog.findChild<QLineEdit*>(QStringLiteral("value1"));
+                    ASSERT_NE(first, nullptr);
+                    first->setText(QStringLiteral("7"));
+                    testing::click_button(dialog, "ok");
+                });
+        }},
+    {"range of a property", {},
+        [](Bench& b) {
+            const Attribute& a = *b.q.first->attribute();
+            const QString maximum = QString::number(a.minimum + (a.maximum - a.minimum) / 2);
+            const QString start = QString::number(a.minimum);
+            testing::with_dialog([&] { b.commands().change_range(*b.q.first); },
+                [&](QDialog& dialog) {
+                    auto* top = dialog.findChild<QLineEdit*>(QStringLiteral("maximum"));
+                    auto* from = dialog.findChild<QLineEdit*>(QStringLiteral("start"));
+                    ASSERT_TRUE(top != nullptr && from != nullptr);
+                    top->setText(maximum);
+                    from->setText(start);
+                    testing::click_button(dialog, "ok");
+                });
+        }},
 };
 
 class EditDoorTest : public ::testing::TestWithParam<Row> {
