@@ -13,6 +13,7 @@
 #include "model/sheet_relation.h"
 #include "model_window_options.h"
 #include "run/sheet_model.h"
+#include "sheet/sheet_keyboard.h"
 #include "sheet_fixture.h"
 #include "sheet_window_driver.h"
 
@@ -204,6 +205,36 @@ const Row rows[] = {
                     from->setText(start);
                     testing::click_button(dialog, "ok");
                 });
+        }},
+    {"show a property by keys",
+        [](Bench& b) {
+            b.model().add_object(b.car(), 40, 400);
+            b.window.scene().rebuild();
+        },
+        [](Bench& b) {
+            const auto press = [](Qt::Key key) {
+                QWidget* target = QApplication::activePopupWidget();
+                if (target == nullptr)
+                    target = QApplication::focusWidget();
+                ASSERT_NE(target, nullptr);
+                QTest::keyClick(target, key);
+            };
+            QApplication::setActiveWindow(&b.window);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&b.window));
+            b.window.view().setFocus();
+            SheetObject* car = b.last_object();
+            for (int i = 0; i < 6 && b.window.keyboard().focus_item() != b.window.scene().item_of(car); ++i)
+                press(Qt::Key_Tab);
+            ASSERT_EQ(b.window.keyboard().focus_item(), b.window.scene().item_of(car));
+            const AttributeList& attributes = car->prototype()->get_attributes();
+            int row = 0;
+            while (row < attributes.count() && attributes.get(row)->type != attribute_numeric)
+                ++row;
+            press(Qt::Key_Return);
+            ASSERT_NE(QApplication::activePopupWidget(), nullptr);
+            for (int i = 0; i < row; ++i)
+                press(Qt::Key_Down);
+            press(Qt::Key_Return);
         }},
 };
 
