@@ -23,6 +23,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMessageBox>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -235,6 +236,59 @@ const Row rows[] = {
             for (int i = 0; i < row; ++i)
                 press(Qt::Key_Down);
             press(Qt::Key_Return);
+        }},
+    {"condition from the relation's menu", {},
+        [](Bench& b) {
+            const Attribute& input = *b.q.first->attribute();
+            const QString threshold
+                = QString::number(static_cast<long long>((input.display_minimum + input.display_maximum) / 2));
+            RelationItem* item = b.window.scene().item_of(b.q.proportional);
+            ASSERT_NE(item, nullptr);
+            std::unique_ptr<QMenu> menu(
+                b.commands().menu_at(b.window.view().mapFromScene(item->sceneBoundingRect().center())));
+            ASSERT_TRUE(menu);
+            QAction* condition = menu->findChild<QAction*>(QStringLiteral("condition"));
+            ASSERT_NE(condition, nullptr);
+            testing::with_dialog([&] { condition->trigger(); },
+                [&](QDialog& dialog) {
+                    auto* value = dialog.findChild<QLineEdit*>(QStringLiteral("activation_value"));
+                    ASSERT_NE(value, nullptr);
+                    QTest::keyClicks(value, threshold);
+                    testing::click_button(dialog, "ok");
+                });
+        }},
+    {"coefficients of a functional relation",
+        [](Bench& b) {
+            const ObjectList* group = b.fixture.palettes.group(PaletteGroupKind::Functional);
+            for (int i = 0; group && i < group->count(); ++i) {
+                if (group->get(i)->get_coefficient_count() > 0) {
+                    b.model().add_relation(group->get(i), 300, 400);
+                    break;
+                }
+            }
+            b.window.scene().rebuild();
+        },
+        [](Bench& b) {
+            SheetRelation& functional = *b.model().relations().get(b.model().relations().count() - 1);
+            ASSERT_GT(functional.prototype()->get_coefficient_count(), 0);
+            const int a = functional.prototype()->get_coefficient1();
+            testing::with_dialog([&] { b.commands().coefficients(functional); },
+                [&](QDialog& dialog) {
+                    auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("coefficient1"));
+                    ASSERT_NE(edit, nullptr);
+                    edit->selectAll();
+                    QTest::keyClicks(edit, QString::number(a + 7));
+                    testing::click_button(dialog, "ok");
+                });
+        }},
+    {"shift the selection from the Edit menu",
+        [](Bench& b) { b.window.scene().item_of(&b.car_of(b.q.first))->setSelected(true); },
+        [](Bench& b) {
+            b.window.action(QStringLiteral("move_selection"))->trigger();
+            const QPoint from = b.sheet.at(QPointF(600, 500));
+            QTest::mousePress(b.sheet.viewport(), Qt::LeftButton, Qt::NoModifier, from);
+            QTest::mouseMove(b.sheet.viewport(), from + QPoint(60, 80));
+            QTest::mouseRelease(b.sheet.viewport(), Qt::LeftButton, Qt::NoModifier, from + QPoint(60, 80));
         }},
 };
 
