@@ -120,6 +120,7 @@ void keep_relations(std::vector<std::unique_ptr<SheetRelation>>& gone, const std
 std::vector<SheetRelation*> relation_order(SheetRelationList& list)
 {
     std::vector<SheetRelation*> order;
+    order.reserve(static_cast<std::size_t>(list.count()));
     for (int i = 0; i < list.count(); ++i) {
         order.push_back(list.get(i));
     }
@@ -162,6 +163,7 @@ RemovedParts remove_parts(
     // The places before anything goes, to put things back in order.
     const std::vector<SheetRelation*> relations_before = relation_order(list);
     std::vector<SheetObject*> object_order;
+    object_order.reserve(static_cast<std::size_t>(object_list.count()));
     for (int i = 0; i < object_list.count(); ++i) {
         object_order.push_back(object_list.get(i));
     }
