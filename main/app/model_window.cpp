@@ -3,15 +3,14 @@
 #include "app/display_scale.h"
 #include "app/load_progress.h"
 #include "app/manual_page.h"
+#include "app/model_companions.h"
 #include "app/palette_widget.h"
+#include "app/recovery_copy.h"
 #include "app/run_controller.h"
 #include "app/sheet_commands.h"
 #include "app/tool_icons.h"
-#include "companions/companion_server.h"
-#include "companions/editor_link.h"
+#include "companions/graph_record.h"
 #include "companions/grapher_session.h"
-#include "companions/model_graph.h"
-#include "companions/trial_watch.h"
 #include "documents/history_writer.h"
 #include "library/palettes.h"
 #include "logic/logic_test.h"
@@ -39,8 +38,6 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTimer>
@@ -76,22 +73,25 @@ ModelWindow::ModelWindow(Palettes& palettes, Notifier& notifier, ModelWindowOpti
     scene_->set_picture_loader(palettes_->picture_loader());
     view_ = new SheetView(*scene_, this);
     run_ = new RunController(*model_, *scene_, this);
-    commands_ = new SheetCommands(*model_, *scene_, *view_, *notifier_, *this);
+    commands_ = new SheetCommands(*model_, document_, *scene_, *view_, *notifier_, *this);
     connect(commands_, &SheetCommands::changed, this, [this] { update_title(); });
-    connect(commands_, &SheetCommands::background_changed, this,
-        [this](const QString& path) { document_.background_path = path; });
     connect(commands_, &SheetCommands::graph_chosen, this, &ModelWindow::open_chosen_graph);
+    ModelCompanions::Options companion_options;
+    companion_options.grapher_program = options_.grapher_program;
+    companion_options.language_index = options_.language_index;
+    companion_options.editor_program = options_.editor_program.isEmpty()
+        ? QDir(options_.program_dir).filePath(QStringLiteral("formwright"))
+        : options_.editor_program;
+    companions_ = std::make_unique<ModelCompanions>(*model_, *notifier_, companion_options);
     commands_->follow_run(
-        *run_, [this]() -> const GraphRegistry* { return session_ ? &session_->registry() : nullptr; }, &notepad_);
-    autosave_timer_ = new QTimer(this);
-    autosave_timer_->setSingleShot(true);
-    connect(autosave_timer_, &QTimer::timeout, this, &ModelWindow::write_recovery);
-    connect(commands_, &SheetCommands::changed, this, &ModelWindow::schedule_autosave);
-    connect(scene_, &SheetScene::model_changed, this, &ModelWindow::schedule_autosave);
-    connect(run_, &RunController::run_ended, this, [this] {
-        if (unsaved_changes_)
-            write_recovery();
-    });
+        *run_, [this]() -> const GraphRegistry* { return companions_->registry(); }, &notepad_);
+    recovery_
+        = std::make_unique<RecoveryCopy>(*model_, document_, options_.recovery_folder, options_.autosave_delay_ms);
+    connect(recovery_.get(), &RecoveryCopy::write_failed, this,
+        [this] { statusBar()->showMessage(text(QStringLiteral("Recovery copy not written"))); });
+    connect(commands_, &SheetCommands::changed, recovery_.get(), &RecoveryCopy::schedule);
+    connect(scene_, &SheetScene::model_changed, recovery_.get(), &RecoveryCopy::schedule);
+    connect(run_, &RunController::run_ended, recovery_.get(), &RecoveryCopy::write);
     connect(commands_, &SheetCommands::choosing_graph, this, [this](bool on) {
         for (const char* name : {"graph1", "graph2", "graph3", "play", "step", "stop"})
             action(QString::fromLatin1(name))->setEnabled(!on && mode_ == ModellingMode::Quantitative);
@@ -126,13 +126,22 @@ ModelWindow::ModelWindow(Palettes& palettes, Notifier& notifier, ModelWindowOpti
 
     connect(run_, &RunController::run_ended, this, [this] { action(QStringLiteral("play"))->setChecked(false); });
     connect(scene_, &SheetScene::model_changed, this, [this] { update_title(); });
+    // Every step, its undo and its redo: a graph whose slider went goes too,
+    // before a run or a drag could read the slider; and the recovery copy
+    // follows.
+    connect(&scene_->undo_stack(), &QUndoStack::indexChanged, companions_.get(),
+        &ModelCompanions::drop_graphs_of_gone_sliders);
+    connect(&scene_->undo_stack(), &QUndoStack::indexChanged, recovery_.get(), [this] {
+        if (!scene_->undo_stack().isClean())
+            recovery_->schedule();
+    });
     model_->engine().set_graph_update([this] {
-        if (session_)
-            session_->registry().graph_update();
+        if (GraphRegistry* registry = companions_->registry())
+            registry->graph_update();
     });
     model_->engine().set_run_start([this] {
-        if (session_)
-            session_->registry().keep_graphs();
+        if (GraphRegistry* registry = companions_->registry())
+            registry->keep_graphs();
     });
 
     update_mode_enabling();
@@ -147,11 +156,18 @@ ModelWindow::~ModelWindow()
     delete commands_;
     delete view_;
     delete scene_;
-    graphs_.clear();
-    session_.reset();
-    trial_watch_.reset();
-    editor_link_.reset();
-    server_.reset();
+    recovery_.reset();
+    companions_.reset();
+}
+
+GrapherSession* ModelWindow::grapher() const
+{
+    return companions_->grapher();
+}
+
+CompanionServer* ModelWindow::companion_server() const
+{
+    return companions_->server();
 }
 
 QAction* ModelWindow::make_action(const QString& name, const QString& key, const QKeySequence& shortcut)
@@ -511,9 +527,7 @@ void ModelWindow::update_title()
 void ModelWindow::forget_graphs()
 {
     // The graph windows show sliders of the model that is going away.
-    graphs_.clear();
-    if (session_)
-        session_->registry().clear_all();
+    companions_->forget_graphs();
 }
 
 bool ModelWindow::open_file(const QString& path)
@@ -603,7 +617,7 @@ bool ModelWindow::save_to(const QString& path)
     path_ = ModelPaths::from_model_path(path).model();
     scene_->undo_stack().setClean();
     update_title();
-    drop_recovery();
+    recovery_->drop();
     return true;
 }
 
@@ -669,6 +683,8 @@ void ModelWindow::command_new()
     run_->engine().stop_run();
     action(QStringLiteral("play"))->setChecked(false);
     forget_graphs();
+    // The steps first: what they keep alive points into the model.
+    scene_->undo_stack().clear();
     model_->relations().remove_all();
     model_->objects().remove_all();
     path_.clear();
@@ -677,52 +693,9 @@ void ModelWindow::command_new()
     document_ = ModelDocument();
     document_.notepad = &notepad_;
     scene_->set_background_picture({});
-    scene_->undo_stack().clear();
     scene_->rebuild();
     update_title();
-    drop_recovery();
-}
-
-void ModelWindow::toggle_equation_view()
-{
-    scene_->toggle_equation_view();
-    action(QStringLiteral("decisions"))->setChecked(scene_->logic_view());
-    QAction* verbal = action(QStringLiteral("verbal"));
-    verbal->setChecked(scene_->equation_view());
-    verbal->setText(ui_text(scene_->equation_view() ? QStringLiteral("Verbal Representation off")
-                                                    : QStringLiteral("Verbal Representation")));
-}
-
-void ModelWindow::toggle_logic_view()
-{
-    const QString refusal = scene_->toggle_logic_view();
-    QAction* decisions = action(QStringLiteral("decisions"));
-    if (!refusal.isEmpty())
-        notifier_->show(
-            text(refusal), text(QStringLiteral("Advice")), Notifier::Buttons::Ok, Notifier::Icon::Information);
-    // A refused check leaves the button up.
-    decisions->setChecked(scene_->logic_view());
-    QAction* verbal = action(QStringLiteral("verbal"));
-    verbal->setChecked(scene_->equation_view());
-}
-
-bool ModelWindow::ensure_grapher()
-{
-    if (session_)
-        return true;
-    if (options_.grapher_program.isEmpty())
-        return false;
-    if (!ensure_companion_server())
-        return false;
-    const QByteArray token = server_->token();
-    GrapherSession::Options session_options;
-    session_options.program = options_.grapher_program;
-    session_options.language_index = options_.language_index;
-    session_ = std::make_unique<GrapherSession>(session_options, *server_, token, *notifier_);
-    if (!session_->program_started())
-        notifier_->show(
-            text(QStringLiteral("Msg7")), text(QStringLiteral("Error")), Notifier::Buttons::Ok, Notifier::Icon::Error);
-    return true;
+    recovery_->drop();
 }
 
 void ModelWindow::open_graph(int type)
@@ -732,7 +705,7 @@ void ModelWindow::open_graph(int type)
             text(QStringLiteral("Warning")), Notifier::Buttons::Ok, Notifier::Icon::Warning);
         return;
     }
-    if (!ensure_grapher())
+    if (!companions_->ensure_grapher())
         return;
     // The user clicks the sliders; open_chosen_graph() follows on OK.
     commands_->begin_graph_choice(type);
@@ -740,13 +713,8 @@ void ModelWindow::open_graph(int type)
 
 void ModelWindow::open_chosen_graph(int type, const std::vector<RunColumn>& columns)
 {
-    if (!session_)
-        return;
-    auto graph = std::make_unique<ModelGraph>(session_->registry());
-    const ModelGraph::Outcome outcome = graph->open(type, columns, sheet_has_computing_relation(*model_));
-    if (outcome == ModelGraph::Outcome::Opened)
-        graphs_.push_back(std::move(graph));
-    else if (outcome == ModelGraph::Outcome::TooFewSeries)
+    if (companions_->open_graph(type, columns, sheet_has_computing_relation(*model_))
+        == ModelCompanions::GraphOutcome::TooFewSeries)
         notifier_->show(text(QStringLiteral("Msg32")), text(QStringLiteral("Advice")), Notifier::Buttons::Ok,
             Notifier::Icon::Information);
 }
@@ -784,133 +752,35 @@ void ModelWindow::closeEvent(QCloseEvent* event)
     }
     trace(0, 0, "ModelWin:OnClose()");
     run_->engine().stop_run();
-    if (session_)
-        session_->quit(1000);
+    companions_->quit_grapher(1000);
     closing_confirmed_ = true;
     event->accept();
     emit closed();
 }
 
-// --- sheet commands ---------------------------------------------------------------
-
-void ModelWindow::build_sheet_command_actions()
-{
-    QAction* copy = make_action(QStringLiteral("copy"), QStringLiteral("Copy"), QKeySequence::Copy);
-    copy->setText(text(QStringLiteral("Copy")));
-    copy->setToolTip(text(QStringLiteral("Copy")));
-    connect(copy, &QAction::triggered, commands_, &SheetCommands::copy);
-    addAction(copy);
-    QAction* paste = make_action(QStringLiteral("paste"), QStringLiteral("Paste"), QKeySequence::Paste);
-    paste->setText(text(QStringLiteral("Paste")));
-    paste->setToolTip(text(QStringLiteral("Paste")));
-    connect(paste, &QAction::triggered, commands_, &SheetCommands::paste);
-    addAction(paste);
-    QAction* background = make_action(QStringLiteral("background"), QStringLiteral("Background"));
-    background->setText(text(QStringLiteral("Background")));
-    connect(background, &QAction::triggered, commands_, &SheetCommands::choose_background);
-    QAction* hide_background = make_action(QStringLiteral("hide_background"), QStringLiteral("Disable Background"));
-    hide_background->setText(text(QStringLiteral("Disable Background")));
-    connect(hide_background, &QAction::triggered, commands_, &SheetCommands::hide_background);
-    QAction* picture = make_action(QStringLiteral("export_picture"), QStringLiteral("Export picture"),
-        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
-    picture->setText(text(QStringLiteral("Export picture")));
-    connect(picture, &QAction::triggered, commands_, &SheetCommands::choose_export_picture);
-    QAction* print = action(QStringLiteral("print"));
-    print->setEnabled(true);
-    connect(print, &QAction::triggered, this, &ModelWindow::command_print);
-    auto* preview = new QAction(text(QStringLiteral("Print preview")), this);
-    preview->setObjectName(QStringLiteral("print_preview"));
-    preview->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
-    connect(preview, &QAction::triggered, commands_, &SheetCommands::print_preview);
-    actions_.insert(preview->objectName(), preview);
-    addAction(preview);
-    auto* worksheet = new QAction(text(QStringLiteral("Export worksheet")), this);
-    worksheet->setObjectName(QStringLiteral("export_worksheet"));
-    worksheet->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_W));
-    connect(worksheet, &QAction::triggered, commands_, &SheetCommands::choose_export_worksheet);
-    actions_.insert(worksheet->objectName(), worksheet);
-    addAction(worksheet);
-}
-
-void ModelWindow::command_print()
-{
-    QPrinter printer(QPrinter::HighResolution);
-    QPrintDialog dialog(&printer, this);
-    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
-    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
-    if (dialog.exec() == QDialog::Accepted)
-        commands_->print_to(printer);
-}
-
-// --- autosave -----------------------------------------------------------------------
+// --- the recovery copy ---------------------------------------------------------------
 
 QString ModelWindow::recovery_path() const
 {
-    if (options_.recovery_folder.isEmpty())
-        return {};
-    return QDir(options_.recovery_folder).filePath(QStringLiteral("recovery.mdl"));
-}
-
-void ModelWindow::schedule_autosave()
-{
-    if (recovery_path().isEmpty())
-        return;
-    unsaved_changes_ = true;
-    autosave_timer_->start(options_.autosave_delay_ms);
-}
-
-void ModelWindow::write_recovery()
-{
-    const QString path = recovery_path();
-    if (path.isEmpty() || !unsaved_changes_)
-        return;
-    autosave_timer_->stop();
-    if (!QDir().mkpath(options_.recovery_folder)) {
-        statusBar()->showMessage(text(QStringLiteral("Recovery copy not written")));
-        return;
-    }
-    ModelSaveOptions save_options;
-    save_options.write_xml_twin = false;
-    const ModelSaveResult result = save_model(*model_, document_, ModelPaths::from_model_path(path), save_options);
-    if (!result.ok) {
-        // A full disk must not stop the pupil: the next change tries again.
-        trace(1, 0, "Recovery copy not written: %s", qUtf8Printable(result.error));
-        statusBar()->showMessage(text(QStringLiteral("Recovery copy not written")));
-        return;
-    }
-    unsaved_changes_ = false;
-}
-
-void ModelWindow::drop_recovery()
-{
-    unsaved_changes_ = false;
-    if (autosave_timer_ != nullptr)
-        autosave_timer_->stop();
-    const QString path = recovery_path();
-    if (path.isEmpty())
-        return;
-    const ModelPaths paths = ModelPaths::from_model_path(path);
-    for (const QString& file : {paths.model(), paths.history_text()})
-        QFile::remove(file);
+    return recovery_->path();
 }
 
 bool ModelWindow::offer_recovery()
 {
-    const QString path = recovery_path();
-    if (path.isEmpty() || !QFileInfo::exists(path))
+    if (!recovery_->exists())
         return false;
     const Notifier::Answer answer = notifier_->show(text(QStringLiteral("Restore recovery copy")),
         text(QStringLiteral("Warning")), Notifier::Buttons::YesNo, Notifier::Icon::Question);
     if (answer != Notifier::Answer::Yes) {
-        drop_recovery();
+        recovery_->drop();
         return false;
     }
-    if (!open_file(path))
+    if (!open_file(recovery_->path()))
         return false;
     // The restored model has no file of its own until the pupil saves it.
     path_.clear();
     update_title();
-    unsaved_changes_ = true;
+    recovery_->mark_changed();
     return true;
 }
 

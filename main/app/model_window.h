@@ -28,13 +28,14 @@ namespace tessary {
 class CompanionServer;
 class EditorLink;
 class GrapherSession;
+class ModelCompanions;
+class RecoveryCopy;
 class HistoryWindow;
 class HistoryWriter;
 class LogicTest;
 class ModelFileChooser;
 class RuleJudge;
 class School;
-class ModelGraph;
 class Notifier;
 class PaletteWidget;
 class Palettes;
@@ -45,7 +46,6 @@ class SheetKeyboard;
 class SheetModel;
 class SheetScene;
 class SheetView;
-class TrialWatch;
 
 struct ModelWindowOptions {
     QString data_folder;
@@ -107,7 +107,7 @@ public:
     QString model_path() const { return path_; }
     // The help page F1 opens.
     QUrl help_url() const;
-    GrapherSession* grapher() const { return session_.get(); }
+    GrapherSession* grapher() const;
     // The commands of the sheet's menus: dialogs, copy and paste, zoom, export.
     SheetCommands& commands() const { return *commands_; }
     // A recovery copy left by a crash: asks whether to restore it and
@@ -129,7 +129,7 @@ public:
     EditorLink* ensure_editor_link();
     bool trial_running() const;
     // The server the companions report to; null until one is needed.
-    CompanionServer* companion_server() const { return server_.get(); }
+    CompanionServer* companion_server() const;
     // Whether the sheet was edited since it was opened, made or saved.
     bool modified() const;
     // The sheet's keys: Tab through its things, arrows, attaching by keys.
@@ -169,7 +169,6 @@ private:
     void toggle_equation_view();
     void toggle_logic_view();
     void open_graph(int type);
-    bool ensure_grapher();
     void open_help();
     void forget_graphs();
     bool query_save();
@@ -177,11 +176,6 @@ private:
     void build_sheet_command_actions();
     void command_print();
     void open_chosen_graph(int type, const std::vector<RunColumn>& columns);
-    // Autosave: a change restarts the delay; a save or "don't save" drops
-    // the copy.
-    void schedule_autosave();
-    void write_recovery();
-    void drop_recovery();
 
     // Models in the school's folders (model_window_files.cpp).
     void build_school_actions();
@@ -198,7 +192,6 @@ private:
     bool save_current();
     bool save_reference_to(const QString& path);
     void record(const QString& key, const QStringList& parts = {});
-    bool ensure_companion_server();
     bool refuse_save_during_trial();
     void refresh_library_tab(const QString& library);
     // Deletes every sheet object of the entity `guid`; returns how many.
@@ -223,9 +216,9 @@ private:
     QLabel* reference_name_ = nullptr;
     QHash<QString, QAction*> actions_;
     QActionGroup* mode_group_ = nullptr;
-    std::unique_ptr<CompanionServer> server_;
-    std::unique_ptr<GrapherSession> session_;
-    std::vector<std::unique_ptr<ModelGraph>> graphs_;
+    // The companion programs (model_companions.h) and the recovery copy.
+    std::unique_ptr<ModelCompanions> companions_;
+    std::unique_ptr<RecoveryCopy> recovery_;
     bool closing_confirmed_ = false;
 
     // Models in the school's folders (model_window_files.cpp).
@@ -234,12 +227,7 @@ private:
     std::shared_ptr<ModelFileChooser> files_;
     HistoryWindow* history_window_ = nullptr;
     QString subject_;
-    std::unique_ptr<EditorLink> editor_link_;
-    std::unique_ptr<TrialWatch> trial_watch_;
-    QTimer* trial_timer_ = nullptr;
     SheetCommands* commands_ = nullptr;
-    QTimer* autosave_timer_ = nullptr;
-    bool unsaved_changes_ = false;
 
     // The progress of opening (load_progress.h).
     int load_progress_delay_ms_ = 400;

@@ -2,28 +2,36 @@
 // an entity on the sheet, and the palettes following the editor's library
 // changes.
 
+#include "app/model_companions.h"
 #include "app/model_window.h"
 #include "app/palette_widget.h"
-#include "companions/companion_server.h"
 #include "companions/editor_link.h"
-#include "companions/trial_watch.h"
 #include "library/entity_library_reader.h"
 #include "library/palettes.h"
 #include "platform/language.h"
 #include "platform/log.h"
 #include "platform/notifier.h"
 #include "run/sheet_model.h"
+#include "sheet/sheet_commands.h"
 #include "sheet/sheet_scene.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTabWidget>
-#include <QTimer>
 
 namespace tessary {
 
 namespace {
 
 const QString section = QStringLiteral("ModelWindow");
+
+// The trial's entity file lies in the test library's own folder.
+bool placed_from_test_library(const Prototype& prototype)
+{
+    QString file = prototype.get_source_file();
+    file.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return QFileInfo(file).dir().dirName() == QLatin1String(test_library_name);
+}
 
 int current_language_index(int fallback)
 {
@@ -33,62 +41,35 @@ int current_language_index(int fallback)
 
 } // namespace
 
-bool ModelWindow::ensure_companion_server()
-{
-    if (server_)
-        return true;
-    CompanionServer::Options server_options;
-    server_options.port = port_from_environment("TESSARY_PORT_SERVER", 5100);
-    server_options.token = make_companion_token();
-    server_ = std::make_unique<CompanionServer>(server_options, nullptr, nullptr);
-    if (!server_->start()) {
-        server_.reset();
-        return false;
-    }
-    return true;
-}
-
 EditorLink* ModelWindow::ensure_editor_link()
 {
-    if (editor_link_)
-        return editor_link_.get();
-    if (!ensure_companion_server())
+    if (EditorLink* link = companions_->editor_link())
+        return link;
+    EditorLink* link = companions_->ensure_editor_link();
+    if (link == nullptr)
         return nullptr;
-    EditorLink::Options link_options;
-    link_options.program = options_.editor_program.isEmpty()
-        ? QDir(options_.program_dir).filePath(QStringLiteral("formwright"))
-        : options_.editor_program;
-    editor_link_ = std::make_unique<EditorLink>(link_options, *server_);
-    trial_watch_ = std::make_unique<TrialWatch>(
-        *model_, [this](const TrialWatch::Pairs& pairs) { editor_link_->send_combination(pairs); });
-    trial_timer_ = new QTimer(this);
-    trial_timer_->setInterval(100);
-    connect(trial_timer_, &QTimer::timeout, this, [this] { trial_watch_->look(); });
-
-    connect(editor_link_.get(), &EditorLink::trial_started, this, [this](const QString& guid) {
+    connect(link, &EditorLink::trial_started, this, [this] {
         palettes_->add_test_library();
         const QString library = QString::fromLatin1(test_library_name);
         refresh_library_tab(library);
         // The teacher takes the entity from there next.
         if (PaletteList* list = entities_->list(library))
             entities_->tabs()->setCurrentWidget(list);
-        trial_watch_->watch(guid);
-        trial_timer_->start();
     });
-    connect(editor_link_.get(), &EditorLink::trial_ended, this, &ModelWindow::end_trial);
-    connect(editor_link_.get(), &EditorLink::library_changed, this, [this](const QString& library) {
+    connect(link, &EditorLink::trial_ended, this, &ModelWindow::end_trial);
+    connect(link, &EditorLink::library_changed, this, [this](const QString& library) {
         if (palettes_->reload_library(library))
             refresh_library_tab(library);
     });
-    connect(editor_link_.get(), &EditorLink::library_added, this, [this](const QString& library) {
+    connect(link, &EditorLink::library_added, this, [this](const QString& library) {
         if (palettes_->reload_library(library))
             refresh_library_tab(library);
     });
-    connect(editor_link_.get(), &EditorLink::library_removed, this, [this](const QString& library) {
+    connect(link, &EditorLink::library_removed, this, [this](const QString& library) {
         palettes_->remove_library(library);
         entities_->remove_group(library);
     });
-    return editor_link_.get();
+    return link;
 }
 
 bool ModelWindow::start_entity_editor(bool library_manager)
@@ -106,7 +87,7 @@ bool ModelWindow::start_entity_editor(bool library_manager)
 
 bool ModelWindow::trial_running() const
 {
-    return editor_link_ && editor_link_->trial_running();
+    return companions_->trial_running();
 }
 
 bool ModelWindow::refuse_save_during_trial()
@@ -126,24 +107,29 @@ void ModelWindow::refresh_library_tab(const QString& library)
 
 int ModelWindow::remove_entity_objects(const QString& guid)
 {
-    int removed = 0;
+    // Only what was placed from the trial's library: the same entity taken
+    // from a library of its own stays. The objects go as one undo step that
+    // keeps them, so the steps that placed them never point at freed ones.
+    std::vector<SheetObject*> trial_objects;
     SheetObjectList& objects = model_->objects();
-    for (int i = objects.count() - 1; i >= 0; --i) {
+    for (int i = 0; i < objects.count(); ++i) {
         SheetObject* object = objects.get(i);
-        if (object && object->prototype() && object->prototype()->get_guid() == guid) {
-            model_->delete_object(object);
-            ++removed;
-        }
+        if (object && object->prototype() && object->prototype()->get_guid() == guid
+            && placed_from_test_library(*object->prototype()))
+            trial_objects.push_back(object);
     }
-    if (removed > 0)
-        scene_->rebuild();
+    if (trial_objects.empty())
+        return 0;
+    const int removed = static_cast<int>(trial_objects.size());
+    scene_->start_attach(nullptr);
+    scene_->clearSelection();
+    scene_->apply(std::make_unique<DeleteCommand>(*scene_, std::move(trial_objects), std::vector<SheetRelation*>{},
+        text(QStringLiteral("SheetEditing"), QStringLiteral("End trial"))));
     return removed;
 }
 
 void ModelWindow::end_trial(const QString& guid)
 {
-    trial_timer_->stop();
-    trial_watch_->watch(QString());
     const int removed = remove_entity_objects(guid);
     trace(0, 0, "trial of %s ended, %d objects removed", qUtf8Printable(guid), removed);
     palettes_->remove_test_library();

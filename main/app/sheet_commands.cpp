@@ -5,6 +5,7 @@
 #include "app/run_controller.h"
 #include "app/worksheet.h"
 #include "companions/graph_record.h"
+#include "documents/model_file.h"
 #include "documents/model_notepad.h"
 #include "model/sheet_object.h"
 #include "model/sheet_relation.h"
@@ -54,13 +55,15 @@ template <typename Item> Item* item_of_type(QGraphicsItem* item, ItemType type)
 
 } // namespace
 
-SheetCommands::SheetCommands(SheetModel& model, SheetScene& scene, SheetView& view, Notifier& notifier, QWidget& window)
+SheetCommands::SheetCommands(
+    SheetModel& model, ModelDocument& document, SheetScene& scene, SheetView& view, Notifier& notifier, QWidget& window)
     : QObject(&window)
     , model_(&model)
     , scene_(&scene)
     , view_(&view)
     , notifier_(&notifier)
     , window_(&window)
+    , document_(&document)
 {
     view.viewport()->installEventFilter(this);
     new ConstantTrackInput(scene, this);
@@ -91,7 +94,9 @@ bool SheetCommands::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched != view_->viewport())
         return false;
-    if (event->type() == QEvent::MouseButtonPress && choice_) {
+    // A closed choice waits for its deletion: clicks go to the sheet again.
+    if (const GraphChoiceDialog* open = choice_.data();
+        event->type() == QEvent::MouseButtonPress && open != nullptr && open->isVisible()) {
         auto* e = static_cast<QMouseEvent*>(event);
         if (e->button() == Qt::LeftButton) {
             choose_slider_at(e->position().toPoint());
@@ -168,7 +173,7 @@ void SheetCommands::record_parameters(SheetRelation& relation, const RelationPar
 {
     if (capture_parameters(relation) == before)
         return;
-    scene_->undo_stack().push(new RelationParametersCommand(
+    scene_->apply(std::make_unique<RelationParametersCommand>(
         *scene_, relation, before, name + QLatin1Char(' ') + relation_history_name(relation)));
 }
 
@@ -183,7 +188,7 @@ void SheetCommands::change_range(Slider& slider)
     if (dialog.exec() == QDialog::Accepted) {
         if (capture_range(slider) != before) {
             const Attribute* a = slider.attribute();
-            scene_->undo_stack().push(new AttributeRangeCommand(*scene_, slider, before,
+            scene_->apply(std::make_unique<AttributeRangeCommand>(*scene_, slider, before,
                 text(QStringLiteral("Property value modification")) + QLatin1Char(' ')
                     + (a != nullptr ? a->name : QString())));
         }
@@ -193,12 +198,10 @@ void SheetCommands::change_range(Slider& slider)
 
 void SheetCommands::toggle_values(Slider& slider)
 {
-    slider.show_values = !slider.show_values;
     if (SheetObject* owner = owner_of(slider); owner != nullptr && slider.attribute() != nullptr)
         owner->record_slider_action(text(QStringLiteral("History"), QStringLiteral("View Attribute Values")),
             QStringLiteral("\t") + slider.attribute()->name + QStringLiteral(" : ") + owner->display_name());
-    if (SliderItem* item = scene_->item_of(&slider))
-        item->sync();
+    scene_->apply(std::make_unique<ShowValuesCommand>(*scene_, slider));
     done();
 }
 
@@ -258,11 +261,12 @@ void SheetCommands::copy_parts(const std::vector<SheetObject*>& objects, const s
 
 void SheetCommands::paste()
 {
-    const SheetClipboard::Pasted pasted = clipboard_.paste(*model_);
+    SheetClipboard::Pasted pasted = clipboard_.paste(*model_);
     scene_->set_paste_ready(can_paste());
     if (pasted.objects.empty() && pasted.relations.empty())
         return;
     scene_->rebuild();
+    scene_->apply(std::make_unique<PasteCommand>(*scene_, std::move(pasted.objects), std::move(pasted.relations)));
     emit changed();
 }
 
@@ -337,9 +341,9 @@ Status SheetCommands::set_background(const QString& path)
     const QImage picture = converter.load_image(path);
     if (picture.isNull() || picture.width() > max_background_side || picture.height() > max_background_side)
         return Status::error(ErrorCode::BadFormat, text(QStringLiteral("Picture not read")));
-    scene_->set_background_picture(picture);
-    background_path_ = path;
-    emit background_changed(path);
+    backgrounds_.insert(path, picture);
+    scene_->apply(std::make_unique<BackgroundCommand>(
+        *scene_, *document_, shown_background(), SheetBackground{path, picture}, text(QStringLiteral("Background"))));
     emit changed();
     return {};
 }
@@ -357,10 +361,26 @@ void SheetCommands::choose_background()
 
 void SheetCommands::hide_background()
 {
-    scene_->set_background_picture({});
-    background_path_.clear();
-    emit background_changed({});
+    if (background_path().isEmpty())
+        return;
+    scene_->apply(std::make_unique<BackgroundCommand>(
+        *scene_, *document_, shown_background(), SheetBackground{}, text(QStringLiteral("Disable Background"))));
     emit changed();
+}
+
+const QString& SheetCommands::background_path() const
+{
+    return document_->background_path;
+}
+
+SheetBackground SheetCommands::shown_background()
+{
+    const QString& path = document_->background_path;
+    if (path.isEmpty())
+        return {};
+    // A background a model file brought was read as the window opened it.
+    const auto found = backgrounds_.constFind(path);
+    return {path, found != backgrounds_.cend() ? *found : scene_->picture(path)};
 }
 
 // --- export and print -------------------------------------------------------------
@@ -519,7 +539,7 @@ void SheetCommands::ask_delete(const QString& question, SheetObject* object, She
             objects.push_back(object);
         else
             relations.push_back(relation);
-        scene_->undo_stack().push(new DeleteCommand(*scene_, std::move(objects), std::move(relations)));
+        scene_->apply(std::make_unique<DeleteCommand>(*scene_, std::move(objects), std::move(relations)));
         done();
     });
     box->adjustSize();

@@ -15,6 +15,8 @@
 #include "run/sheet_zoom.h"
 #include "sheet/sheet_actions.h"
 
+#include <QHash>
+#include <QImage>
 #include <QObject>
 #include <QPointer>
 
@@ -38,11 +40,15 @@ class SheetRelation;
 class SheetScene;
 class SheetView;
 class Slider;
+struct ModelDocument;
+struct SheetBackground;
 
 class SheetCommands final : public QObject {
     Q_OBJECT
 public:
-    SheetCommands(SheetModel& model, SheetScene& scene, SheetView& view, Notifier& notifier, QWidget& window);
+    // `document` keeps the background path the model saves.
+    SheetCommands(SheetModel& model, ModelDocument& document, SheetScene& scene, SheetView& view, Notifier& notifier,
+        QWidget& window);
     ~SheetCommands() override;
 
     // A command chosen in one of the sheet's menus (sheet_action_dispatch.cpp).
@@ -77,12 +83,13 @@ public:
     double zoom() const { return zoom_.scale(); }
     void reset_zoom();
 
-    // A background picture read from `path`; a file that is not a readable
-    // picture, or one too large, is refused and the sheet stays as it was.
+    // A background picture read from `path`, as one undo step; a file that
+    // is not a readable picture, or one too large, is refused and the sheet
+    // stays as it was.
     Status set_background(const QString& path);
     void choose_background();
     void hide_background();
-    const QString& background_path() const { return background_path_; }
+    const QString& background_path() const;
 
     // Writes the sheet as PNG, SVG or PDF by the file's suffix.
     Status export_picture(const QString& path);
@@ -128,8 +135,6 @@ signals:
 
     // The model was changed by a command.
     void changed();
-    // The background picture changed: its path (empty: none shown).
-    void background_changed(const QString& path);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -141,6 +146,8 @@ private:
     void render(QPainter& painter, const QRectF& target);
     void ask_delete(const QString& question, SheetObject* object, SheetRelation* relation);
     void done();
+    // The background shown now, with its picture.
+    SheetBackground shown_background();
 
     SheetModel* model_;
     SheetScene* scene_;
@@ -149,7 +156,9 @@ private:
     QWidget* window_;
     SheetClipboard clipboard_;
     SheetZoom zoom_;
-    QString background_path_;
+    ModelDocument* document_;
+    // Pictures read for backgrounds, by path: undo shows them again.
+    QHash<QString, QImage> backgrounds_;
     QPointer<InformationWindow> information_;
     QPointer<GraphChoiceDialog> choice_;
     QPointer<QMessageBox> question_;

@@ -1,6 +1,9 @@
 #include "companions/model_graph.h"
 
 #include "model/slider.h"
+#include "run/sheet_model.h"
+
+#include <algorithm>
 
 namespace tessary {
 
@@ -54,6 +57,26 @@ ModelGraph::Outcome ModelGraph::open(int type, const std::vector<RunColumn>& col
         return Outcome::TooFewSeries;
     }
     return Outcome::Opened;
+}
+
+bool ModelGraph::shows_only(const std::unordered_set<const Slider*>& sliders) const
+{
+    return std::all_of(series_.begin(), series_.end(), [&](const auto& s) { return sliders.count(&s->slider()) > 0; });
+}
+
+int drop_graphs_of_gone_sliders(std::vector<std::unique_ptr<ModelGraph>>& graphs, SheetModel& model)
+{
+    if (graphs.empty())
+        return 0;
+    std::unordered_set<const Slider*> on_sheet;
+    for (int i = 0; i < model.objects().count(); ++i) {
+        const SliderList& sliders = model.objects().get(i)->sliders();
+        for (int s = 0; s < sliders.count(); ++s)
+            on_sheet.insert(sliders.get(s));
+    }
+    // A graph's destructor drops its record.
+    return static_cast<int>(
+        std::erase_if(graphs, [&](const std::unique_ptr<ModelGraph>& g) { return !g->shows_only(on_sheet); }));
 }
 
 } // namespace tessary

@@ -9,10 +9,12 @@
 #include "run/run_rows.h"
 
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 namespace tessary {
 
+class SheetModel;
 class Slider;
 
 // One slider's attribute as a graph series.
@@ -25,8 +27,11 @@ public:
     double value() const override;
     double minimum() const override;
     double maximum() const override;
+    const Slider& slider() const { return slider_; }
 
 private:
+    // Valid while the slider is on the sheet: the window drops the graph
+    // when an edit takes the slider off (drop_graphs_of_gone_sliders).
     const Slider& slider_;
 };
 
@@ -53,11 +58,18 @@ public:
 
     int id() const { return id_; }
     int series_count() const { return static_cast<int>(series_.size()); }
+    // Whether every slider it shows is in `sliders`.
+    bool shows_only(const std::unordered_set<const Slider*>& sliders) const;
 
 private:
     GraphRegistry& registry_;
     std::vector<std::unique_ptr<SliderSeries>> series_;
     int id_ = 0;
 };
+
+// A slider an edit takes off the sheet takes its graph windows with it:
+// drops every graph of `graphs` that shows a slider no longer on the sheet
+// of `model`, and its record. Returns how many went.
+int drop_graphs_of_gone_sliders(std::vector<std::unique_ptr<ModelGraph>>& graphs, SheetModel& model);
 
 } // namespace tessary

@@ -78,7 +78,78 @@ RemovedParts::~RemovedParts()
 {
     // Relations first: they point at sliders of the objects.
     relations_.clear();
+    sliders_.clear();
     objects_.clear();
+}
+
+void RemovedParts::capture(SheetModel& model)
+{
+    SheetRelationList& list = model.relations();
+    SheetObjectList& object_list = model.objects();
+    for (int i = 0; i < list.count(); ++i) {
+        SheetRelation* r = list.get(i);
+        const ConstantControl* c = r->constant_control();
+        states_.push_back(
+            {r, r->members(), r->outer_relations, r->result_linked(), c != nullptr ? c->bound_slider() : nullptr});
+    }
+    for (int i = 0; i < object_list.count(); ++i) {
+        SheetObject* o = object_list.get(i);
+        for (int s = 0; s < o->sliders().count(); ++s) {
+            Slider* slider = o->sliders().get(s);
+            roles_.push_back({slider, slider->member_role()});
+        }
+    }
+}
+
+namespace {
+
+// Relations the cascade removed, each with the place it had in `order`.
+void keep_relations(std::vector<std::unique_ptr<SheetRelation>>& gone, const std::vector<SheetRelation*>& order,
+    std::vector<std::pair<int, std::unique_ptr<SheetRelation>>>& kept)
+{
+    for (auto& r : gone) {
+        // A removed relation lets go of its constant slider while it is away.
+        if (ConstantControl* c = r->constant_control()) {
+            c->bind(nullptr);
+        }
+        const int at = static_cast<int>(std::find(order.begin(), order.end(), r.get()) - order.begin());
+        kept.emplace_back(at, std::move(r));
+    }
+}
+
+std::vector<SheetRelation*> relation_order(SheetRelationList& list)
+{
+    std::vector<SheetRelation*> order;
+    order.reserve(static_cast<std::size_t>(list.count()));
+    for (int i = 0; i < list.count(); ++i) {
+        order.push_back(list.get(i));
+    }
+    return order;
+}
+
+} // namespace
+
+RemovedParts remove_slider(SheetModel& model, SheetObject& object, Slider& slider)
+{
+    RemovedParts parts;
+    SliderList& sliders = object.sliders();
+    const int index = sliders.index_of(&slider);
+    if (index < 0 || slider.is_empty()) {
+        return parts;
+    }
+    // Every relation and slider as it stands: the cascade may touch any.
+    parts.capture(model);
+    const std::vector<SheetRelation*> order = relation_order(model.relations());
+    const bool locked = slider.is_locked();
+    slider.lock(false);
+    std::vector<std::unique_ptr<SheetRelation>> gone;
+    model.relations().set_keep_removed(&gone);
+    object.slider_removing(slider);
+    model.relations().set_keep_removed(nullptr);
+    keep_relations(gone, order, parts.relations_);
+    parts.sliders_.push_back({&object, index, locked, sliders.take(slider)});
+    object.sliders_changed();
+    return parts;
 }
 
 RemovedParts remove_parts(
@@ -88,31 +159,11 @@ RemovedParts remove_parts(
     SheetRelationList& list = model.relations();
     SheetObjectList& object_list = model.objects();
     // Every relation and slider as it stands: the cascade may touch any.
-    for (int i = 0; i < list.count(); ++i) {
-        SheetRelation* r = list.get(i);
-        const ConstantControl* c = r->constant_control();
-        parts.states_.push_back(
-            {r, r->members(), r->outer_relations, r->result_linked(), c != nullptr ? c->bound_slider() : nullptr});
-    }
-    std::vector<int> relation_places;
-    std::vector<int> object_places;
-    for (int i = 0; i < list.count(); ++i) {
-        relation_places.push_back(i);
-    }
-    for (int i = 0; i < object_list.count(); ++i) {
-        object_places.push_back(i);
-        SheetObject* o = object_list.get(i);
-        for (int s = 0; s < o->sliders().count(); ++s) {
-            Slider* slider = o->sliders().get(s);
-            parts.roles_.push_back({slider, slider->member_role()});
-        }
-    }
+    parts.capture(model);
     // The places before anything goes, to put things back in order.
-    std::vector<SheetRelation*> relation_order;
-    for (int i = 0; i < list.count(); ++i) {
-        relation_order.push_back(list.get(i));
-    }
+    const std::vector<SheetRelation*> relations_before = relation_order(list);
     std::vector<SheetObject*> object_order;
+    object_order.reserve(static_cast<std::size_t>(object_list.count()));
     for (int i = 0; i < object_list.count(); ++i) {
         object_order.push_back(object_list.get(i));
     }
@@ -133,14 +184,7 @@ RemovedParts remove_parts(
     const auto place_of = [](const auto& order, const auto* p) {
         return static_cast<int>(std::find(order.begin(), order.end(), p) - order.begin());
     };
-    for (auto& r : gone_relations) {
-        // A removed relation lets go of its constant slider while it is away.
-        if (ConstantControl* c = r->constant_control()) {
-            c->bind(nullptr);
-        }
-        const int at = place_of(relation_order, r.get());
-        parts.relations_.emplace_back(at, std::move(r));
-    }
+    keep_relations(gone_relations, relations_before, parts.relations_);
     for (auto& o : gone_objects) {
         const int at = place_of(object_order, o.get());
         parts.objects_.emplace_back(at, std::move(o));
@@ -159,8 +203,16 @@ void restore_parts(SheetModel& model, RemovedParts& parts)
     for (auto& [at, relation] : parts.relations_) {
         model.relations().insert(at, std::move(relation));
     }
+    for (RemovedParts::KeptSlider& kept : parts.sliders_) {
+        Slider& slider = kept.object->sliders().put_back(std::move(kept.slider), kept.index);
+        if (kept.locked) {
+            slider.lock(true);
+        }
+        kept.object->sliders_changed();
+    }
     parts.objects_.clear();
     parts.relations_.clear();
+    parts.sliders_.clear();
     for (RemovedParts::RelationState& state : parts.states_) {
         SheetRelation* r = state.relation;
         r->restore_members(std::move(state.members));

@@ -48,10 +48,14 @@ public:
 
     int object_count() const { return static_cast<int>(objects_.size()); }
     int relation_count() const { return static_cast<int>(relations_.size()); }
+    int slider_count() const { return static_cast<int>(sliders_.size()); }
 
 private:
     friend RemovedParts remove_parts(SheetModel&, const std::vector<SheetObject*>&, const std::vector<SheetRelation*>&);
+    friend RemovedParts remove_slider(SheetModel&, SheetObject&, Slider&);
     friend void restore_parts(SheetModel&, RemovedParts&);
+    // Notes every relation's members and every slider's role.
+    void capture(SheetModel& model);
 
     struct RelationState {
         SheetRelation* relation = nullptr;
@@ -69,13 +73,25 @@ private:
     // Kept alive while removed, with the place each had in its list.
     std::vector<std::pair<int, std::unique_ptr<SheetObject>>> objects_;
     std::vector<std::pair<int, std::unique_ptr<SheetRelation>>> relations_;
+    struct KeptSlider {
+        SheetObject* object = nullptr;
+        int index = -1;
+        bool locked = false;
+        std::unique_ptr<Slider> slider;
+    };
+    std::vector<KeptSlider> sliders_;
 };
 
 // Deletes the objects and relations with the cascade of the relations that
 // hang on them; what goes is kept in the result.
 RemovedParts remove_parts(
     SheetModel& model, const std::vector<SheetObject*>& objects, const std::vector<SheetRelation*>& relations);
-// Puts everything back as it was before remove_parts(); `parts` is empty after.
+// Takes `slider` off `object` ("Nothing" in its attribute choice): the
+// relations that use it go, or lose it as their constant, as when the
+// slider is destroyed; the slider and those relations are kept in the result.
+RemovedParts remove_slider(SheetModel& model, SheetObject& object, Slider& slider);
+// Puts everything back as it was before remove_parts() or remove_slider();
+// `parts` is empty after.
 void restore_parts(SheetModel& model, RemovedParts& parts);
 
 // A text of an abstract object (attribute 0) or of a labelled link; the

@@ -71,24 +71,18 @@ void choose_slider_value(Slider& slider, int row)
     SliderList::choose_value(slider, row);
 }
 
-AttributeChoice::AttributeChoice(SheetObject& object, Slider& slider, int row)
-    : object_(&object)
+AttributeChoice::AttributeChoice(SheetModel& model, SheetObject& object, Slider& slider, int row)
+    : model_(&model)
+    , object_(&object)
     , slider_(&slider)
     , from_attribute_(slider.attribute_index())
 {
     SliderList& list = object.sliders();
     index_ = list.index_of(&slider);
     if (row <= 0 && !slider.is_empty()) {
-        // Removing: a slider without relations is kept for undo; one that
-        // relations use is detached from them by the list.
-        undoable_ = slider.member_role() == MemberRole::None;
-        if (undoable_) {
-            kept_ = list.take(slider);
-            result_ = kept_ ? SliderList::ChoiceResult::Removed : SliderList::ChoiceResult::Unchanged;
-        } else {
-            result_ = list.choose_attribute(slider, row);
-            slider_ = nullptr;
-        }
+        // Removing: the slider and the relations that go with it are kept.
+        removed_ = remove_slider(model, object, slider);
+        result_ = removed_.slider_count() > 0 ? SliderList::ChoiceResult::Removed : SliderList::ChoiceResult::Unchanged;
     } else {
         result_ = list.choose_attribute(slider, row);
         to_attribute_ = row - 1;
@@ -108,9 +102,7 @@ void AttributeChoice::undo()
         kept_ = list.take(*slider_);
         break;
     case SliderList::ChoiceResult::Removed:
-        if (kept_) {
-            list.put_back(std::move(kept_), index_);
-        }
+        restore_parts(*model_, removed_);
         break;
     case SliderList::ChoiceResult::Switched:
         slider_->set_attribute(from_attribute_);
@@ -131,9 +123,7 @@ void AttributeChoice::redo()
         }
         break;
     case SliderList::ChoiceResult::Removed:
-        if (slider_ != nullptr && undoable_) {
-            kept_ = list.take(*slider_);
-        }
+        removed_ = remove_slider(*model_, *object_, *slider_);
         break;
     case SliderList::ChoiceResult::Switched:
         slider_->set_attribute(to_attribute_);

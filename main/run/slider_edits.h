@@ -4,6 +4,7 @@
 // and the attribute choice as steps that keep the sliders they take away.
 
 #include "model/slider_list.h"
+#include "run/sheet_edits.h"
 
 #include <memory>
 
@@ -45,33 +46,32 @@ void choose_slider_value(Slider& slider, int row);
 
 // An attribute choice taken back and given again by undo and redo. A slider
 // it removes or creates lives on in the step while it is off the list, so
-// later steps that point at it stay valid.
+// later steps that point at it stay valid; so do the relations that go with
+// a removed slider.
 class AttributeChoice {
 public:
-    // Applies row `row` of the attribute choice of `slider` on `object`.
-    // Unchanged: nothing happened and the step is not needed.
-    AttributeChoice(SheetObject& object, Slider& slider, int row);
+    // Applies row `row` of the attribute choice of `slider` on `object` of
+    // `model`. Unchanged: nothing happened and the step is not needed.
+    AttributeChoice(SheetModel& model, SheetObject& object, Slider& slider, int row);
 
     SliderList::ChoiceResult result() const { return result_; }
     // The slider that shows the chosen attribute (Created, Switched), or
     // the one removed.
     Slider* slider() const { return slider_; }
-    // A slider that belonged to relations is detached from them for good:
-    // its removal cannot be undone.
-    bool undoable() const { return undoable_; }
-
     void undo();
     void redo();
 
 private:
+    SheetModel* model_;
     SheetObject* object_;
     Slider* slider_ = nullptr;
     SliderList::ChoiceResult result_ = SliderList::ChoiceResult::Unchanged;
     int index_ = -1;
     int from_attribute_ = -1;
     int to_attribute_ = -1;
-    bool undoable_ = true;
     std::unique_ptr<Slider> kept_;
+    // A removed slider with the relations that went with it.
+    RemovedParts removed_;
 };
 
 } // namespace tessary

@@ -2,6 +2,7 @@
 
 #include "platform/language.h"
 #include "run/sheet_model.h"
+#include "sheet/sheet_items.h"
 #include "sheet/sheet_scene.h"
 
 namespace tessary {
@@ -122,12 +123,12 @@ void MoveCommand::redo()
 }
 
 DeleteCommand::DeleteCommand(
-    SheetScene& scene, std::vector<SheetObject*> objects, std::vector<SheetRelation*> relations)
+    SheetScene& scene, std::vector<SheetObject*> objects, std::vector<SheetRelation*> relations, const QString& text)
     : scene_(&scene)
     , objects_(std::move(objects))
     , relations_(std::move(relations))
 {
-    setText(edit_text("Delete"));
+    setText(text.isEmpty() ? edit_text("Delete") : text);
 }
 
 void DeleteCommand::undo()
@@ -230,6 +231,76 @@ void AttributeRangeCommand::redo()
         return;
     }
     apply(after_);
+}
+
+PasteCommand::PasteCommand(SheetScene& scene, std::vector<SheetObject*> objects, std::vector<SheetRelation*> relations)
+    : scene_(&scene)
+    , objects_(std::move(objects))
+    , relations_(std::move(relations))
+{
+    setText(edit_text("Paste"));
+}
+
+void PasteCommand::undo()
+{
+    removed_ = remove_parts(scene_->model(), objects_, relations_);
+    scene_->rebuild();
+}
+
+void PasteCommand::redo()
+{
+    if (first_) {
+        first_ = false;
+        return;
+    }
+    restore_parts(scene_->model(), removed_);
+    scene_->rebuild();
+}
+
+ShowValuesCommand::ShowValuesCommand(SheetScene& scene, Slider& slider)
+    : scene_(&scene)
+    , slider_(&slider)
+{
+    const Attribute* a = slider.attribute();
+    setText(named(slider.show_values ? "Hide values" : "Show values", a != nullptr ? a->name : QString()));
+}
+
+void ShowValuesCommand::flip()
+{
+    slider_->show_values = !slider_->show_values;
+    if (SliderItem* item = scene_->item_of(slider_))
+        item->sync();
+    scene_->refresh();
+    scene_->update();
+}
+
+SignCommand::SignCommand(SheetScene& scene, SheetRelation& relation)
+    : scene_(&scene)
+    , relation_(&relation)
+{
+    setText(named("Sign", caption_of(relation.prototype())));
+}
+
+void SignCommand::flip()
+{
+    relation_->toggle_inverted();
+    scene_->relation_changed(*relation_);
+}
+
+BackgroundCommand::BackgroundCommand(
+    SheetScene& scene, ModelDocument& document, SheetBackground before, SheetBackground after, const QString& text)
+    : scene_(&scene)
+    , document_(&document)
+    , before_(std::move(before))
+    , after_(std::move(after))
+{
+    setText(text);
+}
+
+void BackgroundCommand::show(const SheetBackground& background)
+{
+    document_->background_path = background.path;
+    scene_->set_background_picture(background.path.isEmpty() ? QImage() : background.picture);
 }
 
 } // namespace tessary

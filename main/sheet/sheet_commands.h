@@ -4,9 +4,11 @@
 // relations an undo takes off the sheet live on in the step, so that every
 // step keeps pointing at the very things it changed.
 
+#include "documents/model_file.h"
 #include "run/parameter_snapshot.h"
 #include "run/sheet_edits.h"
 
+#include <QImage>
 #include <QPoint>
 #include <QUndoCommand>
 
@@ -73,9 +75,11 @@ private:
 };
 
 // Objects and relations deleted with the relations that hang on them.
+// `text` names the step; empty: "Delete".
 class DeleteCommand final : public QUndoCommand {
 public:
-    DeleteCommand(SheetScene& scene, std::vector<SheetObject*> objects, std::vector<SheetRelation*> relations);
+    DeleteCommand(SheetScene& scene, std::vector<SheetObject*> objects, std::vector<SheetRelation*> relations,
+        const QString& text = {});
     void undo() override;
     void redo() override;
 
@@ -135,6 +139,70 @@ private:
     AttributeRangeState before_;
     AttributeRangeState after_;
     bool first_ = true;
+};
+
+// Objects and relations a paste placed (already on the sheet); undo takes
+// them off again and keeps them.
+class PasteCommand final : public QUndoCommand {
+public:
+    PasteCommand(SheetScene& scene, std::vector<SheetObject*> objects, std::vector<SheetRelation*> relations);
+    void undo() override;
+    void redo() override;
+
+private:
+    SheetScene* scene_;
+    std::vector<SheetObject*> objects_;
+    std::vector<SheetRelation*> relations_;
+    RemovedParts removed_;
+    bool first_ = true;
+};
+
+// The value box of a numeric slider shown or hidden.
+class ShowValuesCommand final : public QUndoCommand {
+public:
+    ShowValuesCommand(SheetScene& scene, Slider& slider);
+    void undo() override { flip(); }
+    void redo() override { flip(); }
+
+private:
+    void flip();
+    SheetScene* scene_;
+    Slider* slider_;
+};
+
+// The sign of a relation's arrow flipped ("+" and "-").
+class SignCommand final : public QUndoCommand {
+public:
+    SignCommand(SheetScene& scene, SheetRelation& relation);
+    void undo() override { flip(); }
+    void redo() override { flip(); }
+
+private:
+    void flip();
+    SheetScene* scene_;
+    SheetRelation* relation_;
+};
+
+// The background picture of the sheet and the path the model saves.
+struct SheetBackground {
+    QString path; // empty: none shown
+    QImage picture;
+};
+
+class BackgroundCommand final : public QUndoCommand {
+public:
+    // `document` keeps the path the model file saves; it outlives the steps.
+    BackgroundCommand(
+        SheetScene& scene, ModelDocument& document, SheetBackground before, SheetBackground after, const QString& text);
+    void undo() override { show(before_); }
+    void redo() override { show(after_); }
+
+private:
+    void show(const SheetBackground& background);
+    SheetScene* scene_;
+    ModelDocument* document_;
+    SheetBackground before_;
+    SheetBackground after_;
 };
 
 } // namespace tessary

@@ -745,9 +745,7 @@ void SheetScene::mousePressEvent(QGraphicsSceneMouseEvent* event)
                 continue;
             const QPointF d = lines->sign_position() - event->scenePos();
             if (std::abs(d.x()) <= 14 && std::abs(d.y()) <= 14) {
-                lines->relation()->relation().toggle_inverted();
-                lines->sync();
-                emit model_changed();
+                apply(std::make_unique<SignCommand>(*this, lines->relation()->relation()));
                 break;
             }
         }

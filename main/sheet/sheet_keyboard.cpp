@@ -12,6 +12,7 @@
 #include "sheet/sheet_commands.h"
 #include "sheet/sheet_items.h"
 #include "sheet/sheet_scene.h"
+#include "sheet/slider_commands.h"
 
 #include <QGraphicsObject>
 #include <QGraphicsView>
@@ -388,7 +389,7 @@ void SheetKeyboard::end_move_run()
     run_.clear();
     if (moves.empty())
         return;
-    scene_->undo_stack().push(new MoveCommand(*scene_, std::move(moves)));
+    scene_->apply(std::make_unique<MoveCommand>(*scene_, std::move(moves)));
     emit scene_->model_changed();
 }
 
@@ -414,8 +415,11 @@ QMenu* SheetKeyboard::property_menu(QWidget* parent)
             if (!scene_->item_of(object) || object->sliders().count() == 0)
                 return;
             SliderList& list = object->sliders();
-            if (list.choose_attribute(*list.get(list.count() - 1), row) == SliderList::ChoiceResult::Unchanged)
+            auto choice = std::make_unique<AttributeChoice>(scene_->model(), *object, *list.get(list.count() - 1), row);
+            if (choice->result() == SliderList::ChoiceResult::Unchanged)
                 return;
+            const QString name = object->sliders().attribute_choices().value(row);
+            scene_->apply(std::make_unique<AttributeChoiceCommand>(*scene_, std::move(choice), name));
             if (ObjectItem* item = scene_->item_of(object))
                 item->sync();
             for (MemberLinesItem* lines : scene_->member_lines())

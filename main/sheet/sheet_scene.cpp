@@ -52,6 +52,12 @@ SheetScene::~SheetScene()
     sliders_.clear();
 }
 
+void SheetScene::apply(std::unique_ptr<QUndoCommand> command)
+{
+    if (command)
+        undo_->push(command.release());
+}
+
 void SheetScene::set_picture_loader(const LibraryPictureLoader* loader)
 {
     loader_ = loader;
@@ -369,7 +375,7 @@ bool SheetScene::drop(const QMimeData& data, QPointF at)
         SheetObject& object = model_->add_object(prototype, x, y);
         object_added(object);
         update_scene_rect();
-        undo_->push(new PlaceObjectCommand(*this, object));
+        apply(std::make_unique<PlaceObjectCommand>(*this, object));
     }
     emit model_changed();
     return true;

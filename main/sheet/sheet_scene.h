@@ -14,7 +14,9 @@
 #include <QHash>
 #include <QImage>
 #include <QPointer>
+#include <QUndoCommand>
 
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -98,6 +100,11 @@ public:
     // --- Editing with the mouse (sheet_interaction.cpp) -------------------
     // Every edit of the sheet is a step of this stack.
     QUndoStack& undo_stack() const { return *undo_; }
+    // The one door through which the windows change the model: the step
+    // becomes the top of the undo stack and its redo() runs (commands whose
+    // change is already made skip their first redo). What a step takes off
+    // the sheet lives on in the step.
+    void apply(std::unique_ptr<QUndoCommand> command);
     // Items made for things the model gained, and lines redrawn for a
     // relation whose members changed.
     void object_added(SheetObject& object);

@@ -273,16 +273,10 @@ void SheetScene::open_choice(Slider& slider, bool values)
         } else {
             connect(a, &QAction::triggered, this, [this, object, s, row, rows] {
                 const QString name = row > 0 ? rows[row] : (s->attribute() ? s->attribute()->name : QString());
-                auto choice = std::make_unique<AttributeChoice>(*object, *s, row);
+                auto choice = std::make_unique<AttributeChoice>(*model_, *object, *s, row);
                 if (choice->result() == SliderList::ChoiceResult::Unchanged)
                     return;
-                if (choice->undoable()) {
-                    undo_->push(new AttributeChoiceCommand(*this, std::move(choice), name));
-                } else {
-                    // Its relations let go of it for good: older steps would
-                    // point at a slider that is gone.
-                    undo_->clear();
-                }
+                apply(std::make_unique<AttributeChoiceCommand>(*this, std::move(choice), name));
                 refresh();
                 emit model_changed();
             });

@@ -104,6 +104,7 @@ protected:
             ++row;
         ASSERT_LT(row, attributes.count());
         const int before = object.sliders().count();
+        const int steps = window->scene().undo_stack().count();
         press(Qt::Key_Return);
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         ASSERT_NE(menu, nullptr) << "Enter opens the property menu";
@@ -113,6 +114,7 @@ protected:
         EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
         EXPECT_EQ(object.sliders().count(), before + 1);
         EXPECT_EQ(object.sliders().get(0)->attribute_index(), row);
+        EXPECT_EQ(window->scene().undo_stack().count(), steps + 1) << "a property shown by keys is a step";
     }
 
     Prototype* entity(const QString& file)
@@ -198,7 +200,7 @@ TEST_F(KeyboardTest, ATwoEntityModelIsBuiltWithTheKeyboardAlone)
     EXPECT_TRUE(relation->is_member(RelationMember{car_slider}.address()));
     EXPECT_TRUE(relation->is_member(RelationMember{thermometer_slider}.address()));
     EXPECT_EQ(keys.focus_item(), scene.item_of(relation));
-    EXPECT_EQ(stack.count(), 3) << "the relation and its members are one step";
+    EXPECT_EQ(stack.count(), 5) << "the relation and its members are one step";
     EXPECT_TRUE(notifier.messages.empty());
 
     // A on the relation starts the dialogue again; nothing fits the constant
@@ -209,7 +211,7 @@ TEST_F(KeyboardTest, ATwoEntityModelIsBuiltWithTheKeyboardAlone)
     press(Qt::Key_Escape);
     EXPECT_FALSE(scene.attaching());
     EXPECT_EQ(relation->member_count, 2);
-    EXPECT_EQ(stack.count(), 3);
+    EXPECT_EQ(stack.count(), 5);
 
     // Arrows move the relation: a held key is one step, each press after a
     // release another; Ctrl+Z takes a run back whole.
@@ -221,10 +223,10 @@ TEST_F(KeyboardTest, ATwoEntityModelIsBuiltWithTheKeyboardAlone)
     }
     QTest::keyRelease(&window->view(), Qt::Key_Right);
     EXPECT_EQ(QPoint(relation->x, relation->y), start + QPoint(40, 0));
-    EXPECT_EQ(stack.count(), 4);
+    EXPECT_EQ(stack.count(), 6);
     press(Qt::Key_Down, Qt::ShiftModifier);
     EXPECT_EQ(QPoint(relation->x, relation->y), start + QPoint(40, 1));
-    EXPECT_EQ(stack.count(), 5);
+    EXPECT_EQ(stack.count(), 7);
     press(Qt::Key_Z, Qt::ControlModifier);
     press(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(QPoint(relation->x, relation->y), start);

@@ -14,6 +14,7 @@
 #include "sheet/sheet_scene.h"
 #include "sheet/sheet_view.h"
 #include "sheet_fixture.h"
+#include "sheet_window_driver.h"
 
 #include <QAction>
 #include <QApplication>
@@ -29,30 +30,7 @@
 namespace tessary {
 namespace {
 
-// Every stream of a compound file, by its path.
-std::map<QString, QByteArray> streams_of(const QString& path)
-{
-    std::map<QString, QByteArray> out;
-    const std::optional<CompoundReader> reader = CompoundReader::open(path);
-    if (!reader) {
-        ADD_FAILURE() << "cannot open " << path.toStdString();
-        return out;
-    }
-    std::vector<CompoundPath> todo{{}};
-    while (!todo.empty()) {
-        const CompoundPath storage = todo.back();
-        todo.pop_back();
-        for (const QString& child : reader->children(storage)) {
-            CompoundPath at = storage;
-            at << child;
-            if (std::optional<QByteArray> bytes = reader->read_stream(at))
-                out[at.join(QLatin1Char('/'))] = *bytes;
-            else
-                todo.push_back(at);
-        }
-    }
-    return out;
-}
+using testing::streams_of;
 
 QString frame_text()
 {

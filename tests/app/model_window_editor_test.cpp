@@ -12,6 +12,7 @@
 #include "run/sheet_model.h"
 #include "sheet/sheet_scene.h"
 #include "sheet_fixture.h"
+#include "sheet_window_driver.h"
 #include "wire/editor_wire.h"
 
 #include <QAction>
@@ -22,6 +23,7 @@
 #include <QTabWidget>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -132,6 +134,52 @@ TEST_F(ModelWindowEditorTest, TrialShowsTheEntityFollowsItsSliderAndItsEndClears
     EXPECT_NE(model.objects().get(0)->prototype()->get_guid(), guid);
     EXPECT_EQ(tab_items(QStringLiteral("_test__")), -1);
     EXPECT_FALSE(fixture.palettes.library_names().contains(QStringLiteral("_test__")));
+}
+
+TEST_F(ModelWindowEditorTest, TheTrialsEndIsOneUndoStepAndTakesOnlyWhatCameFromTheTrialsLibrary)
+{
+    Prototype* own = fixture.palettes.find_library_entity(QStringLiteral("ActiveLibraries/Physics/Car.mof"));
+    ASSERT_NE(own, nullptr);
+    write_entity(QStringLiteral("_test__"), QStringLiteral("Car.mof"));
+    link->editor_message(2, own->get_guid().toLatin1());
+    Prototype* trial = fixture.palettes.find_library_entity(QStringLiteral("ActiveLibraries/_test__/Car.mof"));
+    ASSERT_NE(trial, nullptr);
+    ASSERT_EQ(trial->get_guid(), own->get_guid());
+
+    // The teacher drops the entity under trial and the same one from its
+    // own library.
+    testing::SheetWindowDriver sheet(*window);
+    SheetModel& model = window->model();
+    sheet.drop(fixture.palettes, trial, false, QPoint(100, 100));
+    sheet.drop(fixture.palettes, own, false, QPoint(400, 100));
+    ASSERT_EQ(model.objects().count(), 2);
+    SheetObject* kept = model.objects().get(1);
+    QTemporaryDir dir;
+    const auto during = sheet.saved_streams(dir.filePath(QStringLiteral("during.mdl")));
+
+    link->editor_message(3, {});
+    ASSERT_EQ(model.objects().count(), 1);
+    EXPECT_EQ(model.objects().get(0), kept);
+    const auto after = sheet.saved_streams(dir.filePath(QStringLiteral("after.mdl")));
+    EXPECT_NE(after, during);
+
+    // Undo brings the trial's object back, redo takes it again, and the
+    // steps before it still work: the placing of both objects.
+    QWidget* keys = sheet.viewport();
+    QTest::keyClick(keys, Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(model.objects().count(), 2);
+    EXPECT_EQ(sheet.saved_streams(dir.filePath(QStringLiteral("undone.mdl"))), during);
+    QTest::keyClick(keys, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(model.objects().count(), 1);
+    EXPECT_EQ(sheet.saved_streams(dir.filePath(QStringLiteral("redone.mdl"))), after);
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(keys, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(model.objects().count(), 0);
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(keys, Qt::Key_Y, Qt::ControlModifier);
+    ASSERT_EQ(model.objects().count(), 1);
+    EXPECT_EQ(model.objects().get(0), kept);
+    EXPECT_NE(window->scene().item_of(kept), nullptr);
 }
 
 TEST_F(ModelWindowEditorTest, PalettesFollowTheEditorsLibraryChanges)

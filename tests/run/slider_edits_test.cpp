@@ -26,7 +26,7 @@ TEST_F(SliderEditsTest, AttributeChoicesUndoAndRedoKeepingTheSameSliders)
     EXPECT_EQ(o.bounds.height(), height - Slider::numeric_height);
 
     // Shown on the empty slider, taken back, given again: the same slider.
-    AttributeChoice shown(o, *list.get(1), 3);
+    AttributeChoice shown(sheet, o, *list.get(1), 3);
     ASSERT_EQ(shown.result(), SliderList::ChoiceResult::Created);
     Slider* second = shown.slider();
     ASSERT_EQ(list.count(), 3);
@@ -40,29 +40,47 @@ TEST_F(SliderEditsTest, AttributeChoicesUndoAndRedoKeepingTheSameSliders)
     EXPECT_EQ(list.get(1), second);
 
     // "Nothing" on a slider no relation uses: undoable, back in its place.
-    AttributeChoice removed(o, *first, 0);
+    AttributeChoice removed(sheet, o, *first, 0);
     ASSERT_EQ(removed.result(), SliderList::ChoiceResult::Removed);
-    EXPECT_TRUE(removed.undoable());
     EXPECT_EQ(list.get(0), second);
     removed.undo();
     EXPECT_EQ(list.get(0), first);
     EXPECT_TRUE(list.get(list.count() - 1)->is_empty());
 
     // An attribute another slider shows changes nothing.
-    AttributeChoice same(o, *first, 3);
+    AttributeChoice same(sheet, o, *first, 3);
     EXPECT_EQ(same.result(), SliderList::ChoiceResult::Unchanged);
 }
 
-TEST_F(SliderEditsTest, RemovingARelationMemberIsFinal)
+TEST_F(SliderEditsTest, RemovingARelationMemberTakesItsRelationAlongAndUndoBringsBoth)
 {
     SheetObject& a = entity({{0, 10, 0}});
     SheetObject& b = entity({{0, 10, 0}});
-    relate(QStringLiteral("y=2*x"), slider(a, 1), slider(b, 1));
-    AttributeChoice removed(a, slider(a, 1), 0);
+    Slider* x = &slider(a, 1);
+    SheetRelation& relation = relate(QStringLiteral("y=2*x"), *x, slider(b, 1));
+    const MemberRole role = x->member_role();
+    ASSERT_NE(role, MemberRole::None);
+    std::vector<const void*> members;
+    for (const RelationMember& m : relation.members())
+        members.push_back(m.address());
+    AttributeChoice removed(sheet, a, *x, 0);
     EXPECT_EQ(removed.result(), SliderList::ChoiceResult::Removed);
-    EXPECT_FALSE(removed.undoable());
     EXPECT_EQ(a.sliders().count(), 1);
     EXPECT_EQ(sheet.relations().count(), 0); // the relation went with its x
+
+    removed.undo();
+    EXPECT_EQ(a.sliders().get(0), x);
+    ASSERT_EQ(sheet.relations().count(), 1);
+    EXPECT_EQ(sheet.relations().get(0), &relation);
+    std::vector<const void*> back;
+    for (const RelationMember& m : relation.members())
+        back.push_back(m.address());
+    EXPECT_EQ(back, members);
+    EXPECT_EQ(x->member_role(), role);
+
+    removed.redo();
+    EXPECT_EQ(a.sliders().count(), 1);
+    EXPECT_EQ(sheet.relations().count(), 0);
 }
 
 TEST_F(SliderEditsTest, ARestoredInputCarriesTheResultWithIt)
