@@ -64,7 +64,6 @@ SheetCommands::SheetCommands(SheetModel& model, SheetScene& scene, SheetView& vi
     , window_(&window)
 {
     view.viewport()->installEventFilter(this);
-    new ConstantTrackInput(scene, this);
 }
 
 SheetCommands::~SheetCommands() = default;
@@ -92,7 +91,9 @@ SheetObject* SheetCommands::owner_of(const Slider& slider) const
 
 QMenu* SheetCommands::menu_at(const QPoint& viewport_pos)
 {
-    if (scene_->logic_view())
+    // During the attach dialogue the right click is the scene's: it takes
+    // the half-built relation away.
+    if (scene_->logic_view() || scene_->attaching())
         return nullptr;
     QGraphicsItem* item = view_->itemAt(viewport_pos);
     auto menu = std::make_unique<QMenu>(window_);
@@ -290,21 +291,9 @@ void SheetCommands::object_information(SheetObject& object)
 
 void SheetCommands::copy()
 {
-    std::vector<SheetObject*> objects;
-    std::vector<SheetRelation*> relations;
     // In list order, as the sheet keeps them.
-    for (int i = 0; i < model_->objects().count(); ++i) {
-        SheetObject* o = model_->objects().get(i);
-        ObjectItem* item = scene_->item_of(o);
-        if (o != nullptr && (o->selected != 0 || (item != nullptr && item->isSelected())))
-            objects.push_back(o);
-    }
-    for (int i = 0; i < model_->relations().count(); ++i) {
-        SheetRelation* r = model_->relations().get(i);
-        RelationItem* item = scene_->item_of(r);
-        if (r != nullptr && (r->selected != 0 || (item != nullptr && item->isSelected())))
-            relations.push_back(r);
-    }
+    std::vector<SheetObject*> objects = scene_->selected_objects();
+    std::vector<SheetRelation*> relations = scene_->selected_relations();
     if (objects.empty() && relations.empty())
         return;
     clipboard_.copy(objects, relations);

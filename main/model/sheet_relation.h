@@ -24,7 +24,6 @@ namespace tessary {
 class SheetObject;
 class SheetRelation;
 class HistorySink;
-class Notifier;
 
 // Relation kinds (attribute 0's type, or the user's function).
 enum RelationKind : int {
@@ -119,6 +118,11 @@ public:
     Slider* slider_in_role(int role) const;
     bool has_slider_in_role(const Slider* slider, int role) const;
     bool complete() const { return member_count >= members_needed(); }
+    // Whether every member the relation cannot do without is attached: all
+    // of them, or all before a constant (role 2), a role-3 member or a
+    // further variable of the user's function (roles 8 to 17), which are
+    // attached apart or may stay empty.
+    bool has_required_members() const;
 
     // Appends a member as it stands; the attach rules are the list's.
     void add_member(const RelationMember& member, bool from_file);
@@ -258,9 +262,11 @@ public:
     SheetRelation* find_outer_rel(const SheetRelation* relation) const;
     bool same_members_exist(const SheetRelation& relation, const void* candidate) const;
 
-    // The attach rules: tries to attach the target as `relation`'s next
-    // member. Only the duplicate refusals show a message.
-    AttachOutcome attach(SheetRelation& relation, const RelationMember& target, Notifier& notifier);
+    // The attach rules: whether `candidate` may become `relation`'s next
+    // member, changing nothing. attach() is check() and, when it says
+    // Attached, the attach itself.
+    AttachOutcome check(const SheetRelation& relation, const RelationMember& candidate) const;
+    AttachOutcome attach(SheetRelation& relation, const RelationMember& target);
 
     // A slider, or a whole object, goes away.
     void detach_slider(Slider* slider);

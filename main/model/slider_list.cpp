@@ -1,7 +1,6 @@
 #include "model/slider_list.h"
 
 #include "platform/language.h"
-#include "platform/notifier.h"
 
 #include <algorithm>
 #include <cmath>
@@ -291,15 +290,15 @@ void SliderList::choose_value(Slider& slider, int row)
     slider.set_slider_pos(row, true);
 }
 
-bool enter_probability(Attribute& attribute, int value_index, const QString& typed, Notifier& notifier)
+ProbabilityEntry enter_probability(Attribute& attribute, int value_index, const QString& typed)
 {
     bool ok = false;
     const double p = typed.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(p) || p < 0.0 || p > 1.0 || value_index < 0 || value_index >= attribute.value_count()) {
-        notifier.show(text("Sliders", "Probability out of range"), text("Sliders", "Advice"));
-        return false;
+    if (!ok || !std::isfinite(p) || p < 0.0 || p > 1.0 || value_index < 0 || value_index >= attribute.value_count()
+        || !attribute.set_probability(value_index, p)) {
+        return ProbabilityEntry::OutOfRange;
     }
-    return attribute.set_probability(value_index, p);
+    return ProbabilityEntry::Taken;
 }
 
 } // namespace tessary

@@ -13,8 +13,6 @@
 
 namespace tessary {
 
-class Notifier;
-
 class SliderList {
 public:
     // Creates the empty slider.
@@ -83,8 +81,9 @@ private:
 };
 
 // Reads a probability typed for value `value_index` of an EVENTUAL
-// attribute. Anything that is not a number in [0, 1] is refused with the
-// advice message and changes nothing.
-bool enter_probability(Attribute& attribute, int value_index, const QString& typed, Notifier& notifier);
+// attribute. Anything that is not a number in [0, 1], or a value the
+// attribute does not have, is refused and changes nothing.
+enum class ProbabilityEntry { Taken, OutOfRange };
+ProbabilityEntry enter_probability(Attribute& attribute, int value_index, const QString& typed);
 
 } // namespace tessary

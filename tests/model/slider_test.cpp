@@ -369,16 +369,9 @@ TEST(Probability, EntryAcceptsOnlyNumbersFromZeroToOne)
         Attribute a(attribute_discrete, QStringLiteral("Dice"));
         a.eventual = 1;
         a.maximum = 2;
-        RecordingNotifier notifier;
-        EXPECT_EQ(enter_probability(a, 1, QString::fromUtf8(c.typed), notifier), c.accepted) << c.typed;
+        const ProbabilityEntry expected = c.accepted ? ProbabilityEntry::Taken : ProbabilityEntry::OutOfRange;
+        EXPECT_EQ(enter_probability(a, 1, QString::fromUtf8(c.typed)), expected) << c.typed;
         EXPECT_DOUBLE_EQ(a.probability(1), c.stored) << c.typed;
-        if (c.accepted) {
-            EXPECT_TRUE(notifier.messages.empty()) << c.typed;
-        } else {
-            ASSERT_EQ(notifier.messages.size(), 1U) << c.typed;
-            EXPECT_EQ(notifier.messages[0].text, text("Sliders", "Probability out of range"));
-            EXPECT_EQ(notifier.messages[0].caption, text("Sliders", "Advice"));
-        }
     }
 }
 
@@ -387,9 +380,8 @@ TEST(Probability, ValueOutsideTheAttributeIsRefused)
     Attribute a(attribute_discrete, QStringLiteral("Dice"));
     a.eventual = 1;
     a.maximum = 2;
-    RecordingNotifier notifier;
-    EXPECT_FALSE(enter_probability(a, 3, "0.5", notifier));
-    EXPECT_FALSE(enter_probability(a, -1, "0.5", notifier));
+    EXPECT_EQ(enter_probability(a, 3, "0.5"), ProbabilityEntry::OutOfRange);
+    EXPECT_EQ(enter_probability(a, -1, "0.5"), ProbabilityEntry::OutOfRange);
     EXPECT_EQ(a.probability(3), 0.0);
 }
 

@@ -376,7 +376,6 @@ TEST_F(SheetInteractionTest, SelectingMovingAndDeletingWithTheMouse)
     QTest::mouseRelease(viewport(), Qt::LeftButton, Qt::NoModifier, band_to);
     EXPECT_EQ(scene.selected_objects(), std::vector<SheetObject*>{car2});
     EXPECT_EQ(scene.selected_relations(), std::vector<SheetRelation*>{relation});
-    EXPECT_EQ(car2->selected, 1);
 
     // 4 pixels do not move; a drag moves the selection by the pointer's way.
     const QPoint start = at(item2->picture_rect().center());
