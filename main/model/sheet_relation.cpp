@@ -685,7 +685,7 @@ AttachOutcome SheetRelationList::check(const SheetRelation& relation, const Rela
             return AttachOutcome::Cycle;
         }
         return result_join(relation, *target.relation) != ResultJoin::None ? AttachOutcome::Attached
-                                                                            : AttachOutcome::WrongTarget;
+                                                                           : AttachOutcome::WrongTarget;
     }
 
     if (target.object != nullptr) {

@@ -175,7 +175,12 @@ void SheetScene::set_mode(std::unique_ptr<SheetMode> mode)
         // Outside an event (a key filter, a menu, a test): the old mode may
         // still be running its own code, so it goes a moment later.
         QMetaObject::invokeMethod(
-            this, [this] { if (event_depth_ == 0) retired_.clear(); }, Qt::QueuedConnection);
+            this,
+            [this] {
+                if (event_depth_ == 0)
+                    retired_.clear();
+            },
+            Qt::QueuedConnection);
     }
 }
 

@@ -9,8 +9,8 @@
 #include "sheet/modes/attach_mode.h"
 #include "sheet/modes/pointer_overlay.h"
 #include "sheet/modes/select_mode.h"
-#include "sheet/sheet_commands.h"
 #include "sheet/prototype_mime.h"
+#include "sheet/sheet_commands.h"
 #include "sheet/sheet_items.h"
 
 #include <QMenu>

@@ -79,15 +79,13 @@ TEST_F(RelationTest, CheckTellsEveryOutcomeWithoutChangingAnythingAndAttachAgree
         {"a discrete slider as numeric member", proportional, none, {&slider(d, 1)}, AttachOutcome::WrongTarget},
         {"an object as numeric member", proportional, none, {nullptr, &o}, AttachOutcome::WrongTarget},
         {"nothing", proportional, none, {}, AttachOutcome::WrongTarget},
-        {"a relation that is not a result", proportional, none, {nullptr, nullptr, &first},
-            AttachOutcome::WrongTarget},
+        {"a relation that is not a result", proportional, none, {nullptr, nullptr, &first}, AttachOutcome::WrongTarget},
         {"the result of a logical relation into y", proportional, attach_x, {nullptr, nullptr, &switched},
             AttachOutcome::Attached},
         {"the same slider twice", proportional, attach_x, {&slider(o, 1)}, AttachOutcome::AlreadyMember},
         {"the same two objects again", proportional, attach_x, {&slider(o, 2)}, AttachOutcome::DuplicateNumeric},
         {"a full relation", proportional, complete, {&slider(o, 2)}, AttachOutcome::RelationComplete},
-        {"a discrete property in a second relation", negation, none, {&slider(d, 1)},
-            AttachOutcome::DuplicateDiscrete},
+        {"a discrete property in a second relation", negation, none, {&slider(d, 1)}, AttachOutcome::DuplicateDiscrete},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -98,8 +96,8 @@ TEST_F(RelationTest, CheckTellsEveryOutcomeWithoutChangingAnythingAndAttachAgree
         EXPECT_EQ(sheet.relations().check(r, c.target), c.outcome);
         EXPECT_EQ(attach_state(r, c.target), before);
         EXPECT_EQ(sheet.attach(r, c.target), c.outcome);
-        EXPECT_EQ(r.member_count != before.section(QLatin1Char(' '), 0, 0).toInt(),
-            c.outcome == AttachOutcome::Attached);
+        EXPECT_EQ(
+            r.member_count != before.section(QLatin1Char(' '), 0, 0).toInt(), c.outcome == AttachOutcome::Attached);
         EXPECT_TRUE(notifier.messages.empty()); // the model says nothing itself
         sheet.relations().remove(&r);
     }

@@ -258,6 +258,13 @@ bool AttachMode::move(QGraphicsSceneMouseEvent& event)
 
 bool AttachMode::release(QGraphicsSceneMouseEvent& event)
 {
+    // The right button's release ends the dialogue where the platform sends
+    // no context menu before it (here the menu comes with the press).
+    if (event.button() == Qt::RightButton) {
+        event.accept();
+        cancel();
+        return true;
+    }
     if (event.button() != Qt::LeftButton)
         return false;
     const QPointF at = event.scenePos();

@@ -38,7 +38,7 @@ public:
     virtual bool context_menu(QGraphicsSceneContextMenuEvent& event);
     // The scene is about to throw its items away and make them afresh:
     // nothing may keep pointing at them.
-    virtual void items_going() {}
+    virtual void items_going() { }
 
 protected:
     SheetScene& scene() const { return *scene_; }
