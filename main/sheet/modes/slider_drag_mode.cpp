@@ -7,6 +7,7 @@
 #include "sheet/sheet_items.h"
 #include "sheet/sheet_scene.h"
 #include "sheet/slider_commands.h"
+#include "sheet/slider_hits.h"
 
 #include <QGraphicsSceneMouseEvent>
 #include <QKeyEvent>
@@ -74,22 +75,22 @@ bool SliderDragMode::press_on_slider(SheetScene& scene, QPointF at)
             return true;
     }
     const QPoint p = slider_area_point(*owner, at);
-    const SliderList::Hit hit = owner->object().sliders().dispatch_l_button_down(p.x(), p.y());
+    const SliderHit hit = press_sliders(owner->object().sliders(), p);
     switch (hit.action) {
-    case SliderList::Action::None:
+    case SliderPress::None:
         return false;
-    case SliderList::Action::BeginDrag:
+    case SliderPress::BeginDrag:
         scene.set_mode(std::make_unique<SliderDragMode>(scene, *hit.slider, Hold::Thumb));
         break;
-    case SliderList::Action::ToggleLock:
+    case SliderPress::ToggleLock:
         scene.push_step(new SliderLockCommand(scene, *hit.slider));
         emit scene.model_changed();
         break;
-    case SliderList::Action::PressButton:
-    case SliderList::Action::PressLowerButton:
+    case SliderPress::PressButton:
+    case SliderPress::PressLowerButton:
         scene.set_mode(std::make_unique<SliderDragMode>(scene, *hit.slider, Hold::Button));
         break;
-    case SliderList::Action::CloseChoice:
+    case SliderPress::CloseChoice:
         if (QMenu* choice = scene.choice_list())
             choice->close();
         break;
@@ -119,7 +120,7 @@ bool SliderDragMode::move(QGraphicsSceneMouseEvent& event)
     if (!owner)
         return true;
     const QPoint p = slider_area_point(*owner, event.scenePos());
-    owner->object().sliders().dispatch_mouse_move(p.x(), p.y());
+    drag_thumb(owner->object().sliders(), p);
     push_step();
     scene().refresh();
     return true;
@@ -134,7 +135,7 @@ bool SliderDragMode::release(QGraphicsSceneMouseEvent& event)
     done();
     if (!owner)
         return true;
-    const SliderList::ChoiceRequest request = owner->object().sliders().dispatch_l_button_up();
+    const SliderChoiceRequest request = release_sliders(owner->object().sliders());
     if (hold_ == Hold::Thumb) {
         // The result of a relation goes back to the value it computed.
         settle_after_drag(*slider_);
@@ -145,7 +146,7 @@ bool SliderDragMode::release(QGraphicsSceneMouseEvent& event)
     }
     sheet.refresh();
     if (request.slider)
-        ChoiceListMode::open(sheet, *request.slider, request.kind == SliderList::ChoiceKind::Values);
+        ChoiceListMode::open(sheet, *request.slider, request.kind == SliderChoiceKind::Values);
     return true;
 }
 
@@ -154,7 +155,7 @@ void SliderDragMode::cancel()
     SheetScene& sheet = scene();
     done();
     if (ObjectItem* owner = owner_item(sheet, *slider_))
-        owner->object().sliders().dispatch_l_button_up();
+        release_sliders(owner->object().sliders());
     if (hold_ != Hold::Thumb)
         return;
     // Escape puts the thumb back: the steps of this drag merge into nothing.
