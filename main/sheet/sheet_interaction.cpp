@@ -285,7 +285,7 @@ void SheetScene::popup(QMenu* menu, QPoint screen)
     menu->popup(screen);
 }
 
-void SheetScene::show_corner_menu(QPointF at, QPoint screen)
+void SheetScene::hover(QPointF at, QPoint screen)
 {
     QGraphicsItem* thing = thing_at(at);
     if (thing && thing->type() == static_cast<int>(ItemType::Slider))

@@ -147,8 +147,8 @@ public:
     bool text_editing() const;
     // The menu open at the moment (corner, pop-up or selection); null: none.
     QMenu* open_menu() const { return menu_; }
-    // The corner menu of the thing whose corner button lies under `at`.
-    void show_corner_menu(QPointF at, QPoint screen);
+    // Hovering: the corner menu of the thing whose corner button lies under `at`.
+    void hover(QPointF at, QPoint screen);
     void update_scene_rect();
 
     // --- Sliders by hand (slider_input.cpp) ---------------------------------

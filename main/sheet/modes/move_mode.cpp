@@ -101,16 +101,15 @@ bool MoveMode::press(QGraphicsSceneMouseEvent& event)
 
 bool MoveMode::move(QGraphicsSceneMouseEvent& event)
 {
+    const bool following = start_ == Start::Waiting ? started_ : bool(event.buttons() & Qt::LeftButton);
+    if (!following) {
+        if (event.buttons() == Qt::NoButton)
+            scene().hover(event.scenePos(), event.screenPos());
+        return false;
+    }
     if (start_ == Start::Waiting) {
-        if (!started_)
-            return false;
         follow(event.scenePos());
         return true;
-    }
-    if (!(event.buttons() & Qt::LeftButton)) {
-        if (event.buttons() == Qt::NoButton)
-            scene().show_corner_menu(event.scenePos(), event.screenPos());
-        return false;
     }
     const QPointF d = event.scenePos() - press_at_;
     if (!dragging_ && (std::abs(d.x()) > 4 || std::abs(d.y()) > 4))

@@ -69,7 +69,7 @@ bool SelectMode::press(QGraphicsSceneMouseEvent& event)
 bool SelectMode::move(QGraphicsSceneMouseEvent& event)
 {
     if (event.buttons() == Qt::NoButton)
-        scene().show_corner_menu(event.scenePos(), event.screenPos());
+        scene().hover(event.scenePos(), event.screenPos());
     return false;
 }
 
