@@ -180,8 +180,6 @@ bool TextEditMode::press(QGraphicsSceneMouseEvent& event)
 
 bool TextEditMode::double_click(QGraphicsSceneMouseEvent& event)
 {
-    if (editor_ && editor_->sceneBoundingRect().contains(event.scenePos()))
-        return false;
     event.accept();
     return true;
 }
