@@ -171,17 +171,10 @@ void SheetScene::set_mode(std::unique_ptr<SheetMode> mode)
     if (mode_)
         retired_.push_back(std::move(mode_));
     mode_ = std::move(mode);
-    if (event_depth_ == 0) {
-        // Outside an event (a key filter, a menu, a test): the old mode may
-        // still be running its own code, so it goes a moment later.
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                if (event_depth_ == 0)
-                    retired_.clear();
-            },
-            Qt::QueuedConnection);
-    }
+    // Outside an event (a key filter, a menu, a test) the old mode may still
+    // be running its own code: it goes a moment later.
+    if (event_depth_ == 0)
+        reaper_.start();
 }
 
 void SheetScene::leave_event()

@@ -38,6 +38,12 @@ SheetScene::SheetScene(SheetModel& model, QObject* parent)
     setItemIndexMethod(QGraphicsScene::BspTreeIndex);
     undo_ = new QUndoStack(this);
     mode_ = std::make_unique<SelectMode>(*this);
+    reaper_.setSingleShot(true);
+    reaper_.setInterval(0);
+    connect(&reaper_, &QTimer::timeout, this, [this] {
+        if (event_depth_ == 0)
+            retired_.clear();
+    });
     rebuild();
 }
 

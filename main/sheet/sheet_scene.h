@@ -13,6 +13,7 @@
 #include <QGraphicsScene>
 #include <QHash>
 #include <QImage>
+#include <QTimer>
 
 #include <memory>
 #include <unordered_map>
@@ -229,6 +230,7 @@ private:
     std::unique_ptr<SheetMode> mode_;
     std::vector<std::unique_ptr<SheetMode>> retired_;
     int event_depth_ = 0;
+    QTimer reaper_; // lets replaced modes go after the event loop's turn
     std::unique_ptr<PointerOverlay> overlay_;
     int gesture_serial_ = 0;
     QMenu* menu_ = nullptr;

@@ -31,18 +31,18 @@ QString edit_text(const QString& key)
 // What the user is told of each refusal, and how: the duplicate relations
 // stop the pupil with a box, the rest is said in the status line.
 struct Refusal {
-    AttachOutcome outcome;
     const char* key;
+    AttachOutcome outcome;
     bool box;
 };
 constexpr Refusal refusals[] = {
-    {AttachOutcome::WrongTarget, "RefusedWrongTarget", false},
-    {AttachOutcome::AlreadyMember, "RefusedAlreadyMember", false},
-    {AttachOutcome::RelationComplete, "RefusedComplete", false},
-    {AttachOutcome::ConstantRole, "RefusedConstantRole", false},
-    {AttachOutcome::Cycle, "RefusedCycle", false},
-    {AttachOutcome::DuplicateDiscrete, "RefusedDuplicateDiscrete", true},
-    {AttachOutcome::DuplicateNumeric, "RefusedDuplicateNumeric", true},
+    {"RefusedWrongTarget", AttachOutcome::WrongTarget, false},
+    {"RefusedAlreadyMember", AttachOutcome::AlreadyMember, false},
+    {"RefusedComplete", AttachOutcome::RelationComplete, false},
+    {"RefusedConstantRole", AttachOutcome::ConstantRole, false},
+    {"RefusedCycle", AttachOutcome::Cycle, false},
+    {"RefusedDuplicateDiscrete", AttachOutcome::DuplicateDiscrete, true},
+    {"RefusedDuplicateNumeric", AttachOutcome::DuplicateNumeric, true},
 };
 
 RelationMember member_of(QGraphicsItem* item)

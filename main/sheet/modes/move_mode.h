@@ -36,8 +36,8 @@ private:
     void end(bool keep);
 
     struct Place {
-        SheetObject* object;
-        SheetRelation* relation;
+        SheetObject* object = nullptr;
+        SheetRelation* relation = nullptr;
         QPoint at;
     };
     Start start_;
