@@ -181,7 +181,6 @@ public:
     int member_count = 0;
     unsigned serial = 0;
     unsigned file_id = 0;
-    int selected = 0;
     int move_steps = 0;
     double scale = 1.0;
     double previous_scale = 1.0;
@@ -284,16 +283,9 @@ public:
     // as a discrete member follows. Returns how many followed.
     int keep_discrete_in_step(const Slider& slider);
 
-    // Selection, moves and zoom, as for the sheet's objects.
+    // Free places, moves and zoom, as for the sheet's objects. What is
+    // selected is the sheet's to know.
     bool is_free(const QRect& rect, const SheetRelation* except = nullptr) const;
-    int select_in(const QRect& rect);
-    void select_all();
-    void unselect_all();
-    int count_selected() const;
-    bool any_selected() const { return first_selected() != nullptr; }
-    SheetRelation* first_selected() const;
-    SheetRelation* nth_selected(int n) const;
-    void move_selected(int px, int py, int scroll_x = 0, int scroll_y = 0);
     void end_move();
     void zoom_all(int direction);
 
