@@ -161,7 +161,7 @@ void SheetScene::enter_move_mode()
 bool SheetScene::move_mode() const
 {
     const auto* move = mode_as<MoveMode>();
-    return move && move->waiting();
+    return move && move->from_command();
 }
 
 // --- Modes ---------------------------------------------------------------------

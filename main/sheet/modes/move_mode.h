@@ -27,8 +27,8 @@ public:
     bool release(QGraphicsSceneMouseEvent& event) override;
     bool double_click(QGraphicsSceneMouseEvent& event) override;
     bool key(QKeyEvent& event) override;
-    // The "Shift" command's move waits for its press.
-    bool waiting() const { return start_ == Start::Waiting && !started_; }
+    // The move of the "Shift" command, until its release.
+    bool from_command() const { return start_ == Start::Waiting; }
 
 private:
     void begin(QPointF at);
