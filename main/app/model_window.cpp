@@ -123,6 +123,8 @@ ModelWindow::ModelWindow(Palettes& palettes, Notifier& notifier, ModelWindowOpti
     layout->addWidget(view_, 1);
     setCentralWidget(centre);
     statusBar()->setObjectName(QStringLiteral("status_line"));
+    connect(scene_, &SheetScene::status_message, statusBar(),
+        [this](const QString& said) { statusBar()->showMessage(said, 8000); });
 
     connect(run_, &RunController::run_ended, this, [this] { action(QStringLiteral("play"))->setChecked(false); });
     connect(scene_, &SheetScene::model_changed, this, [this] { update_title(); });

@@ -66,7 +66,6 @@ SheetCommands::SheetCommands(
     , document_(&document)
 {
     view.viewport()->installEventFilter(this);
-    new ConstantTrackInput(scene, this);
 }
 
 SheetCommands::~SheetCommands() = default;
@@ -233,21 +232,9 @@ void SheetCommands::object_information(SheetObject& object)
 
 void SheetCommands::copy()
 {
-    std::vector<SheetObject*> objects;
-    std::vector<SheetRelation*> relations;
     // In list order, as the sheet keeps them.
-    for (int i = 0; i < model_->objects().count(); ++i) {
-        SheetObject* o = model_->objects().get(i);
-        ObjectItem* item = scene_->item_of(o);
-        if (o != nullptr && (o->selected() || (item != nullptr && item->isSelected())))
-            objects.push_back(o);
-    }
-    for (int i = 0; i < model_->relations().count(); ++i) {
-        SheetRelation* r = model_->relations().get(i);
-        RelationItem* item = scene_->item_of(r);
-        if (r != nullptr && (r->selected() || (item != nullptr && item->isSelected())))
-            relations.push_back(r);
-    }
+    std::vector<SheetObject*> objects = scene_->selected_objects();
+    std::vector<SheetRelation*> relations = scene_->selected_relations();
     if (objects.empty() && relations.empty())
         return;
     copy_parts(objects, relations);

@@ -156,19 +156,7 @@ public:
     SheetObject* find_by_file(const QString& path) const;
     // Whether `rect` meets the bounds of no object other than `except`.
     bool is_free(const QRect& rect, const SheetObject* except = nullptr) const;
-    // Selects the objects whose bounds meet `rect` and unselects the rest;
-    // returns how many are selected.
-    int select_in(const QRect& rect);
-    void select_all();
-    void unselect_all();
-    int count_selected() const;
-    bool any_selected() const { return first_selected() != nullptr; }
-    SheetObject* first_selected() const;
-    // The n-th selected object (from 0) in list order; null past the last.
-    SheetObject* nth_selected(int n) const;
-    // One step of a move for every selected object (see SheetObject::move_to).
-    void move_selected(int px, int py, int scroll_x = 0, int scroll_y = 0);
-    // The move is over: the next move_selected() captures new anchors.
+    // Moves are over: the next move_to() of each object captures new anchors.
     void end_move();
     // One zoom step of every object and of each of its sliders.
     void zoom_all(int direction);

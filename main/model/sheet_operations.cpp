@@ -32,43 +32,11 @@ bool is_connective(SheetRelation& r)
         || formula_is(r, QStringLiteral("NOT"));
 }
 
-// The selection and move operations read the same on both lists: each
-// item has `bounds`, `selected` and `move_to`.
+// The free-place test reads the same on both lists: each item has `bounds`.
 template <typename Items, typename Item> bool none_overlaps(const Items& items, const QRect& rect, const Item* except)
 {
     return std::none_of(
         items.begin(), items.end(), [&](const auto& i) { return i.get() != except && i->bounds.intersects(rect); });
-}
-
-template <typename Items> int select_overlapping(const Items& items, const QRect& rect)
-{
-    int selected = 0;
-    for (const auto& i : items) {
-        i->set_selected(i->bounds.intersects(rect));
-        selected += i->selected() ? 1 : 0;
-    }
-    return selected;
-}
-
-template <typename Items> void set_all_selected(const Items& items, bool selected)
-{
-    for (const auto& i : items) {
-        i->set_selected(selected);
-    }
-}
-
-template <typename Items> int selected_count(const Items& items)
-{
-    return static_cast<int>(std::count_if(items.begin(), items.end(), [](const auto& i) { return i->selected(); }));
-}
-
-template <typename Items> void move_selected_items(const Items& items, int px, int py, int scroll_x, int scroll_y)
-{
-    for (const auto& i : items) {
-        if (i->selected()) {
-            i->move_to(px, py, scroll_x, scroll_y);
-        }
-    }
 }
 
 template <typename List, typename Item, typename Pred> Item* nth_where(const List& list, int n, Pred pred)
@@ -200,41 +168,6 @@ bool SheetRelationList::is_free(const QRect& rect, const SheetRelation* except) 
     return none_overlaps(relations_, rect, except);
 }
 
-int SheetRelationList::select_in(const QRect& rect)
-{
-    return select_overlapping(relations_, rect);
-}
-
-void SheetRelationList::select_all()
-{
-    set_all_selected(relations_, 1);
-}
-
-void SheetRelationList::unselect_all()
-{
-    set_all_selected(relations_, 0);
-}
-
-int SheetRelationList::count_selected() const
-{
-    return selected_count(relations_);
-}
-
-SheetRelation* SheetRelationList::first_selected() const
-{
-    return nth_selected(0);
-}
-
-SheetRelation* SheetRelationList::nth_selected(int n) const
-{
-    return nth_where<SheetRelationList, SheetRelation>(*this, n, [](SheetRelation& r) { return r.selected(); });
-}
-
-void SheetRelationList::move_selected(int px, int py, int scroll_x, int scroll_y)
-{
-    move_selected_items(relations_, px, py, scroll_x, scroll_y);
-}
-
 void SheetRelationList::end_move()
 {
     for (const auto& r : relations_) {
@@ -268,41 +201,6 @@ SheetObject* SheetObjectList::find_by_file(const QString& path) const
 bool SheetObjectList::is_free(const QRect& rect, const SheetObject* except) const
 {
     return none_overlaps(objects_, rect, except);
-}
-
-int SheetObjectList::select_in(const QRect& rect)
-{
-    return select_overlapping(objects_, rect);
-}
-
-void SheetObjectList::select_all()
-{
-    set_all_selected(objects_, 1);
-}
-
-void SheetObjectList::unselect_all()
-{
-    set_all_selected(objects_, 0);
-}
-
-int SheetObjectList::count_selected() const
-{
-    return selected_count(objects_);
-}
-
-SheetObject* SheetObjectList::first_selected() const
-{
-    return nth_selected(0);
-}
-
-SheetObject* SheetObjectList::nth_selected(int n) const
-{
-    return nth_where<SheetObjectList, SheetObject>(*this, n, [](SheetObject& o) { return o.selected(); });
-}
-
-void SheetObjectList::move_selected(int px, int py, int scroll_x, int scroll_y)
-{
-    move_selected_items(objects_, px, py, scroll_x, scroll_y);
 }
 
 void SheetObjectList::end_move()

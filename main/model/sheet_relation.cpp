@@ -4,7 +4,6 @@
 #include "model/sheet_object.h"
 #include "platform/language.h"
 #include "platform/log.h"
-#include "platform/notifier.h"
 
 #include <algorithm>
 #include <charconv>
@@ -279,6 +278,15 @@ MemberRole SheetRelation::member_role(int i) const
 {
     const Attribute* a = prototype_ ? prototype_->get_attributes().get(i) : nullptr;
     return a != nullptr ? role_of(*a) : MemberRole::None;
+}
+
+bool SheetRelation::has_required_members() const
+{
+    if (complete()) {
+        return true;
+    }
+    const MemberRole next = member_role(member_count);
+    return next == MemberRole::Constant || next == MemberRole::OutputMaximum || is_further_variable(next);
 }
 
 const RelationMember* SheetRelation::member(int i) const
@@ -637,65 +645,63 @@ bool SheetRelationList::same_members_exist(const SheetRelation& relation, const 
     return false;
 }
 
-AttachOutcome SheetRelationList::attach(SheetRelation& relation, const RelationMember& target, Notifier& notifier)
+namespace {
+
+// How another relation joins as the next member, when it may.
+enum class ResultJoin { None, IntoSemiQuantitative, IntoLogical, AsResultLink };
+
+ResultJoin result_join(const SheetRelation& relation, const SheetRelation& other)
+{
+    const int n = relation.member_count;
+    // A semi-quantitative relation's result may multiply another relation.
+    if (relation.kind == RelationKind::SemiQuantitative && relation.member_role(n) == MemberRole::Output
+        && other.kind != RelationKind::Functional && other.kind != RelationKind::UserFunction) {
+        return ResultJoin::IntoSemiQuantitative;
+    }
+    if (relation.kind == RelationKind::Logical && other.kind == RelationKind::Logical && other.prototype() != nullptr
+        && other.prototype()->has_free_result() == 0 && other.outer_relations.empty()) {
+        return ResultJoin::IntoLogical;
+    }
+    if (relation.member_kind(n) == attribute_result_link
+        && (other.kind == RelationKind::Logical || other.kind == RelationKind::LogicalResult)) {
+        return ResultJoin::AsResultLink;
+    }
+    return ResultJoin::None;
+}
+
+} // namespace
+
+AttachOutcome SheetRelationList::check(const SheetRelation& relation, const RelationMember& target) const
 {
     const int n = relation.member_count;
     if (n >= relation.members_needed()) {
         return AttachOutcome::RelationComplete;
     }
-    const int k = relation.member_kind(n);
-    const MemberRole role = relation.member_role(n);
-    Prototype* prototype = relation.prototype();
     if (target.address() == nullptr || target.relation == &relation) {
         return AttachOutcome::WrongTarget;
     }
     if (relation.is_member(target.address())) {
         return AttachOutcome::AlreadyMember;
     }
+    const int k = relation.member_kind(n);
+    const MemberRole role = relation.member_role(n);
 
     if (target.relation != nullptr) {
-        SheetRelation& other = *target.relation;
-        if (takes_result_of(other, relation)) {
+        if (takes_result_of(*target.relation, relation)) {
             return AttachOutcome::Cycle;
         }
-        // A semi-quantitative relation's result may multiply another relation.
-        if (relation.kind == RelationKind::SemiQuantitative && role == MemberRole::Output
-            && other.kind != RelationKind::Functional && other.kind != RelationKind::UserFunction) {
-            prototype->get_attributes().get(n)->type = member_relation_result;
-            add_indexed(relation, target);
-            relation.set_result_linked(true);
-            other.outer_relations.push_back(&relation);
-            trace(0, 0, "ADD TO LIST OF SREL mselectedrel");
-            return AttachOutcome::Attached;
-        }
-        if (relation.kind == RelationKind::Logical && other.kind == RelationKind::Logical
-            && other.prototype() != nullptr && other.prototype()->has_free_result() == 0
-            && other.outer_relations.empty()) {
-            prototype->get_attributes().get(n)->type = attribute_result_link;
-            add_indexed(relation, target);
-            relation.set_result_linked(true);
-            other.outer_relations.push_back(&relation);
-            return AttachOutcome::Attached;
-        }
-        if (k == attribute_result_link
-            && (other.kind == RelationKind::Logical || other.kind == RelationKind::LogicalResult)) {
-            add_indexed(relation, target);
-            return AttachOutcome::Attached;
-        }
-        return AttachOutcome::WrongTarget;
+        return result_join(relation, *target.relation) != ResultJoin::None ? AttachOutcome::Attached
+                                                                           : AttachOutcome::WrongTarget;
     }
 
     if (target.object != nullptr) {
         const SheetObject::Kind object_kind = target.object->kind();
-        if (k != attribute_object
-            || (object_kind != SheetObject::Kind::Picture && object_kind != SheetObject::Kind::Abstract)) {
-            return AttachOutcome::WrongTarget;
-        }
-        add_indexed(relation, target);
-        return AttachOutcome::Attached;
+        const bool fits = k == attribute_object
+            && (object_kind == SheetObject::Kind::Picture || object_kind == SheetObject::Kind::Abstract);
+        return fits ? AttachOutcome::Attached : AttachOutcome::WrongTarget;
     }
 
-    Slider& slider = *target.slider;
+    const Slider& slider = *target.slider;
     const Attribute* a = slider.attribute();
     if (a == nullptr) {
         return AttachOutcome::WrongTarget;
@@ -715,23 +721,50 @@ AttachOutcome SheetRelationList::attach(SheetRelation& relation, const RelationM
     // are joined by one relation only (a single shared input is fine).
     const bool duplicate = (k == attribute_discrete || n > 0) && same_members_exist(relation, &slider);
     if (duplicate && k == attribute_discrete) {
-        notifier.show(
-            QStringLiteral("Δε μπορείς να συνδέσεις μια ιδιότητα ενός\nαντικειμένου, με περισσότερες από μία σχέσεις"),
-            QStringLiteral("Συμβουλή"), Notifier::Buttons::Ok, Notifier::Icon::Information);
         return AttachOutcome::DuplicateDiscrete;
     }
     if (duplicate && k == attribute_numeric && slider.member_role() != MemberRole::Constant) {
-        notifier.show(
-            QStringLiteral("Δε μπορείς να συνδέσεις μεταξύ τους δύο αντικείμενα,\nμε περισσότερες από μία σχέσεις"),
-            QStringLiteral("Συμβουλή"), Notifier::Buttons::Ok, Notifier::Icon::Information);
         return AttachOutcome::DuplicateNumeric;
     }
+    return AttachOutcome::Attached;
+}
 
+AttachOutcome SheetRelationList::attach(SheetRelation& relation, const RelationMember& target)
+{
+    const AttachOutcome outcome = check(relation, target);
+    if (outcome != AttachOutcome::Attached) {
+        return outcome;
+    }
+    const int n = relation.member_count;
+    Prototype* prototype = relation.prototype();
+
+    if (target.relation != nullptr) {
+        SheetRelation& other = *target.relation;
+        const ResultJoin join = result_join(relation, other);
+        if (join == ResultJoin::IntoSemiQuantitative || join == ResultJoin::IntoLogical) {
+            prototype->get_attributes().get(n)->type
+                = join == ResultJoin::IntoSemiQuantitative ? member_relation_result : attribute_result_link;
+            if (join == ResultJoin::IntoSemiQuantitative) {
+                trace(0, 0, "ADD TO LIST OF SREL mselectedrel");
+            }
+            relation.set_result_linked(true);
+            other.outer_relations.push_back(&relation);
+        }
+        add_indexed(relation, target);
+        return AttachOutcome::Attached;
+    }
+    if (target.object != nullptr) {
+        add_indexed(relation, target);
+        return AttachOutcome::Attached;
+    }
+
+    Slider& slider = *target.slider;
+    const Attribute* a = slider.attribute();
     SheetObject* owner = owner_of_ ? owner_of_(&slider) : nullptr;
     record_history(history_,
         text(QStringLiteral("History"), QStringLiteral("connect with")) + QLatin1Char('\t') + a->name + QLatin1Char(':')
             + (owner != nullptr ? owner->display_name() : QString()));
-    slider.set_member_role(role);
+    slider.set_member_role(relation.member_role(n));
     if (relation.kind == RelationKind::UserFunction) {
         Attribute* mine = prototype->get_attributes().get(n);
         if (n <= 1) {

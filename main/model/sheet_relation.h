@@ -26,7 +26,6 @@ namespace tessary {
 class SheetObject;
 class SheetRelation;
 class HistorySink;
-class Notifier;
 
 // Member kinds beyond the attribute types.
 constexpr int member_relation_result = 6;
@@ -113,6 +112,11 @@ public:
     Slider* slider_in_role(MemberRole role) const;
     bool has_slider_in_role(const Slider* slider, MemberRole role) const;
     bool complete() const { return member_count >= members_needed(); }
+    // Whether every member the relation cannot do without is attached: all
+    // of them, or all before a constant (role 2), a role-3 member or a
+    // further variable of the user's function (roles 8 to 17), which are
+    // attached apart or may stay empty.
+    bool has_required_members() const;
 
     // Appends a member as it stands; the attach rules are the list's.
     void add_member(const RelationMember& member, bool from_file);
@@ -267,9 +271,11 @@ public:
     SheetRelation* find_outer_rel(const SheetRelation* relation) const;
     bool same_members_exist(const SheetRelation& relation, const void* candidate) const;
 
-    // The attach rules: tries to attach the target as `relation`'s next
-    // member. Only the duplicate refusals show a message.
-    AttachOutcome attach(SheetRelation& relation, const RelationMember& target, Notifier& notifier);
+    // The attach rules: whether `candidate` may become `relation`'s next
+    // member, changing nothing. attach() is check() and, when it says
+    // Attached, the attach itself.
+    AttachOutcome check(const SheetRelation& relation, const RelationMember& candidate) const;
+    AttachOutcome attach(SheetRelation& relation, const RelationMember& target);
 
     // A slider, or a whole object, goes away.
     void detach_slider(Slider* slider);
@@ -287,16 +293,9 @@ public:
     // as a discrete member follows. Returns how many followed.
     int keep_discrete_in_step(const Slider& slider);
 
-    // Selection, moves and zoom, as for the sheet's objects.
+    // Free places, moves and zoom, as for the sheet's objects. What is
+    // selected is the sheet's to know.
     bool is_free(const QRect& rect, const SheetRelation* except = nullptr) const;
-    int select_in(const QRect& rect);
-    void select_all();
-    void unselect_all();
-    int count_selected() const;
-    bool any_selected() const { return first_selected() != nullptr; }
-    SheetRelation* first_selected() const;
-    SheetRelation* nth_selected(int n) const;
-    void move_selected(int px, int py, int scroll_x = 0, int scroll_y = 0);
     void end_move();
     void zoom_all(int direction);
 

@@ -1,7 +1,6 @@
 #include "model/slider_list.h"
 
 #include "platform/language.h"
-#include "platform/notifier.h"
 
 #include <algorithm>
 #include <cmath>
@@ -123,124 +122,6 @@ int SliderList::total_height() const
     return total;
 }
 
-SliderList::Hit SliderList::dispatch_l_button_down(int x, int y)
-{
-    int top = 0;
-    for (const auto& item : sliders_) {
-        Slider& s = *item;
-        const int bottom = top + s.height();
-        const double scale = s.scale();
-        const Slider::Kind kind = s.kind();
-        const bool discrete = kind == Slider::Kind::Discrete || kind == Slider::Kind::Eventual;
-
-        if (!discrete && s.position() != -1) {
-            // The thumb covers [position, position + 8) in unscaled pixels.
-            const double nx = x - Slider::track_left * scale;
-            if (top < y && y < bottom - 1 && scale * s.position() < nx
-                && nx < scale * (s.position() + Slider::thumb_width)) {
-                if (s.is_locked()) {
-                    return {};
-                }
-                if (const Attribute* a = s.attribute(); a != nullptr) {
-                    owner_->record_slider_action(
-                        text("History", "Begin Drag"), a->name + " : " + owner_->slider_owner_name());
-                }
-                s.begin_drag(nx / scale - s.position());
-                return {Action::BeginDrag, &s};
-            }
-        }
-        if (top + 2 < y && y < bottom - 2) {
-            if (kind == Slider::Kind::Numeric && 2 < x && x < 10) {
-                s.lock(!s.is_locked());
-                return {Action::ToggleLock, &s};
-            }
-            const double button_left = Slider::width * scale;
-            const double button_right = button_left + Slider::button_width * scale - 2;
-            if (button_left < x && x < button_right && !s.is_locked()) {
-                if (kind == Slider::Kind::Discrete && y > bottom - 18) {
-                    s.press(true);
-                    return {Action::PressLowerButton, &s};
-                }
-                if (s.choice_open) {
-                    s.choice_open = false;
-                    return {Action::CloseChoice, &s};
-                }
-                s.press(false);
-                return {Action::PressButton, &s};
-            }
-        }
-        top = bottom;
-    }
-    return {};
-}
-
-SliderList::ChoiceRequest SliderList::dispatch_l_button_up()
-{
-    ChoiceRequest request;
-    int top = 0;
-    for (const auto& item : sliders_) {
-        Slider& s = *item;
-        const int bottom = top + s.height();
-        if (s.pressed()) {
-            request.slider = &s;
-            request.kind = s.pressed_lower() ? ChoiceKind::Values : ChoiceKind::Attributes;
-            request.top = bottom;
-            s.release_button();
-        }
-        if (s.dragging()) {
-            if (const Attribute* a = s.attribute(); a != nullptr) {
-                owner_->record_slider_action(
-                    text("History", "Stop Drag"), a->name + " : " + owner_->slider_owner_name());
-            }
-            s.end_drag();
-        }
-        top = bottom;
-    }
-    return request;
-}
-
-void SliderList::dispatch_mouse_move(int x, int y)
-{
-    int top = 0;
-    for (const auto& item : sliders_) {
-        Slider& s = *item;
-        const int height = s.height();
-        if (s.dragging()) {
-            const double scale = s.scale();
-            const double ex = x - Slider::track_left * scale;
-            const int ey = y - top;
-            const int resolution = owner_->engine_resolution();
-            // Within 50 pixels of the slider the thumb follows the pointer;
-            // further away it snaps back to where the drag began.
-            if (ey >= -49 && ey < height + 50 && ex >= -49 && ex < scale * Slider::width + 50) {
-                const double steps = (ex / scale) * resolution / 78.0 - s.grab_offset();
-                s.set_slider_pos(static_cast<long long>(std::trunc(steps)), true);
-            } else {
-                s.move_to_position(s.drag_start(), true);
-            }
-        }
-        top += height;
-    }
-}
-
-Slider* SliderList::dispatch_r_button_down(int /*x*/, int y) const
-{
-    int top = 0;
-    for (const auto& item : sliders_) {
-        Slider& s = *item;
-        const int bottom = top + s.height();
-        if (top <= y && y < bottom) {
-            const Slider::Kind kind = s.kind();
-            if (kind == Slider::Kind::Discrete || kind == Slider::Kind::Eventual || s.position() != -1) {
-                return &s;
-            }
-            return nullptr;
-        }
-        top = bottom;
-    }
-    return nullptr;
-}
-
 QStringList SliderList::attribute_choices() const
 {
     QStringList rows{text("Tessary", "Nothing")};
@@ -291,15 +172,15 @@ void SliderList::choose_value(Slider& slider, int row)
     slider.set_slider_pos(row, true);
 }
 
-bool enter_probability(Attribute& attribute, int value_index, const QString& typed, Notifier& notifier)
+ProbabilityEntry enter_probability(Attribute& attribute, int value_index, const QString& typed)
 {
     bool ok = false;
     const double p = typed.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(p) || p < 0.0 || p > 1.0 || value_index < 0 || value_index >= attribute.value_count()) {
-        notifier.show(text("Sliders", "Probability out of range"), text("Sliders", "Advice"));
-        return false;
+    if (!ok || !std::isfinite(p) || p < 0.0 || p > 1.0 || value_index < 0 || value_index >= attribute.value_count()
+        || !attribute.set_probability(value_index, p)) {
+        return ProbabilityEntry::OutOfRange;
     }
-    return attribute.set_probability(value_index, p);
+    return ProbabilityEntry::Taken;
 }
 
 } // namespace tessary

@@ -1,8 +1,8 @@
 #pragma once
 // SliderList: the sliders under one sheet object, top to bottom. The last
 // slider is always the empty one, which offers the attribute choice; new
-// sliders go in before it. The list also turns mouse events in the slider
-// area into slider actions and applies the choices of the choice list.
+// sliders go in before it. The list applies the choices of the choice list;
+// the pointer's hits in the slider area are the sheet's (slider_hits.h).
 
 #include "model/slider.h"
 
@@ -12,8 +12,6 @@
 #include <vector>
 
 namespace tessary {
-
-class Notifier;
 
 class SliderList {
 public:
@@ -44,26 +42,6 @@ public:
     // Sum of all slider heights.
     int total_height() const;
 
-    // What a press or release in the slider area asks the sheet to do.
-    enum class Action { None, BeginDrag, ToggleLock, PressButton, PressLowerButton, CloseChoice };
-    struct Hit {
-        Action action = Action::None;
-        Slider* slider = nullptr;
-    };
-    enum class ChoiceKind { Attributes, Values };
-    struct ChoiceRequest {
-        Slider* slider = nullptr; // null: nothing to open
-        ChoiceKind kind = ChoiceKind::Attributes;
-        int top = 0; // where the list opens: the bottom of that slider
-    };
-
-    // Coordinates are relative to the slider area's top-left corner.
-    Hit dispatch_l_button_down(int x, int y);
-    ChoiceRequest dispatch_l_button_up();
-    void dispatch_mouse_move(int x, int y);
-    // The slider under y for the context menu; null when none.
-    Slider* dispatch_r_button_down(int x, int y) const;
-
     // Rows of the choice list: "Nothing" and the owner's attribute names,
     // or the texts of the slider's values.
     QStringList attribute_choices() const;
@@ -83,8 +61,9 @@ private:
 };
 
 // Reads a probability typed for value `value_index` of an EVENTUAL
-// attribute. Anything that is not a number in [0, 1] is refused with the
-// advice message and changes nothing.
-bool enter_probability(Attribute& attribute, int value_index, const QString& typed, Notifier& notifier);
+// attribute. Anything that is not a number in [0, 1], or a value the
+// attribute does not have, is refused and changes nothing.
+enum class ProbabilityEntry { Taken, OutOfRange };
+ProbabilityEntry enter_probability(Attribute& attribute, int value_index, const QString& typed);
 
 } // namespace tessary

@@ -29,7 +29,7 @@ public:
     void delete_object(SheetObject* object);
     AttachOutcome attach(SheetRelation& relation, const RelationMember& target)
     {
-        return relations_.attach(relation, target, *notifier_);
+        return relations_.attach(relation, target);
     }
 
     // SheetHost

@@ -24,18 +24,6 @@ namespace {
 // The slider positions a bound slider takes for the track's positions.
 constexpr int bound_positions[] = {1, 23, 46};
 
-// The track's position for x (relative to the track) while dragging: the
-// gaps between the positions keep the current one, the ends clamp.
-int dragged_position(qreal x, int current)
-{
-    if (x < 1)
-        return 1;
-    if (x >= ConstantTrackItem::width)
-        return 3;
-    const int p = ConstantControl::position_at(static_cast<int>(x), ConstantTrackItem::width);
-    return p != 0 ? p : current;
-}
-
 QString track_tip(const ConstantControl& control)
 {
     return text(QStringLiteral("Define Constants")) + QStringLiteral(": ") + QString::number(control.value(), 'g', 10);
@@ -76,6 +64,31 @@ qreal ConstantTrackItem::thumb_centre(int position)
     return centres[std::clamp(position, 1, 3) - 1];
 }
 
+int ConstantTrackItem::dragged_position(qreal x, int current)
+{
+    if (x < 1)
+        return 1;
+    if (x >= width)
+        return 3;
+    const int p = ConstantControl::position_at(static_cast<int>(x), width);
+    return p != 0 ? p : current;
+}
+
+void ConstantTrackItem::choose(int position)
+{
+    ConstantControl* control = relation_->constant_control();
+    if (control == nullptr || position < 1 || position > 3 || position == control->position())
+        return;
+    control->set_position(position);
+    if (Slider* bound = control->bound_slider()) {
+        bound->move_to_position(bound_positions[position - 1], false);
+        control->set_position(position);
+    }
+    sync();
+    sheet_->relation_changed(*relation_);
+    sheet_->refresh();
+}
+
 void ConstantTrackItem::sync()
 {
     if (const ConstantControl* control = relation_->constant_control())
@@ -114,124 +127,6 @@ void ConstantTrackItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*
     p.setPen(QPen(QColor(60, 20, 20), 1));
     p.setBrush(thumb_colour);
     p.drawRoundedRect(thumb, 1.5, 1.5);
-}
-
-// --- input ------------------------------------------------------------------------
-
-ConstantTrackInput::ConstantTrackInput(SheetScene& sheet, QObject* parent)
-    : QObject(parent)
-    , sheet_(&sheet)
-{
-    sheet.installEventFilter(this);
-}
-
-ConstantTrackItem* ConstantTrackInput::track_at(QPointF scene_pos) const
-{
-    for (QGraphicsItem* item : sheet_->items(scene_pos)) {
-        if (item->type() == ConstantTrackItem::Type) {
-            auto* track = static_cast<ConstantTrackItem*>(item);
-            if (track->track_rect().contains(scene_pos))
-                return track;
-        }
-    }
-    return nullptr;
-}
-
-ConstantTrackItem* ConstantTrackInput::track_of(SheetRelation* relation) const
-{
-    RelationItem* item = relation != nullptr ? sheet_->item_of(relation) : nullptr;
-    if (item == nullptr)
-        return nullptr;
-    for (QGraphicsItem* child : item->childItems()) {
-        if (child->type() == ConstantTrackItem::Type)
-            return static_cast<ConstantTrackItem*>(child);
-    }
-    return nullptr;
-}
-
-void ConstantTrackInput::choose(ConstantTrackItem& track, int position)
-{
-    SheetRelation& relation = track.relation();
-    ConstantControl* control = relation.constant_control();
-    if (control == nullptr || position < 1 || position > 3 || position == control->position())
-        return;
-    control->set_position(position);
-    if (Slider* bound = control->bound_slider()) {
-        bound->move_to_position(bound_positions[position - 1], false);
-        control->set_position(position);
-    }
-    track.sync();
-    sheet_->relation_changed(relation);
-    sheet_->refresh();
-}
-
-void ConstantTrackInput::finish()
-{
-    SheetRelation* pressed = std::exchange(pressed_, nullptr);
-    if (pressed == nullptr || sheet_->model().relations().index_of(pressed) < 0)
-        return;
-    SheetRelation& relation = *pressed;
-    if (capture_parameters(relation) == before_)
-        return;
-    sheet_->undo_stack().push(new RelationParametersCommand(*sheet_, relation, before_,
-        text(QStringLiteral("Define Constants")) + QLatin1Char(' ') + relation.serial_text));
-    emit sheet_->model_changed();
-}
-
-bool ConstantTrackInput::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched != sheet_)
-        return false;
-    switch (event->type()) {
-    case QEvent::GraphicsSceneMousePress: {
-        auto* e = static_cast<QGraphicsSceneMouseEvent*>(event);
-        if (e->button() != Qt::LeftButton || sheet_->attaching() || sheet_->text_editing())
-            return false;
-        ConstantTrackItem* track = track_at(e->scenePos());
-        if (track == nullptr)
-            return false;
-        pressed_ = &track->relation();
-        press_at_ = e->scenePos();
-        before_ = capture_parameters(track->relation());
-        const qreal x = e->scenePos().x() - track->track_rect().left();
-        choose(*track, ConstantControl::position_at(static_cast<int>(x), ConstantTrackItem::width));
-        e->accept();
-        return true;
-    }
-    case QEvent::GraphicsSceneMouseMove: {
-        if (pressed_ == nullptr)
-            return false;
-        auto* e = static_cast<QGraphicsSceneMouseEvent*>(event);
-        ConstantTrackItem* track = track_of(pressed_);
-        if (track == nullptr) {
-            pressed_ = nullptr;
-            return false;
-        }
-        SheetRelation& relation = track->relation();
-        if (!relation.complete()) {
-            // A line from the constant to the slider that shall give it; a
-            // hand's tremble during a click starts none.
-            const QPointF moved = e->scenePos() - press_at_;
-            if (std::abs(moved.x()) <= 4 && std::abs(moved.y()) <= 4)
-                return true;
-            finish();
-            sheet_->start_attach(&relation);
-            return true;
-        }
-        if (const ConstantControl* control = relation.constant_control()) {
-            const qreal x = e->scenePos().x() - track->track_rect().left();
-            choose(*track, dragged_position(x, control->position()));
-        }
-        return true;
-    }
-    case QEvent::GraphicsSceneMouseRelease:
-        if (pressed_ == nullptr)
-            return false;
-        finish();
-        return true;
-    default:
-        return false;
-    }
 }
 
 } // namespace tessary

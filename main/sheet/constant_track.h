@@ -4,14 +4,9 @@
 // position (an undo step); dragging along it moves the thumb, and the
 // release makes the whole drag one step. While the relation still lacks
 // members, dragging from the track pulls a member line instead, so that a
-// slider can give the constant its value. The scene handles presses
-// itself, so the track's input comes through ConstantTrackInput, an event
-// filter on the scene.
-
-#include "run/parameter_snapshot.h"
+// slider can give the constant its value (the input: ConstantTrackMode).
 
 #include <QGraphicsItem>
-#include <QObject>
 #include <QPointF>
 
 namespace tessary {
@@ -37,35 +32,17 @@ public:
     QRectF track_rect() const;
     // Where on the track (0..width) a position's thumb is centred.
     static qreal thumb_centre(int position);
+    // The position for x (relative to the track) while dragging: the gaps
+    // between the positions keep the current one, the ends clamp.
+    static int dragged_position(qreal x, int current);
+    // Sets the constant (and a bound slider) to `position`, 1..3.
+    void choose(int position);
     void sync();
 
 private:
     QRectF area() const;
     SheetScene* sheet_;
     SheetRelation* relation_;
-};
-
-class ConstantTrackInput final : public QObject {
-    Q_OBJECT
-public:
-    // Filters the scene's mouse events; owned by `parent`.
-    ConstantTrackInput(SheetScene& sheet, QObject* parent);
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    ConstantTrackItem* track_at(QPointF scene_pos) const;
-    ConstantTrackItem* track_of(SheetRelation* relation) const;
-    void choose(ConstantTrackItem& track, int position);
-    void finish();
-
-    SheetScene* sheet_;
-    // The relation whose track is pressed; its item is looked up afresh,
-    // since the scene may make its items anew.
-    SheetRelation* pressed_ = nullptr;
-    RelationParameters before_;
-    QPointF press_at_;
 };
 
 } // namespace tessary

@@ -1,213 +1,30 @@
-// SheetScene's mouse and keys: selecting, moving, the attach dialogue, the
-// corner and pop-up menus and the text editor. Each change to the model
-// becomes one step of the undo stack.
+// SheetScene's mouse and keys: the items following the model, the
+// selection, the corner and pop-up menus, and the hand-over of every event
+// to the gesture under way (modes/). Each change to the model becomes one
+// step of the undo stack.
 
-#include "model/history_sink.h"
 #include "model/sheet_object.h"
 #include "model/sheet_relation.h"
 #include "platform/language.h"
-#include "platform/log.h"
-#include "platform/notifier.h"
 #include "run/sheet_model.h"
+#include "sheet/modes/attach_mode.h"
+#include "sheet/modes/move_mode.h"
+#include "sheet/modes/pointer_overlay.h"
+#include "sheet/modes/select_mode.h"
+#include "sheet/modes/text_edit_mode.h"
+#include "sheet/sheet_commands.h"
 #include "sheet/sheet_items.h"
 #include "sheet/sheet_scene.h"
 
-#include <QGraphicsLineItem>
-#include <QGraphicsRectItem>
 #include <QGraphicsSceneContextMenuEvent>
 #include <QGraphicsSceneMouseEvent>
-#include <QGraphicsSimpleTextItem>
-#include <QGraphicsTextItem>
-#include <QGraphicsView>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QTextCursor>
-#include <QTextDocument>
 #include <QUndoStack>
 
 #include <algorithm>
-#include <cmath>
 
 namespace tessary {
-
-namespace {
-
-QString edit_text(const QString& key)
-{
-    return text(QStringLiteral("SheetEditing"), key);
-}
-
-// The attach dialogue's line and the candidate's frame lie under the pointer
-// on every move; they are never a target, so hit tests pass through them
-// instead of outlining their pens each time.
-class PointerLine final : public QGraphicsLineItem {
-public:
-    using QGraphicsLineItem::QGraphicsLineItem;
-    QRectF boundingRect() const override
-    {
-        const qreal margin = pen().widthF() / 2 + 1;
-        return QRectF(line().p1(), line().p2()).normalized().adjusted(-margin, -margin, margin, margin);
-    }
-    QPainterPath shape() const override { return {}; }
-};
-
-class PointerFrame final : public QGraphicsRectItem {
-public:
-    using QGraphicsRectItem::QGraphicsRectItem;
-    QPainterPath shape() const override { return {}; }
-};
-
-// Whether the pointer of a mouse event lies inside the view that sent it.
-bool over_its_view(const QGraphicsSceneMouseEvent& event)
-{
-    const QWidget* viewport = event.widget();
-    return !viewport || viewport->rect().contains(viewport->mapFromGlobal(event.screenPos()));
-}
-
-// The member kinds and the candidates that fit them while the pointer moves;
-// the click itself goes through the model's full rules.
-bool fits_next_member(const SheetRelation& relation, const RelationMember& target)
-{
-    const int n = relation.member_count;
-    if (n >= relation.members_needed() || !target.address() || relation.is_member(target.address()))
-        return false;
-    const int k = relation.member_kind(n);
-    const MemberRole role = relation.member_role(n);
-    if (target.slider) {
-        const Attribute* a = target.slider->attribute();
-        if (!a)
-            return false;
-        const bool kind_fits = (k == attribute_numeric || k == attribute_discrete)
-            ? a->type == k
-            : k == attribute_function_member && a->type == attribute_numeric;
-        const MemberRole r = target.slider->member_role();
-        return kind_fits
-            && !((r == MemberRole::Constant && role != MemberRole::Constant)
-                || (role == MemberRole::Constant && r != MemberRole::None && r != MemberRole::Constant));
-    }
-    if (target.object) {
-        const SheetObject::Kind kind = target.object->kind();
-        return k == attribute_object && (kind == SheetObject::Kind::Picture || kind == SheetObject::Kind::Abstract);
-    }
-    const SheetRelation& other = *target.relation;
-    if (&other == &relation || takes_result_of(other, relation))
-        return false;
-    if (relation.kind == RelationKind::SemiQuantitative && role == MemberRole::Output)
-        return other.kind != RelationKind::Functional && other.kind != RelationKind::UserFunction;
-    if (relation.kind == RelationKind::Logical && other.kind == RelationKind::Logical)
-        return true;
-    return k == attribute_result_link
-        && (other.kind == RelationKind::Logical || other.kind == RelationKind::LogicalResult);
-}
-
-RelationMember member_of(QGraphicsItem* item)
-{
-    if (!item)
-        return {};
-    switch (static_cast<ItemType>(item->type())) {
-    case ItemType::Slider:
-        return RelationMember{&static_cast<SliderItem*>(item)->slider()};
-    case ItemType::Object:
-        return RelationMember{nullptr, &static_cast<ObjectItem*>(item)->object()};
-    case ItemType::Relation:
-        return RelationMember{nullptr, nullptr, &static_cast<RelationItem*>(item)->relation()};
-    case ItemType::MemberLines:
-        break;
-    }
-    return {};
-}
-
-QString refusal_text(AttachOutcome outcome)
-{
-    switch (outcome) {
-    case AttachOutcome::WrongTarget:
-        return edit_text(QStringLiteral("RefusedWrongTarget"));
-    case AttachOutcome::AlreadyMember:
-        return edit_text(QStringLiteral("RefusedAlreadyMember"));
-    case AttachOutcome::RelationComplete:
-        return edit_text(QStringLiteral("RefusedComplete"));
-    case AttachOutcome::ConstantRole:
-        return edit_text(QStringLiteral("RefusedConstantRole"));
-    case AttachOutcome::Cycle:
-        return edit_text(QStringLiteral("RefusedCycle"));
-    case AttachOutcome::Attached:
-    case AttachOutcome::DuplicateDiscrete: // the model showed its own message
-    case AttachOutcome::DuplicateNumeric:
-        break;
-    }
-    return {};
-}
-
-bool is_abstract(const SheetObject& object)
-{
-    return object.kind() == SheetObject::Kind::Abstract;
-}
-
-bool is_labelled_link(const SheetRelation& relation)
-{
-    const Prototype* p = relation.prototype();
-    return relation.kind == RelationKind::Link && p && p->get_attributes().get(0)
-        && (p->get_name().startsWith(QLatin1String("Editable")) || !p->get_attributes().get(0)->text.isEmpty());
-}
-
-} // namespace
-
-// The in-place editor of texts: Enter keeps, Escape restores, Shift+Enter
-// starts a new line, leaving it keeps.
-class SheetTextEditor final : public QGraphicsTextItem {
-public:
-    SheetTextEditor(SheetScene& scene, SheetObject* object_, SheetRelation* relation_, const QString& text)
-        : object(object_)
-        , relation(relation_)
-        , scene_(&scene)
-    {
-        setPlainText(text);
-        setTextInteractionFlags(Qt::TextEditorInteraction);
-        setZValue(20);
-        connect(document(), &QTextDocument::contentsChanged, document(), [this] {
-            if (document()->characterCount() - 1 > max_text_length) {
-                QTextCursor cursor(document());
-                cursor.movePosition(QTextCursor::End);
-                cursor.movePosition(QTextCursor::PreviousCharacter, QTextCursor::KeepAnchor,
-                    document()->characterCount() - 1 - max_text_length);
-                cursor.removeSelectedText();
-            }
-        });
-    }
-    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override
-    {
-        painter->fillRect(boundingRect(), Qt::white);
-        painter->setPen(QPen(Qt::black, 1));
-        painter->drawRect(boundingRect());
-        QGraphicsTextItem::paint(painter, option, widget);
-    }
-    SheetObject* object;
-    SheetRelation* relation;
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override
-    {
-        if (event->key() == Qt::Key_Escape) {
-            scene_->close_text_editor(false);
-            return;
-        }
-        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-            && !(event->modifiers() & Qt::ShiftModifier)) {
-            scene_->close_text_editor(true);
-            return;
-        }
-        QGraphicsTextItem::keyPressEvent(event);
-    }
-    void focusOutEvent(QFocusEvent* event) override
-    {
-        QGraphicsTextItem::focusOutEvent(event);
-        if (scene_->editor_ == this)
-            scene_->close_text_editor(true);
-    }
-
-private:
-    SheetScene* scene_;
-};
 
 // --- Items following the model -----------------------------------------------
 
@@ -302,14 +119,6 @@ std::vector<SheetRelation*> SheetScene::selected_relations() const
     return found;
 }
 
-void SheetScene::sync_selection_flags()
-{
-    for (auto& [object, item] : objects_)
-        const_cast<SheetObject*>(object)->set_selected(item->isSelected());
-    for (auto& [relation, item] : relations_)
-        const_cast<SheetRelation*>(relation)->set_selected(item->isSelected());
-}
-
 void SheetScene::select_all()
 {
     if (attaching() || logic_view())
@@ -318,7 +127,6 @@ void SheetScene::select_all()
         item->setSelected(true);
     for (auto& [relation, item] : relations_)
         item->setSelected(true);
-    sync_selection_flags();
 }
 
 void SheetScene::delete_selection()
@@ -330,7 +138,7 @@ void SheetScene::delete_selection()
     if (objects.empty() && relations.empty())
         return;
     clearSelection();
-    undo_->push(new DeleteCommand(*this, std::move(objects), std::move(relations)));
+    push_step(new DeleteCommand(*this, std::move(objects), std::move(relations)));
     emit model_changed();
 }
 
@@ -338,120 +146,37 @@ void SheetScene::enter_move_mode()
 {
     if (selected_objects().empty() && selected_relations().empty())
         return;
-    move_mode_ = true;
-    move_started_ = false;
+    set_mode(std::make_unique<MoveMode>(*this, MoveMode::Start::Waiting));
 }
 
-// --- Moving ------------------------------------------------------------------
-
-void SheetScene::begin_move(QPointF at)
+bool SheetScene::move_mode() const
 {
-    press_at_ = at;
-    starts_.clear();
-    for (SheetObject* o : selected_objects())
-        starts_.push_back({o, nullptr, QPoint(o->x, o->y)});
-    for (SheetRelation* r : selected_relations())
-        starts_.push_back({nullptr, r, QPoint(r->x, r->y)});
+    const auto* move = mode_as<MoveMode>();
+    return move && move->from_command();
 }
 
-void SheetScene::move_selection_to(QPointF at)
+// --- Modes ---------------------------------------------------------------------
+
+void SheetScene::set_mode(std::unique_ptr<SheetMode> mode)
 {
-    const QPoint delta = (at - press_at_).toPoint();
-    for (const Start& s : starts_) {
-        const QPoint to = s.at + delta;
-        if (s.object) {
-            s.object->place(to.x(), to.y());
-            if (ObjectItem* item = item_of(s.object))
-                item->sync();
-        } else {
-            s.relation->place(to.x(), to.y());
-            if (RelationItem* item = item_of(s.relation))
-                item->sync();
-        }
-    }
-    for (MemberLinesItem* lines : lines_)
-        lines->sync();
+    if (mode_)
+        retired_.push_back(std::move(mode_));
+    mode_ = std::move(mode);
+    // Outside an event (a key filter, a menu, a test) the old mode may still
+    // be running its own code: it goes a moment later.
+    if (event_depth_ == 0)
+        reaper_.start();
 }
 
-void SheetScene::end_move(bool keep)
+void SheetScene::leave_event()
 {
-    std::vector<MoveCommand::Move> moves;
-    for (const Start& s : starts_) {
-        const QPoint now = s.object ? QPoint(s.object->x, s.object->y) : QPoint(s.relation->x, s.relation->y);
-        if (now != s.at)
-            moves.push_back({s.object, s.relation, s.at, now});
-    }
-    if (!keep) {
-        for (const Start& s : starts_) {
-            if (s.object)
-                s.object->place(s.at.x(), s.at.y());
-            else
-                s.relation->place(s.at.x(), s.at.y());
-        }
-        refresh();
-    } else if (!moves.empty()) {
-        undo_->push(new MoveCommand(*this, std::move(moves)));
-        update_scene_rect();
-        emit model_changed();
-    }
-    starts_.clear();
-    dragging_ = false;
-    pressed_ = false;
+    if (--event_depth_ == 0)
+        retired_.clear();
 }
 
-// --- The attach dialogue -----------------------------------------------------
-
-QString SheetScene::attach_role_label() const
+void SheetScene::push_step(QUndoCommand* step)
 {
-    if (!attach_relation_ || !attach_relation_->is_computing() || attach_relation_->complete())
-        return {};
-    const MemberRole role = attach_relation_->member_role(attach_relation_->member_count);
-    if (role == MemberRole::Input)
-        return edit_text(QStringLiteral("Independent"));
-    if (role == MemberRole::Output)
-        return edit_text(QStringLiteral("Dependent"));
-    return {};
-}
-
-void SheetScene::start_attach(SheetRelation* relation, bool placed)
-{
-    if (attach_relation_ && relation != attach_relation_)
-        end_attach(false);
-    clear_highlight();
-    if (!relation)
-        return;
-    attach_relation_ = relation;
-    attach_placed_ = placed;
-    attach_steps_.clear();
-    const RelationItem* item = item_of(relation);
-    attach_anchor_ = item ? item->sceneBoundingRect().center() : QPointF(relation->x, relation->y);
-    // The line and label are made once and hidden between dialogues: taking
-    // items out of a large scene costs a renumbering of all of them.
-    if (!attach_line_) {
-        attach_line_ = new PointerLine();
-        attach_line_->setPen(QPen(Qt::black, 1, Qt::DashLine));
-        addItem(attach_line_);
-        attach_line_->setZValue(10);
-        role_label_ = addSimpleText(QString());
-        role_label_->setZValue(10);
-    }
-    attach_line_->setLine(QLineF(attach_anchor_, attach_anchor_));
-    attach_line_->show();
-    role_label_->setText(attach_role_label());
-    role_label_->setPos(attach_anchor_ + QPointF(50, 30));
-    role_label_->show();
-    for (QGraphicsView* view : views())
-        view->viewport()->setCursor(Qt::CrossCursor);
-    trace(0, 0, "start attach");
-}
-
-void SheetScene::clear_highlight()
-{
-    if (candidate_ && candidate_->type() == static_cast<int>(ItemType::Slider))
-        static_cast<SliderItem*>(candidate_)->set_highlighted(false);
-    candidate_ = nullptr;
-    if (highlight_)
-        highlight_->hide();
+    apply(std::unique_ptr<QUndoCommand>(step));
 }
 
 QGraphicsItem* SheetScene::thing_at(QPointF at) const
@@ -469,114 +194,65 @@ QGraphicsItem* SheetScene::thing_at(QPointF at) const
     return nullptr;
 }
 
-void SheetScene::update_attach(QPointF at)
+PointerOverlay& SheetScene::pointer_overlay()
 {
-    if (attach_line_)
-        attach_line_->setLine(QLineF(attach_anchor_, at));
-    if (role_label_) {
-        // The label changes only after an attach; setting the same text
-        // would lay it out again on every move.
-        if (const QString label = attach_role_label(); label != role_label_->text())
-            role_label_->setText(label);
-        // Beside the line, on the side away from the anchor.
-        const qreal x = attach_anchor_.x() >= at.x() ? at.x() - 140 : at.x() + 50;
-        const qreal y = at.y() >= attach_anchor_.y() ? at.y() + 30 : at.y() - 30;
-        role_label_->setPos(x, y);
-    }
-    QGraphicsItem* thing = thing_at(at);
-    if (thing == candidate_)
-        return;
-    clear_highlight();
-    if (!thing || !fits_next_member(*attach_relation_, member_of(thing)))
-        return;
-    candidate_ = thing;
-    if (thing->type() == static_cast<int>(ItemType::Slider)) {
-        static_cast<SliderItem*>(thing)->set_highlighted(true);
-    } else {
-        if (!highlight_) {
-            highlight_ = new PointerFrame();
-            highlight_->setPen(QPen(QColor(200, 0, 0), 2));
-            addItem(highlight_);
-            highlight_->setZValue(9);
-        }
-        highlight_->setRect(thing->sceneBoundingRect().adjusted(-3, -3, 3, 3));
-        highlight_->show();
-    }
+    if (!overlay_)
+        overlay_ = std::make_unique<PointerOverlay>(*this);
+    return *overlay_;
 }
 
-void SheetScene::finish_attach(QPointF at)
+// --- The attach dialogue -----------------------------------------------------
+
+void SheetScene::start_attach(SheetRelation* relation, bool placed)
 {
-    if (attach_to(thing_at(at)))
-        update_attach(at);
+    if (AttachMode* attach = mode_as<AttachMode>()) {
+        if (&attach->relation() == relation)
+            return;
+        attach->leave();
+    }
+    if (relation)
+        set_mode(std::make_unique<AttachMode>(*this, *relation, placed));
+}
+
+bool SheetScene::attaching() const
+{
+    return mode_as<AttachMode>() != nullptr;
+}
+
+SheetRelation* SheetScene::attach_relation() const
+{
+    const AttachMode* attach = mode_as<AttachMode>();
+    return attach ? &attach->relation() : nullptr;
+}
+
+QString SheetScene::attach_role_label() const
+{
+    const AttachMode* attach = mode_as<AttachMode>();
+    return attach ? attach->role_label() : QString();
+}
+
+QGraphicsItem* SheetScene::attach_candidate() const
+{
+    const AttachMode* attach = mode_as<AttachMode>();
+    return attach ? attach->candidate() : nullptr;
 }
 
 bool SheetScene::fits_attach(QGraphicsItem* item) const
 {
-    return attach_relation_ && item && fits_next_member(*attach_relation_, member_of(item));
+    const AttachMode* attach = mode_as<AttachMode>();
+    return attach && attach->fits(item);
 }
 
 void SheetScene::aim_attach(QGraphicsItem* item)
 {
-    if (attaching() && item)
-        update_attach(item->sceneBoundingRect().center());
+    if (AttachMode* attach = mode_as<AttachMode>())
+        attach->aim(item);
 }
 
 bool SheetScene::attach_to(QGraphicsItem* item)
 {
-    SheetRelation* relation = attach_relation_;
-    if (!relation)
-        return false;
-    const RelationMember target = member_of(item);
-    AttachRecord record;
-    const AttachOutcome outcome = attach_recorded(*model_, *relation, target, record);
-    clear_highlight();
-    if (outcome == AttachOutcome::Attached) {
-        attach_steps_.push_back({target, record});
-        relation_changed(*relation);
-        const bool done = relation->complete() || relation->member_role(relation->member_count) == MemberRole::Constant
-            || relation->member_role(relation->member_count) == MemberRole::OutputMaximum;
-        if (done)
-            end_attach(true);
-        return !done;
-    }
-    const QString message = refusal_text(outcome);
-    if (!message.isEmpty()) {
-        model_->notifier().show(
-            message, text(QStringLiteral("Advice")), Notifier::Buttons::Ok, Notifier::Icon::Information);
-    }
-    const MemberRole role = relation->member_role(relation->member_count);
-    end_attach(role == MemberRole::Constant || is_further_variable(role));
-    return false;
-}
-
-void SheetScene::end_attach(bool keep)
-{
-    SheetRelation* relation = attach_relation_;
-    if (!relation)
-        return;
-    attach_relation_ = nullptr;
-    clear_highlight();
-    attach_line_->hide();
-    role_label_->hide();
-    for (QGraphicsView* view : views())
-        view->viewport()->unsetCursor();
-    std::vector<AttachCommand::Step> steps = std::move(attach_steps_);
-    attach_steps_.clear();
-    if (keep) {
-        if (attach_placed_ || !steps.empty())
-            undo_->push(new AttachCommand(*this, *relation, attach_placed_, std::move(steps)));
-        emit model_changed();
-        return;
-    }
-    // Cancelled: the relation goes with the members it got in this gesture.
-    for (auto step = steps.rbegin(); step != steps.rend(); ++step)
-        detach_last(*model_, *relation, step->record);
-    if (attach_placed_) {
-        RemovedParts gone = remove_parts(*model_, {}, {relation});
-        (void)gone; // destroyed here: it never was a step of the stack
-    }
-    rebuild();
-    emit model_changed();
+    AttachMode* attach = mode_as<AttachMode>();
+    return attach && attach->attach_to(item);
 }
 
 // --- Menus -------------------------------------------------------------------
@@ -627,10 +303,11 @@ void SheetScene::contextMenuEvent(QGraphicsSceneContextMenuEvent* event)
     event->accept();
     if (logic_view())
         return;
-    if (attaching()) {
-        end_attach(false);
+    enter_event();
+    const bool taken = mode_->context_menu(*event);
+    leave_event();
+    if (taken)
         return;
-    }
     QGraphicsItem* thing = thing_at(event->scenePos());
     if (thing && thing->type() == static_cast<int>(ItemType::Slider)) {
         Slider* slider = &static_cast<SliderItem*>(thing)->slider();
@@ -665,212 +342,66 @@ void SheetScene::contextMenuEvent(QGraphicsSceneContextMenuEvent* event)
 
 void SheetScene::edit_text_of(QGraphicsItem* item)
 {
-    if (editor_ || !item)
+    if (text_editing())
         return;
-    SheetObject* object = nullptr;
-    SheetRelation* relation = nullptr;
-    QRectF area;
-    if (item->type() == static_cast<int>(ItemType::Object)) {
-        object = &static_cast<ObjectItem*>(item)->object();
-        if (!is_abstract(*object))
-            return;
-        area = static_cast<ObjectItem*>(item)->picture_rect();
-    } else if (item->type() == static_cast<int>(ItemType::Relation)) {
-        relation = &static_cast<RelationItem*>(item)->relation();
-        if (!is_labelled_link(*relation))
-            return;
-        area = static_cast<RelationItem*>(item)->picture_rect();
-    } else {
+    std::unique_ptr<TextEditMode> editing = TextEditMode::open(*this, item);
+    if (!editing)
         return;
-    }
-    editor_ = new SheetTextEditor(*this, object, relation, object ? object_text(*object) : link_label(*relation));
-    editor_->setTextWidth(std::max<qreal>(area.width(), 60));
-    editor_->setPos(area.topLeft());
-    addItem(editor_);
-    QTextCursor all(editor_->document());
-    all.select(QTextCursor::Document);
-    editor_->setTextCursor(all);
-    editor_->setFocus();
+    TextEditMode& mode = *editing;
+    set_mode(std::move(editing));
+    mode.focus();
 }
 
-void SheetScene::close_text_editor(bool keep)
+bool SheetScene::text_editing() const
 {
-    SheetTextEditor* editor = editor_;
-    if (!editor)
-        return;
-    editor_ = nullptr;
-    const QString typed = editor->toPlainText();
-    SheetObject* object = editor->object;
-    SheetRelation* relation = editor->relation;
-    const QString old = object ? object_text(*object) : link_label(*relation);
-    editor->deleteLater();
-    removeItem(editor);
-    // An empty box keeps the old text.
-    if (keep && !typed.isEmpty() && typed != old) {
-        record_history(model_->history(),
-            text(QStringLiteral("History"),
-                object ? QStringLiteral("Comment Object") : QStringLiteral("Comment Relation"))
-                + QLatin1Char('\t') + typed);
-        undo_->push(new TextCommand(*this, object, relation, typed));
-    }
+    return mode_as<TextEditMode>() != nullptr;
 }
 
-// --- Events ------------------------------------------------------------------
+// --- Events: each goes to the mode under way ---------------------------------
 
 void SheetScene::mousePressEvent(QGraphicsSceneMouseEvent* event)
 {
-    if (editor_ && !editor_->sceneBoundingRect().contains(event->scenePos()))
-        close_text_editor(true);
-    if (editor_ || event->button() != Qt::LeftButton || logic_view() || in_probability_editor(event->scenePos())) {
+    enter_event();
+    const bool taken = mode_->press(*event);
+    if (!taken)
         QGraphicsScene::mousePressEvent(event);
-        return;
-    }
-    event->accept();
-    if (attaching())
-        return; // the release decides
-    if (move_mode_) {
-        move_started_ = true;
-        begin_move(event->scenePos());
-        return;
-    }
-    if (slider_press(event->scenePos()))
-        return;
-    QGraphicsItem* thing = thing_at(event->scenePos());
-    if (thing && thing->type() == static_cast<int>(ItemType::Slider))
-        thing = thing->parentItem();
-    if (!thing) {
-        // Empty sheet: a click near a sign flips it, and the view's band starts.
-        for (MemberLinesItem* lines : lines_) {
-            if (lines->sign().isEmpty())
-                continue;
-            const QPointF d = lines->sign_position() - event->scenePos();
-            if (std::abs(d.x()) <= 14 && std::abs(d.y()) <= 14) {
-                apply(std::make_unique<SignCommand>(*this, lines->relation()->relation()));
-                break;
-            }
-        }
-        if (!(event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier)))
-            clearSelection();
-        event->ignore();
-        return;
-    }
-    if (event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier)) {
-        thing->setSelected(!thing->isSelected());
-        sync_selection_flags();
-        return;
-    }
-    if (!thing->isSelected()) {
-        clearSelection();
-        thing->setSelected(true);
-    }
-    sync_selection_flags();
-    pressed_ = true;
-    begin_move(event->scenePos());
+    leave_event();
 }
 
 void SheetScene::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
 {
-    if (editor_) {
+    enter_event();
+    const bool taken = mode_->move(*event);
+    if (!taken)
         QGraphicsScene::mouseMoveEvent(event);
-        return;
-    }
-    if (attaching()) {
-        update_attach(event->scenePos());
-        return;
-    }
-    if (move_mode_ && move_started_) {
-        move_selection_to(event->scenePos());
-        return;
-    }
-    if (slider_move(event->scenePos()))
-        return;
-    if (pressed_ && (event->buttons() & Qt::LeftButton)) {
-        const QPointF d = event->scenePos() - press_at_;
-        if (!dragging_ && (std::abs(d.x()) > 4 || std::abs(d.y()) > 4))
-            dragging_ = true;
-        if (dragging_)
-            move_selection_to(event->scenePos());
-        return;
-    }
-    if (event->buttons() == Qt::NoButton)
-        hover(event->scenePos(), event->screenPos());
-    QGraphicsScene::mouseMoveEvent(event);
+    leave_event();
 }
 
 void SheetScene::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
 {
-    if (editor_ || event->button() != Qt::LeftButton || logic_view()) {
+    enter_event();
+    const bool taken = mode_->release(*event);
+    if (!taken)
         QGraphicsScene::mouseReleaseEvent(event);
-        return;
-    }
-    if (attaching()) {
-        finish_attach(event->scenePos());
-        return;
-    }
-    if (move_mode_ && move_started_) {
-        move_mode_ = false;
-        move_started_ = false;
-        end_move(true);
-        return;
-    }
-    if (slider_release())
-        return;
-    if (pressed_) {
-        // Let go outside the sheet's window, a drag drops nothing: the
-        // selection goes back to where it was.
-        end_move(dragging_ && over_its_view(*event));
-        return;
-    }
-    QGraphicsScene::mouseReleaseEvent(event);
-    sync_selection_flags();
+    leave_event();
 }
 
 void SheetScene::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event)
 {
-    if (logic_view() || attaching() || editor_) {
-        event->accept();
-        return;
-    }
-    // A quick second click on a lock, thumb or side button is a click too.
-    if (event->button() == Qt::LeftButton && slider_press(event->scenePos())) {
-        event->accept();
-        return;
-    }
-    QGraphicsItem* thing = thing_at(event->scenePos());
-    if (thing && thing->type() == static_cast<int>(ItemType::Slider))
-        thing = thing->parentItem();
-    pressed_ = false;
-    edit_text_of(thing);
-    event->accept();
+    enter_event();
+    const bool taken = mode_->double_click(*event);
+    if (!taken)
+        QGraphicsScene::mouseDoubleClickEvent(event);
+    leave_event();
 }
 
 void SheetScene::keyPressEvent(QKeyEvent* event)
 {
-    if (editor_) {
+    enter_event();
+    const bool taken = mode_->key(*event);
+    if (!taken)
         QGraphicsScene::keyPressEvent(event);
-        return;
-    }
-    if (event->key() == Qt::Key_Escape && dragged_slider()) {
-        cancel_slider_drag();
-        event->accept();
-        return;
-    }
-    if (event->key() == Qt::Key_Escape) {
-        if (attaching())
-            end_attach(false);
-        else if (dragging_ || move_started_)
-            end_move(false);
-        move_mode_ = false;
-        move_started_ = false;
-        event->accept();
-        return;
-    }
-    if (event->key() == Qt::Key_Delete && !attaching()) {
-        delete_selection();
-        event->accept();
-        return;
-    }
-    QGraphicsScene::keyPressEvent(event);
+    leave_event();
 }
 
 } // namespace tessary

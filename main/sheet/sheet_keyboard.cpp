@@ -136,10 +136,6 @@ void SheetKeyboard::set_focus(QGraphicsItem* item)
     if (item && !scene_->logic_view()) {
         scene_->clearSelection();
         item->setSelected(true);
-        if (object_)
-            object_->set_selected(true);
-        else
-            relation_->set_selected(true);
     }
     show_frame(item);
     emit focus_moved(item);
@@ -540,8 +536,8 @@ bool SheetKeyboard::key_press(QKeyEvent& event)
         return true;
     }
     if (key == Qt::Key_Escape && scene_->attaching()) {
-        // Leaves the dialogue as the scene's Escape does; the focus goes back
-        // to the relation when it stays on the sheet.
+        // Leaves the dialogue as the scene's Escape does, keeping what was
+        // attached; the focus goes back to the relation when it stays.
         SheetRelation* relation = scene_->attach_relation();
         candidate_ = {};
         scene_->start_attach(nullptr);

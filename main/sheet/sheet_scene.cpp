@@ -6,12 +6,13 @@
 #include "platform/log.h"
 #include "run/sheet_model.h"
 #include "sheet/logic_rule_check.h"
+#include "sheet/modes/attach_mode.h"
+#include "sheet/modes/pointer_overlay.h"
+#include "sheet/modes/select_mode.h"
 #include "sheet/prototype_mime.h"
+#include "sheet/sheet_commands.h"
 #include "sheet/sheet_items.h"
 
-#include <QGraphicsLineItem>
-#include <QGraphicsRectItem>
-#include <QGraphicsSimpleTextItem>
 #include <QMenu>
 #include <QPainter>
 #include <QUndoStack>
@@ -36,15 +37,21 @@ SheetScene::SheetScene(SheetModel& model, QObject* parent)
 {
     setItemIndexMethod(QGraphicsScene::BspTreeIndex);
     undo_ = new QUndoStack(this);
-    connect(this, &QGraphicsScene::selectionChanged, this, &SheetScene::sync_selection_flags);
+    mode_ = std::make_unique<SelectMode>(*this);
+    reaper_.setSingleShot(true);
+    reaper_.setInterval(0);
+    connect(&reaper_, &QTimer::timeout, this, [this] {
+        if (event_depth_ == 0)
+            retired_.clear();
+    });
     rebuild();
 }
 
 SheetScene::~SheetScene()
 {
-    // QGraphicsScene's destructor still reports the selection it clears;
-    // by then this is no SheetScene any more.
-    disconnect(this, &QGraphicsScene::selectionChanged, this, &SheetScene::sync_selection_flags);
+    // The gestures let go of their items before the items go.
+    retired_.clear();
+    mode_.reset();
     // The steps keep objects alive that point into the model.
     undo_->clear();
     delete menu_;
@@ -96,23 +103,18 @@ SliderItem* SheetScene::item_of(const Slider* slider) const
 void SheetScene::rebuild()
 {
     // The pointer's feedback outlives the items it points at.
-    if (editor_)
-        close_text_editor(false);
-    clear_highlight();
-    for (QGraphicsItem* overlay : std::initializer_list<QGraphicsItem*>{attach_line_, role_label_, highlight_}) {
-        if (overlay)
-            removeItem(overlay);
-    }
+    if (mode_)
+        mode_->items_going();
+    if (overlay_)
+        overlay_->take_out();
     sliders_.clear();
     objects_.clear();
     relations_.clear();
     lines_.clear();
     lines_of_.clear();
     clear();
-    for (QGraphicsItem* overlay : std::initializer_list<QGraphicsItem*>{attach_line_, role_label_, highlight_}) {
-        if (overlay)
-            addItem(overlay);
-    }
+    if (overlay_)
+        overlay_->put_back();
     for (int i = 0; i < model_->objects().count(); ++i) {
         SheetObject* object = model_->objects().get(i);
         auto* item = new ObjectItem(*this, *object);
@@ -364,8 +366,8 @@ bool SheetScene::drop(const QMimeData& data, QPointF at)
     const int h = prototype->get_height() != 0 ? prototype->get_height() : Prototype::standard_picture_size;
     const int x = static_cast<int>(at.x()) - w / 2;
     const int y = static_cast<int>(at.y()) - h / 2;
-    if (attaching())
-        end_attach(false);
+    if (AttachMode* attach = mode_as<AttachMode>())
+        attach->leave();
     if (ref->relation) {
         SheetRelation& relation = model_->add_relation(prototype, x, y);
         relation_added(relation);

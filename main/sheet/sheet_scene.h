@@ -6,6 +6,7 @@
 // dragged from the palettes. Sheet coordinates are the model's own.
 
 #include "run/slider_edits.h"
+#include "sheet/modes/sheet_mode.h"
 #include "sheet/sheet_actions.h"
 #include "sheet/sheet_commands.h"
 
@@ -14,18 +15,16 @@
 #include <QHash>
 #include <QImage>
 #include <QPointer>
+#include <QTimer>
 #include <QUndoCommand>
 
 #include <memory>
 #include <unordered_map>
 #include <vector>
 
-class QGraphicsLineItem;
-class QLineEdit;
-class QGraphicsRectItem;
-class QGraphicsSimpleTextItem;
 class QMenu;
 class QMimeData;
+class QUndoCommand;
 class QUndoStack;
 
 namespace tessary {
@@ -34,6 +33,7 @@ class LibraryPictureLoader;
 class MemberLinesItem;
 class ObjectItem;
 class Palettes;
+class PointerOverlay;
 class RelationItem;
 class SheetModel;
 class SheetObject;
@@ -112,16 +112,30 @@ public:
     void relation_changed(SheetRelation& relation);
     void texts_changed();
 
+    // The gesture under way (modes/): presses, moves, releases, double
+    // clicks, keys and right clicks go to it. A mode that is replaced stays
+    // alive until the event that replaced it is over.
+    SheetMode& mode() const { return *mode_; }
+    void set_mode(std::unique_ptr<SheetMode> mode);
+    template <typename Mode> Mode* mode_as() const { return dynamic_cast<Mode*>(mode_.get()); }
+    // The slider, object or relation item under `at`; null: none.
+    QGraphicsItem* thing_at(QPointF at) const;
+    // The attach dialogue's line, label and frame, made at first use.
+    PointerOverlay& pointer_overlay();
+    // A new number for the merge of one gesture's slider steps.
+    int new_gesture_serial() { return ++gesture_serial_; }
+
     // The attach dialogue: a relation receives its members by clicks.
     // `placed`: the relation was just dropped and goes with the dialogue
-    // when it is cancelled. Null leaves the dialogue, cancelling it.
+    // when it ends without the members it needs. Null leaves the
+    // dialogue as Escape does, keeping what was attached.
     void start_attach(SheetRelation* relation, bool placed = false);
-    bool attaching() const { return attach_relation_ != nullptr; }
-    SheetRelation* attach_relation() const { return attach_relation_; }
+    bool attaching() const;
+    SheetRelation* attach_relation() const;
     // The role text shown beside the attach line; empty when none.
     QString attach_role_label() const;
     // The slider, object or relation the next click would attach; null: none.
-    QGraphicsItem* attach_candidate() const { return candidate_; }
+    QGraphicsItem* attach_candidate() const;
     // The attach dialogue by keys (sheet_keyboard.cpp): whether `item` fits
     // the next member, pointing the line at it, and attaching it under the
     // same rules as a click. attach_to() is false once the dialogue ended.
@@ -136,18 +150,21 @@ public:
     void delete_selection();
     // The next press and drag moves the selection (the "Shift" command).
     void enter_move_mode();
-    bool move_mode() const { return move_mode_; }
+    bool move_mode() const;
     // Opens the text editor over an abstract object or a labelled link.
     void edit_text_of(QGraphicsItem* item);
-    bool text_editing() const { return editor_ != nullptr; }
+    bool text_editing() const;
     // The menu open at the moment (corner, pop-up or selection); null: none.
     QMenu* open_menu() const { return menu_; }
+    // Hovering: the corner menu of the thing whose corner button lies under `at`.
+    void hover(QPointF at, QPoint screen);
+    void update_scene_rect();
 
     // --- Sliders by hand (slider_input.cpp) ---------------------------------
     // The slider whose thumb is being dragged; null: none.
-    Slider* dragged_slider() const { return drag_slider_; }
+    Slider* dragged_slider() const;
     // The choice list (values or attributes) open under a slider; null: none.
-    QMenu* choice_list() const { return choice_; }
+    QMenu* choice_list() const;
     // The box a probability is being typed into; null: none.
     QWidget* probability_editor() const;
     // Opens the attribute choice of `slider` as its side button would.
@@ -177,6 +194,9 @@ signals:
     void relation_action(tessary::SheetAction action, tessary::SheetRelation* relation);
     void slider_action(tessary::SheetAction action, tessary::Slider* slider);
     void sheet_action(tessary::SheetAction action);
+    // A short word for the user, such as why a click attached nothing; the
+    // window shows it in its status line.
+    void status_message(const QString& text);
 
 protected:
     void drawBackground(QPainter* painter, const QRectF& rect) override;
@@ -189,37 +209,19 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    friend class SheetTextEditor;
-    friend class ProbabilityEditor;
-    void update_attach(QPointF at);
-    void finish_attach(QPointF at);
-    void end_attach(bool keep);
-    void clear_highlight();
-    QGraphicsItem* thing_at(QPointF at) const;
-    bool refused_candidate(QGraphicsItem* item) const;
-    void begin_move(QPointF at);
-    void move_selection_to(QPointF at);
-    void end_move(bool keep);
-    void hover(QPointF at, QPoint screen);
+    // The one way gestures make their steps.
+    friend class SheetMode;
+    friend class SliderDragMode;
+    friend class ChoiceListMode;
+    void push_step(QUndoCommand* step);
+    // Around each event handed to the mode: replaced modes go once the
+    // outermost event is over.
+    void enter_event() { ++event_depth_; }
+    void leave_event();
     void popup(QMenu* menu, QPoint screen);
-    void close_text_editor(bool keep);
-    void sync_selection_flags();
     void grow_sheet(const QRectF& area);
     void fit_index();
-
-    // Sliders by hand: each returns whether it took the event.
-    bool slider_press(QPointF at);
-    bool slider_move(QPointF at);
-    bool slider_release();
-    void cancel_slider_drag();
-    bool in_probability_editor(QPointF at) const;
-    void push_drag_step(Slider& slider);
-    void open_choice(Slider& slider, bool values);
-    void open_probability_editor(Slider& slider, int value_index);
-    void close_probability_editor(bool keep);
-
     void lay_out_rules();
-    void update_scene_rect();
 
     SheetModel* model_;
     const LibraryPictureLoader* loader_ = nullptr;
@@ -236,41 +238,14 @@ private:
     std::unordered_map<const SheetRelation*, MemberLinesItem*> lines_of_;
 
     QUndoStack* undo_ = nullptr;
-    // Attach dialogue.
-    SheetRelation* attach_relation_ = nullptr;
-    bool attach_placed_ = false;
-    std::vector<AttachCommand::Step> attach_steps_;
-    QPointF attach_anchor_;
-    QGraphicsLineItem* attach_line_ = nullptr;
-    QGraphicsSimpleTextItem* role_label_ = nullptr;
-    QGraphicsRectItem* highlight_ = nullptr;
-    QGraphicsItem* candidate_ = nullptr;
-    // Pressing, dragging and moving.
-    QPointF press_at_;
-    bool pressed_ = false;
-    bool dragging_ = false;
-    bool move_mode_ = false;
-    bool move_started_ = false;
-    struct Start {
-        SheetObject* object;
-        SheetRelation* relation;
-        QPoint at;
-    };
-    std::vector<Start> starts_;
+    std::unique_ptr<SheetMode> mode_;
+    std::vector<std::unique_ptr<SheetMode>> retired_;
+    int event_depth_ = 0;
+    QTimer reaper_; // lets replaced modes go after the event loop's turn
+    std::unique_ptr<PointerOverlay> overlay_;
+    int gesture_serial_ = 0;
     QMenu* menu_ = nullptr;
     bool paste_ready_ = false;
-    QGraphicsItem* corner_shown_ = nullptr;
-    class SheetTextEditor* editor_ = nullptr;
-    // Sliders by hand.
-    Slider* drag_slider_ = nullptr;
-    Slider* button_slider_ = nullptr;
-    SliderState drag_before_;
-    SliderState drag_last_;
-    int slider_gesture_ = 0;
-    QMenu* choice_ = nullptr;
-    // The probability box; Qt deletes it with the scene's items.
-    QPointer<QLineEdit> probability_;
-    class ProbabilityEditor* probability_box_ = nullptr; // valid while probability_ is
     // Drop feedback, drawn over the items.
     QRectF drop_feedback_;
     bool drop_place_taken_ = false;

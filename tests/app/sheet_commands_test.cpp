@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QFile>
 #include <QImageReader>
 #include <QLineEdit>
 #include <QListWidget>
@@ -39,6 +40,7 @@
 #include <QStatusBar>
 #include <QSvgRenderer>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -1218,6 +1220,54 @@ TEST_F(SheetCommandsTest, DraggingFromTheTrackOfAnIncompleteRelationPullsAMember
     EXPECT_TRUE(window->scene().attaching());
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, track_point(*window, *r, 60));
     QTest::keyClick(viewport, Qt::Key_Escape);
+}
+
+TEST_F(SheetCommandsTest, DuringTheAttachDialogueRefusalsGoToTheStatusLineAndTheRightClickTakesTheRelationAway)
+{
+    Slider* first = fixture.place(model(), QStringLiteral("Physics"), QStringLiteral("Car.mof"), 40, 40);
+    ASSERT_NE(first, nullptr);
+    SheetRelation* r
+        = fixture.relate(model(), PaletteGroupKind::SemiQuantitative, QStringLiteral("y=a*x"), {}, 250, 260);
+    ASSERT_NE(r, nullptr);
+    window->scene().rebuild();
+    QTemporaryDir dir;
+    const auto saved = [&](const char* name) {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        EXPECT_TRUE(window->save_to(path));
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    QWidget* viewport = window->view().viewport();
+    QUndoStack& stack = window->scene().undo_stack();
+
+    // Dragged from the constant's track: the dialogue; a click on the empty
+    // sheet is refused in the status line, with no box to dismiss.
+    QTest::mousePress(viewport, Qt::LeftButton, {}, track_point(*window, *r, 14));
+    QTest::mouseMove(viewport, track_point(*window, *r, 60));
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, track_point(*window, *r, 60));
+    ASSERT_TRUE(window->scene().attaching());
+    const QByteArray before = saved("before.mdl");
+    const int steps = stack.count();
+    EXPECT_EQ(window->statusBar()->currentMessage(),
+        text(QStringLiteral("SheetEditing"), QStringLiteral("RefusedWrongTarget")));
+    EXPECT_TRUE(notifier.messages.empty());
+    const QPoint slider_point = viewport_point(*window->scene().item_of(first));
+    QTest::mouseMove(viewport, slider_point);
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, slider_point);
+    ASSERT_EQ(r->member_count, 1);
+
+    // The right click deletes the half-built relation and opens no menu.
+    const QPoint empty = window->view().mapFromScene(QPointF(700, 500));
+    QTest::mouseClick(viewport, Qt::RightButton, {}, empty);
+    EXPECT_FALSE(window->scene().attaching());
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_FALSE(model().relations().contains(r));
+    EXPECT_EQ(first->member_role(), MemberRole::None);
+    ASSERT_EQ(stack.count(), steps + 1);
+    undo_by_key(*window);
+    EXPECT_EQ(saved("undone.mdl"), before);
+    redo_by_key(*window);
+    EXPECT_EQ(model().relations().count(), 0);
 }
 
 TEST_F(SheetCommandsTest, PrintPreviewShowsOnePageAndAFailingPrinterChangesNothing)

@@ -68,7 +68,7 @@ TEST_F(SheetOperationsTest, FindByFileTakesOnlyLibraryEntitiesAndCleansThePath)
     EXPECT_EQ(sheet.objects().find_by_file(QString()), nullptr);
 }
 
-TEST_F(SheetOperationsTest, SelectionByRectangleMoveAndFreePlaces)
+TEST_F(SheetOperationsTest, FreePlacesAndMovesThatKeepTheirAnchors)
 {
     // Bounds: a (0,0)-(49,39), b (100,0)-(149,39), c (0,100)-(49,139).
     SheetObject& a = library_entity(QStringLiteral("/l/a.mof"), 0, 0);
@@ -79,37 +79,28 @@ TEST_F(SheetOperationsTest, SelectionByRectangleMoveAndFreePlaces)
     struct Case {
         const char* what;
         QRect rect;
-        std::vector<SheetObject*> selected;
+        bool free;
     };
     const std::vector<Case> cases{
-        {"touches a's last pixel only", QRect(49, 39, 10, 10), {&a}},
-        {"just past a, just before b", QRect(50, 0, 50, 50), {}},
-        {"across a and b", QRect(40, 10, 70, 5), {&a, &b}},
-        {"everything", QRect(-10, -10, 500, 500), {&a, &b, &c}},
+        {"touches a's last pixel only", QRect(49, 39, 10, 10), false},
+        {"just past a, just before b", QRect(50, 0, 50, 50), true},
+        {"across a and b", QRect(40, 10, 70, 5), false},
+        {"everything", QRect(-10, -10, 500, 500), false},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
-        objects.select_all(); // select_in unselects what it does not meet
-        EXPECT_EQ(objects.select_in(k.rect), static_cast<int>(k.selected.size()));
-        EXPECT_EQ(objects.count_selected(), static_cast<int>(k.selected.size()));
-        for (size_t n = 0; n < k.selected.size(); ++n) {
-            EXPECT_EQ(objects.nth_selected(static_cast<int>(n)), k.selected[n]);
-        }
-        EXPECT_EQ(objects.nth_selected(static_cast<int>(k.selected.size())), nullptr);
-        EXPECT_EQ(objects.any_selected(), !k.selected.empty());
-        EXPECT_EQ(objects.is_free(k.rect), k.selected.empty());
+        EXPECT_EQ(objects.is_free(k.rect), k.free);
     }
-    EXPECT_EQ(objects.nth_selected(-1), nullptr);
     // An object is never in its own way.
     EXPECT_TRUE(objects.is_free(QRect(10, 10, 5, 5), &a));
     EXPECT_FALSE(objects.is_free(QRect(10, 10, 5, 5), &b));
 
     // a and c move together; the anchor is taken at the first step, so both
     // keep their distance from the pointer and from each other.
-    objects.select_in(QRect(0, 0, 10, 140));
-    ASSERT_EQ(objects.count_selected(), 2);
-    objects.move_selected(20, 20);
-    objects.move_selected(30, 25);
+    for (const auto& [x, y] : {std::pair{20, 20}, std::pair{30, 25}}) {
+        a.move_to(x, y);
+        c.move_to(x, y);
+    }
     EXPECT_EQ(QPoint(a.x, a.y), QPoint(10, 5));
     EXPECT_EQ(QPoint(c.x, c.y), QPoint(10, 105));
     EXPECT_EQ(QPoint(b.x, b.y), QPoint(100, 0));
@@ -117,16 +108,12 @@ TEST_F(SheetOperationsTest, SelectionByRectangleMoveAndFreePlaces)
     objects.end_move();
     EXPECT_EQ(a.move_steps, 0);
     // A new move takes new anchors: the pointer at (0, 0) stays where a is.
-    objects.move_selected(0, 0);
-    objects.move_selected(5, 0);
+    a.move_to(0, 0);
+    a.move_to(5, 0);
     EXPECT_EQ(QPoint(a.x, a.y), QPoint(15, 5));
-
-    objects.unselect_all();
-    EXPECT_FALSE(objects.any_selected());
-    EXPECT_EQ(objects.first_selected(), nullptr);
 }
 
-TEST_F(SheetOperationsTest, RelationsSelectMoveAndStandInTheWay)
+TEST_F(SheetOperationsTest, RelationsMoveAndStandInTheWay)
 {
     SheetRelationList& relations = sheet.relations();
     SheetRelation& r1 = relation(std::make_unique<ChoosingRelation>(QStringLiteral("IF"), 0));
@@ -140,23 +127,15 @@ TEST_F(SheetOperationsTest, RelationsSelectMoveAndStandInTheWay)
     r1.place(0, 0);
     r2.place(200, 0);
 
-    EXPECT_EQ(relations.select_in(QRect(30, 30, 10, 10)), 1);
-    EXPECT_EQ(relations.first_selected(), &r1);
     EXPECT_FALSE(relations.is_free(QRect(30, 30, 10, 10)));
     EXPECT_TRUE(relations.is_free(QRect(30, 30, 10, 10), &r1));
     EXPECT_TRUE(relations.is_free(QRect(35, 0, 165, 35)));
-    relations.move_selected(10, 10, 100, 0);
-    relations.move_selected(20, 15, 100, 0);
+    r1.move_to(10, 10, 100, 0);
+    r1.move_to(20, 15, 100, 0);
     EXPECT_EQ(QPoint(r1.x, r1.y), QPoint(10, 5));
     EXPECT_EQ(QPoint(r2.x, r2.y), QPoint(200, 0));
     relations.end_move();
     EXPECT_EQ(r1.move_steps, 0);
-
-    relations.select_all();
-    EXPECT_EQ(relations.count_selected(), 2);
-    EXPECT_EQ(relations.nth_selected(1), &r2);
-    relations.unselect_all();
-    EXPECT_EQ(relations.count_selected(), 0);
 }
 
 TEST_F(SheetOperationsTest, ZoomAllScalesObjectsSlidersAndRelationsWithinTheLimits)

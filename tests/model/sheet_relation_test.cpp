@@ -35,48 +35,81 @@ SheetObject& discrete_entity(ModelTest& t, SheetModel& sheet, std::vector<std::u
     return o;
 }
 
-TEST_F(RelationTest, AttachRefusalsAndTheirMessages)
+// What check() may change: nothing of the relation, the target or the
+// relations around them.
+QString attach_state(const SheetRelation& r, const RelationMember& target)
+{
+    QStringList parts{QString::number(r.member_count), QString::number(r.result_linked() ? 1 : 0)};
+    for (int i = 0; i < r.members_needed(); ++i)
+        parts << QString::number(r.member_kind(i));
+    if (target.slider)
+        parts << QString::number(role_number(target.slider->member_role())) << target.slider->attribute()->name;
+    if (target.relation)
+        parts << QString::number(target.relation->outer_relations.size());
+    return parts.join(QLatin1Char(' '));
+}
+
+TEST_F(RelationTest, CheckTellsEveryOutcomeWithoutChangingAnythingAndAttachAgrees)
 {
     SheetObject& o = entity({{0, 10, 0}, {0, 10, 0}, {0, 10, 0}, {0, 10, 0}});
     SheetObject& d = discrete_entity(*this, sheet, prototypes);
     SheetRelation& first = relate(QStringLiteral("y=a*x"), slider(o, 1), slider(o, 2));
-    const QString numeric_advice
-        = QStringLiteral("Δε μπορείς να συνδέσεις μεταξύ τους δύο αντικείμενα,\nμε περισσότερες από μία σχέσεις");
+    SheetRelation& switched = relation(logical("ΟΧΙ", 1, 0));
+    ASSERT_EQ(sheet.attach(switched, {&slider(d, 1)}), AttachOutcome::Attached);
 
     struct Case {
         const char* what;
+        std::function<SheetRelation&()> make;
         std::function<void(SheetRelation&)> prepare;
         RelationMember target;
         AttachOutcome outcome;
-        QString message;
     };
     const auto none = [](SheetRelation&) {};
     const auto attach_x
         = [&](SheetRelation& r) { ASSERT_EQ(sheet.attach(r, {&slider(o, 1)}), AttachOutcome::Attached); };
+    const auto proportional = [&]() -> SheetRelation& { return relation(semi_quantitative(QStringLiteral("y=a*x"))); };
+    const auto negation = [&]() -> SheetRelation& { return relation(logical("ΟΧΙ", 1, 0)); };
+    const auto complete = [&](SheetRelation& r) {
+        attach_x(r);
+        ASSERT_EQ(sheet.attach(r, {&slider(o, 3)}), AttachOutcome::Attached);
+        ASSERT_EQ(sheet.attach(r, {&slider(o, 4)}), AttachOutcome::Attached);
+    };
     const std::vector<Case> cases{
-        {"a discrete slider as numeric member", none, {&slider(d, 1)}, AttachOutcome::WrongTarget, {}},
-        {"an object as numeric member", none, {nullptr, &o}, AttachOutcome::WrongTarget, {}},
-        {"a relation that is not a result", none, {nullptr, nullptr, &first}, AttachOutcome::WrongTarget, {}},
-        {"the same slider twice", attach_x, {&slider(o, 1)}, AttachOutcome::AlreadyMember, {}},
-        {"the same two objects again", attach_x, {&slider(o, 2)}, AttachOutcome::DuplicateNumeric, numeric_advice},
+        {"a numeric slider as input", proportional, none, {&slider(o, 3)}, AttachOutcome::Attached},
+        {"a discrete slider as numeric member", proportional, none, {&slider(d, 1)}, AttachOutcome::WrongTarget},
+        {"an object as numeric member", proportional, none, {nullptr, &o}, AttachOutcome::WrongTarget},
+        {"nothing", proportional, none, {}, AttachOutcome::WrongTarget},
+        {"a relation that is not a result", proportional, none, {nullptr, nullptr, &first}, AttachOutcome::WrongTarget},
+        {"the result of a logical relation into y", proportional, attach_x, {nullptr, nullptr, &switched},
+            AttachOutcome::Attached},
+        {"the same slider twice", proportional, attach_x, {&slider(o, 1)}, AttachOutcome::AlreadyMember},
+        {"the same two objects again", proportional, attach_x, {&slider(o, 2)}, AttachOutcome::DuplicateNumeric},
+        {"a full relation", proportional, complete, {&slider(o, 2)}, AttachOutcome::RelationComplete},
+        {"a discrete property in a second relation", negation, none, {&slider(d, 1)}, AttachOutcome::DuplicateDiscrete},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         notifier.messages.clear();
-        SheetRelation& r = relation(semi_quantitative(QStringLiteral("y=a*x")));
+        SheetRelation& r = c.make();
         c.prepare(r);
-        const int before = r.member_count;
+        const QString before = attach_state(r, c.target);
+        EXPECT_EQ(sheet.relations().check(r, c.target), c.outcome);
+        EXPECT_EQ(attach_state(r, c.target), before);
         EXPECT_EQ(sheet.attach(r, c.target), c.outcome);
-        EXPECT_EQ(r.member_count, before);
-        if (c.message.isEmpty()) {
-            EXPECT_TRUE(notifier.messages.empty());
-        } else {
-            ASSERT_EQ(notifier.messages.size(), 1u);
-            EXPECT_EQ(notifier.messages[0].text, c.message);
-            EXPECT_EQ(notifier.messages[0].caption, QStringLiteral("Συμβουλή"));
-        }
+        EXPECT_EQ(
+            r.member_count != before.section(QLatin1Char(' '), 0, 0).toInt(), c.outcome == AttachOutcome::Attached);
+        EXPECT_TRUE(notifier.messages.empty()); // the model says nothing itself
         sheet.relations().remove(&r);
     }
+
+    // A relation offered as its own member, and a cycle.
+    SheetRelation& self = relation(semi_quantitative(QStringLiteral("y=a*x")));
+    attach_x(self);
+    EXPECT_EQ(sheet.relations().check(self, {nullptr, nullptr, &self}), AttachOutcome::WrongTarget);
+    SheetRelation& outer = relation(logical("ΚΑΙ", 2, 0));
+    SheetRelation& inner = relation(logical("ΚΑΙ", 2, 0));
+    ASSERT_EQ(sheet.attach(outer, {nullptr, nullptr, &inner}), AttachOutcome::Attached);
+    EXPECT_EQ(sheet.relations().check(inner, {nullptr, nullptr, &outer}), AttachOutcome::Cycle);
 
     // A shared input alone is no duplicate: fan-out is allowed.
     SheetRelation& fan = relation(semi_quantitative(QStringLiteral("y=a*x")));
@@ -88,21 +121,25 @@ TEST_F(RelationTest, AttachRefusalsAndTheirMessages)
     EXPECT_EQ(slider(o, 4).member_role(), MemberRole::Constant);
     EXPECT_EQ(first.constant_control()->bound_slider(), &slider(o, 4));
     SheetRelation& other = relation(semi_quantitative(QStringLiteral("y=a*x")));
+    EXPECT_EQ(sheet.relations().check(other, {&slider(o, 4)}), AttachOutcome::ConstantRole);
     EXPECT_EQ(sheet.attach(other, {&slider(o, 4)}), AttachOutcome::ConstantRole);
     EXPECT_EQ(sheet.attach(other, {&slider(o, 3)}), AttachOutcome::Attached);
     EXPECT_EQ(sheet.attach(other, {&slider(o, 2)}), AttachOutcome::Attached);
     EXPECT_EQ(sheet.attach(other, {&slider(o, 1)}), AttachOutcome::ConstantRole); // x cannot become a constant
     EXPECT_EQ(sheet.attach(first, {&slider(o, 3)}), AttachOutcome::RelationComplete);
+}
 
-    // One discrete property joins one relation only.
-    SheetRelation& not1 = relation(logical("ΟΧΙ", 1, 0));
-    EXPECT_EQ(sheet.attach(not1, {&slider(d, 1)}), AttachOutcome::Attached);
-    SheetRelation& not2 = relation(logical("ΟΧΙ", 1, 0));
-    notifier.messages.clear();
-    EXPECT_EQ(sheet.attach(not2, {&slider(d, 1)}), AttachOutcome::DuplicateDiscrete);
-    ASSERT_EQ(notifier.messages.size(), 1u);
-    EXPECT_EQ(notifier.messages[0].text,
-        QStringLiteral("Δε μπορείς να συνδέσεις μια ιδιότητα ενός\nαντικειμένου, με περισσότερες από μία σχέσεις"));
+TEST_F(RelationTest, RequiredMembersEndBeforeTheConstant)
+{
+    SheetObject& o = entity({{0, 10, 0}, {0, 10, 0}, {0, 10, 0}});
+    SheetRelation& r = relation(semi_quantitative(QStringLiteral("y=a*x")));
+    EXPECT_FALSE(r.has_required_members());
+    ASSERT_EQ(sheet.attach(r, {&slider(o, 1)}), AttachOutcome::Attached);
+    EXPECT_FALSE(r.has_required_members());
+    ASSERT_EQ(sheet.attach(r, {&slider(o, 2)}), AttachOutcome::Attached);
+    EXPECT_TRUE(r.has_required_members()); // the constant is attached apart
+    ASSERT_EQ(sheet.attach(r, {&slider(o, 3)}), AttachOutcome::Attached);
+    EXPECT_TRUE(r.has_required_members());
 }
 
 TEST_F(RelationTest, ConstantTakesItsControlOrItsBoundSlider)

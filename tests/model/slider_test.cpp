@@ -226,9 +226,6 @@ protected:
         numeric = &list.insert(0);
     }
 
-    // A point on the thumb of a slider at its current position.
-    int thumb_x(const Slider& s) const { return static_cast<int>(s.scale() * (Slider::track_left + s.position() + 4)); }
-
     SliderList list;
     Slider* numeric = nullptr;
 };
@@ -244,83 +241,6 @@ TEST_F(SliderListTest, EmptySliderStaysLast)
     EXPECT_TRUE(list.remove(*list.get(0)));
     EXPECT_TRUE(list.get(list.count() - 1)->is_empty());
     EXPECT_EQ(list.get(list.count()), nullptr);
-}
-
-TEST_F(SliderListTest, DragFollowsThePointerAndSnapsBackFarAway)
-{
-    const int start = numeric->position();
-    const SliderList::Hit hit = list.dispatch_l_button_down(thumb_x(*numeric), 10);
-    ASSERT_EQ(hit.action, SliderList::Action::BeginDrag);
-    EXPECT_TRUE(numeric->dragging());
-    EXPECT_EQ(numeric->drag_start(), start);
-
-    list.dispatch_mouse_move(70, 10);
-    // Grabbed 4 pixels right of the thumb at 35: (58 * 120 / 78 - 4) steps
-    // is position 49, and 49 * 100 / 69 = 71.01 truncated.
-    EXPECT_EQ(numeric->position(), 49);
-    EXPECT_EQ(owner.attributes.get(0)->value, 71);
-
-    // 49 pixels below still follows; 50 and more snap back.
-    list.dispatch_mouse_move(40, 25 + 49);
-    EXPECT_NE(numeric->position(), start);
-    for (const auto& [x, y] : {std::pair{40, 25 + 50}, std::pair{40, -50}, std::pair{-50, 10}, std::pair{200, 10}}) {
-        list.dispatch_mouse_move(70, 10);
-        list.dispatch_mouse_move(x, y);
-        EXPECT_EQ(numeric->position(), start) << x << "," << y;
-    }
-    const SliderList::ChoiceRequest up = list.dispatch_l_button_up();
-    EXPECT_EQ(up.slider, nullptr);
-    EXPECT_FALSE(numeric->dragging());
-    EXPECT_EQ(owner.history.back(), text("History", "Stop Drag") + " Level : Barrel");
-}
-
-TEST_F(SliderListTest, ThumbCanBeGrabbedAtEveryZoom)
-{
-    for (int steps : {-1, -2, 1, 2, 3}) {
-        numeric->zoom(steps > 0 ? 1 : -1);
-        for (int p : {5, 35, 69}) {
-            owner.resolution = 70;
-            numeric->set_slider_pos(p, false);
-            const SliderList::Hit hit = list.dispatch_l_button_down(thumb_x(*numeric), 10);
-            EXPECT_EQ(hit.action, SliderList::Action::BeginDrag) << "scale " << numeric->scale() << " pos " << p;
-            list.dispatch_l_button_up();
-        }
-    }
-}
-
-TEST_F(SliderListTest, LockedSliderIgnoresThumbAndSideButton)
-{
-    EXPECT_EQ(list.dispatch_l_button_down(5, 10).action, SliderList::Action::ToggleLock);
-    ASSERT_TRUE(numeric->is_locked());
-    EXPECT_EQ(list.dispatch_l_button_down(thumb_x(*numeric), 10).action, SliderList::Action::None);
-    EXPECT_FALSE(numeric->dragging());
-    EXPECT_EQ(list.dispatch_l_button_down(95, 10).action, SliderList::Action::None);
-    EXPECT_FALSE(numeric->pressed());
-    EXPECT_EQ(list.dispatch_l_button_up().slider, nullptr);
-    EXPECT_EQ(list.dispatch_l_button_down(5, 10).action, SliderList::Action::ToggleLock);
-    EXPECT_FALSE(numeric->is_locked());
-}
-
-TEST_F(SliderListTest, SideButtonOpensTheRightChoiceList)
-{
-    Slider& colour = list.insert(1); // below the numeric slider: 25..65
-    EXPECT_EQ(list.dispatch_l_button_down(95, 10).action, SliderList::Action::PressButton);
-    SliderList::ChoiceRequest request = list.dispatch_l_button_up();
-    EXPECT_EQ(request.slider, numeric);
-    EXPECT_EQ(request.kind, SliderList::ChoiceKind::Attributes);
-    EXPECT_EQ(request.top, 25);
-
-    EXPECT_EQ(list.dispatch_l_button_down(95, 25 + 30).action, SliderList::Action::PressLowerButton);
-    request = list.dispatch_l_button_up();
-    EXPECT_EQ(request.slider, &colour);
-    EXPECT_EQ(request.kind, SliderList::ChoiceKind::Values);
-    EXPECT_EQ(request.top, 65);
-    EXPECT_EQ(SliderList::value_choices(colour), (QStringList{"red", "green", "blue", "white"}));
-
-    colour.choice_open = true;
-    EXPECT_EQ(list.dispatch_l_button_down(95, 25 + 10).action, SliderList::Action::CloseChoice);
-    EXPECT_FALSE(colour.choice_open);
-    EXPECT_EQ(list.dispatch_r_button_down(0, 30), &colour);
 }
 
 TEST_F(SliderListTest, AttributeChoice)
@@ -371,16 +291,9 @@ TEST(Probability, EntryAcceptsOnlyNumbersFromZeroToOne)
         Attribute a(attribute_discrete, QStringLiteral("Dice"));
         a.eventual = 1;
         a.maximum = 2;
-        RecordingNotifier notifier;
-        EXPECT_EQ(enter_probability(a, 1, QString::fromUtf8(c.typed), notifier), c.accepted) << c.typed;
+        const ProbabilityEntry expected = c.accepted ? ProbabilityEntry::Taken : ProbabilityEntry::OutOfRange;
+        EXPECT_EQ(enter_probability(a, 1, QString::fromUtf8(c.typed)), expected) << c.typed;
         EXPECT_DOUBLE_EQ(a.probability(1), c.stored) << c.typed;
-        if (c.accepted) {
-            EXPECT_TRUE(notifier.messages.empty()) << c.typed;
-        } else {
-            ASSERT_EQ(notifier.messages.size(), 1U) << c.typed;
-            EXPECT_EQ(notifier.messages[0].text, text("Sliders", "Probability out of range"));
-            EXPECT_EQ(notifier.messages[0].caption, text("Sliders", "Advice"));
-        }
     }
 }
 
@@ -389,9 +302,8 @@ TEST(Probability, ValueOutsideTheAttributeIsRefused)
     Attribute a(attribute_discrete, QStringLiteral("Dice"));
     a.eventual = 1;
     a.maximum = 2;
-    RecordingNotifier notifier;
-    EXPECT_FALSE(enter_probability(a, 3, "0.5", notifier));
-    EXPECT_FALSE(enter_probability(a, -1, "0.5", notifier));
+    EXPECT_EQ(enter_probability(a, 3, "0.5"), ProbabilityEntry::OutOfRange);
+    EXPECT_EQ(enter_probability(a, -1, "0.5"), ProbabilityEntry::OutOfRange);
     EXPECT_EQ(a.probability(3), 0.0);
 }
 

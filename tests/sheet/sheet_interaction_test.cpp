@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QSignalSpy>
 #include <QTest>
 #include <QUndoStack>
 #include <QUrl>
@@ -308,7 +309,7 @@ TEST_F(SheetInteractionTest, EveryRefusedAttachSaysWhyAndLeavesTheModelAsItWas)
         SheetRelation* relation;
         std::function<QGraphicsItem*()> target;
         QString message;
-        bool offered = false; // highlighted while the pointer is over it
+        bool box = false; // a message box, not the status line
     };
     const auto edit = [](const char* key) { return text(QStringLiteral("SheetEditing"), QString::fromLatin1(key)); };
     const std::vector<Case> cases{
@@ -318,30 +319,129 @@ TEST_F(SheetInteractionTest, EveryRefusedAttachSaysWhyAndLeavesTheModelAsItWas)
         {"duplicate member", &waiting, [&] { return static_cast<QGraphicsItem*>(scene.item_of(first)); },
             edit("RefusedAlreadyMember")},
         {"the same two objects again", &waiting, [&] { return static_cast<QGraphicsItem*>(scene.item_of(second)); },
-            QStringLiteral("Δε μπορείς να συνδέσεις μεταξύ τους δύο αντικείμενα,\nμε περισσότερες από μία σχέσεις"),
-            true},
+            edit("RefusedDuplicateNumeric"), true},
         {"full relation", &full, [&] { return static_cast<QGraphicsItem*>(scene.item_of(first)); },
             edit("RefusedComplete")},
         {"self-attach", &waiting, [&] { return static_cast<QGraphicsItem*>(scene.item_of(&waiting)); },
             edit("RefusedWrongTarget")},
         {"cycle", &waiting, [&] { return static_cast<QGraphicsItem*>(scene.item_of(&taker)); }, edit("RefusedCycle")},
     };
+    QSignalSpy said(&scene, &SheetScene::status_message);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const QString before = describe(model);
         fixture.notifier.messages.clear();
+        said.clear();
         scene.start_attach(c.relation);
         QGraphicsItem* target = c.target();
         ASSERT_NE(target, nullptr);
+        // The highlight asks the same rule as the click: nothing refused is offered.
         QTest::mouseMove(viewport(), centre_of(target));
-        EXPECT_EQ(scene.attach_candidate() != nullptr, c.offered);
+        EXPECT_EQ(scene.attach_candidate(), nullptr);
         QTest::mouseClick(viewport(), Qt::LeftButton, Qt::NoModifier, centre_of(target));
-        ASSERT_EQ(fixture.notifier.messages.size(), 1u);
-        EXPECT_EQ(fixture.notifier.messages[0].text, c.message);
-        EXPECT_FALSE(scene.attaching());
+        if (c.box) {
+            ASSERT_EQ(fixture.notifier.messages.size(), 1u);
+            EXPECT_EQ(fixture.notifier.messages[0].text, c.message);
+            EXPECT_TRUE(said.isEmpty());
+        } else {
+            EXPECT_TRUE(fixture.notifier.messages.empty());
+            ASSERT_EQ(said.size(), 1);
+            EXPECT_EQ(said.front().front().toString(), c.message);
+        }
+        // The dialogue goes on, and nothing was lost.
+        EXPECT_TRUE(scene.attaching());
         EXPECT_EQ(describe(model), before);
-        EXPECT_EQ(scene.undo_stack().count(), 4); // the drops only
+        EXPECT_EQ(scene.undo_stack().index(), 4); // the drops only
+
+        // Escape: a relation that lacks its required members goes as one
+        // step, which Undo takes back.
+        QTest::keyClick(viewport(), Qt::Key_Escape);
+        EXPECT_FALSE(scene.attaching());
+        if (c.relation->has_required_members()) {
+            EXPECT_EQ(scene.undo_stack().index(), 4);
+        } else {
+            EXPECT_FALSE(model.relations().contains(c.relation));
+            ASSERT_EQ(scene.undo_stack().index(), 5);
+            scene.undo_stack().undo();
+            EXPECT_EQ(describe(model), before);
+            scene.undo_stack().redo();
+            EXPECT_FALSE(model.relations().contains(c.relation));
+            scene.undo_stack().undo();
+        }
+        EXPECT_EQ(describe(model), before);
     }
+}
+
+TEST_F(SheetInteractionTest, EscapeAfterTheRequiredMembersKeepsTheRelationAsOneStep)
+{
+    const PrototypeRef user_function = palette_entry(
+        PaletteGroupKind::Functional, [](Prototype& p) { return p.get_name() == user_function_name(); }, true);
+    struct Case {
+        const char* what;
+        PrototypeRef ref;
+        bool waits_for_more;
+    };
+    for (const Case& c : {Case{"y=a*x", proportional(), false}, Case{"user function", user_function, true}}) {
+        SCOPED_TRACE(c.what);
+        scene.undo_stack().clear();
+        model.relations().remove_all();
+        while (model.objects().count() > 0)
+            model.delete_object(model.objects().get(0));
+        scene.rebuild();
+        Slider* first = drop_entity(QStringLiteral("Car.mof"), QPointF(120, 120));
+        Slider* second = drop_entity(QStringLiteral("Car.mof"), QPointF(620, 120));
+        ASSERT_TRUE(first && second);
+        ASSERT_TRUE(drop(c.ref, QPointF(380, 320)));
+        SheetRelation* relation = scene.attach_relation();
+        ASSERT_NE(relation, nullptr);
+        click(scene.item_of(first));
+        click(scene.item_of(second));
+        ASSERT_EQ(relation->member_count, 2);
+        // y=a*x ends by itself before its constant; the user's function
+        // waits for further variables, which Escape declines.
+        EXPECT_EQ(scene.attaching(), c.waits_for_more);
+        QTest::keyClick(viewport(), Qt::Key_Escape);
+        EXPECT_FALSE(scene.attaching());
+        ASSERT_TRUE(model.relations().contains(relation));
+        EXPECT_EQ(relation->member_count, 2);
+        const QString built = describe(model);
+        ASSERT_EQ(scene.undo_stack().count(), 3); // two cars, the relation with its members
+        scene.undo_stack().undo();
+        EXPECT_EQ(model.relations().count(), 0);
+        EXPECT_EQ(first->member_role(), MemberRole::None);
+        scene.undo_stack().redo();
+        EXPECT_EQ(describe(model), built);
+        EXPECT_EQ(model.relations().get(0), relation);
+    }
+}
+
+TEST_F(SheetInteractionTest, ARefusedClickOnTheEmptySheetKeepsTheBuiltMembersAndSaysWhy)
+{
+    Slider* first = drop_entity(QStringLiteral("Car.mof"), QPointF(120, 120));
+    Slider* second = drop_entity(QStringLiteral("Car.mof"), QPointF(620, 120));
+    ASSERT_TRUE(first && second);
+    ASSERT_TRUE(drop(proportional(), QPointF(380, 320)));
+    SheetRelation* relation = scene.attach_relation();
+    click(scene.item_of(first));
+    ASSERT_EQ(relation->member_count, 1);
+
+    QSignalSpy said(&scene, &SheetScene::status_message);
+    const QPoint empty = at(QPointF(900, 600));
+    QTest::mouseMove(viewport(), empty);
+    QTest::mouseClick(viewport(), Qt::LeftButton, Qt::NoModifier, empty);
+    EXPECT_TRUE(fixture.notifier.messages.empty()) << "no box to dismiss";
+    ASSERT_EQ(said.size(), 1);
+    EXPECT_EQ(
+        said.front().front().toString(), text(QStringLiteral("SheetEditing"), QStringLiteral("RefusedWrongTarget")));
+    EXPECT_TRUE(scene.attaching());
+    EXPECT_EQ(relation->member_count, 1);
+    EXPECT_EQ(first->member_role(), MemberRole::Input);
+
+    // The work goes on where it stopped.
+    click(scene.item_of(second));
+    EXPECT_EQ(relation->member_count, 2);
+    EXPECT_FALSE(scene.attaching());
+    EXPECT_EQ(scene.undo_stack().count(), 3);
 }
 
 TEST_F(SheetInteractionTest, SelectingMovingAndDeletingWithTheMouse)
@@ -378,7 +478,6 @@ TEST_F(SheetInteractionTest, SelectingMovingAndDeletingWithTheMouse)
     QTest::mouseRelease(viewport(), Qt::LeftButton, Qt::NoModifier, band_to);
     EXPECT_EQ(scene.selected_objects(), std::vector<SheetObject*>{car2});
     EXPECT_EQ(scene.selected_relations(), std::vector<SheetRelation*>{relation});
-    EXPECT_TRUE(car2->selected());
 
     // 4 pixels do not move; a drag moves the selection by the pointer's way.
     const QPoint start = at(item2->picture_rect().center());
