@@ -69,6 +69,14 @@ QString model_dialog_text(const QString& key)
     return text(QStringLiteral("ModelDialogs"), key);
 }
 
+QString save_failure_text(const ModelSaveResult& result)
+{
+    trace(1, 0, "Model not saved: %s", qUtf8Printable(result.error));
+    if (result.failure == ModelSaveFailure::FolderNotWritable)
+        return text(QStringLiteral("ModelFiles"), QStringLiteral("FolderNotWritable"));
+    return text(QStringLiteral("ModelFiles"), QStringLiteral("NotWritten"));
+}
+
 QString QtModelFileChooser::open_file(
     QWidget* parent, const QString& caption, const QString& folder, const QString& filter)
 {

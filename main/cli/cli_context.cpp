@@ -91,6 +91,9 @@ std::unique_ptr<LoadedModel> load_model(const QString& path, const LoadOptions& 
     loaded->document.notepad = &loaded->notepad;
     loaded->result = open_model(file.absoluteFilePath(), *loaded->sheet, *loaded->palettes, loaded->document);
     if (!loaded->result.ok) {
+        if (loaded->result.failure == ModelOpenFailure::MissingEntity)
+            loaded->notifier.show(text(QStringLiteral("Msg25")), text(QStringLiteral("Error")), Notifier::Buttons::Ok,
+                Notifier::Icon::Error);
         QString what = loaded->result.error;
         // A message shown while reading (an entity in none of the libraries)
         // says more when the libraries had problems of their own.

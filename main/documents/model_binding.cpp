@@ -3,9 +3,7 @@
 #include "documents/id_index.h"
 
 #include "library/prototype_lookup.h"
-#include "platform/language.h"
 #include "platform/log.h"
-#include "platform/notifier.h"
 #include "run/sheet_model.h"
 
 #include <QSet>
@@ -793,14 +791,48 @@ constexpr size_t progress_stride = 256;
 
 } // namespace
 
-void show_missing_prototype(Notifier& notifier)
+RestoreResult check_objects(const std::vector<ObjectRecord>& records, const PrototypeLookup& prototypes)
 {
-    notifier.show(text(QStringLiteral("Tessary"), QStringLiteral("Msg25")),
-        text(QStringLiteral("Tessary"), QStringLiteral("Error")), Notifier::Buttons::Ok, Notifier::Icon::Error);
+    std::size_t expected_ids = 0;
+    for (const ObjectRecord& record : records) {
+        expected_ids += 1 + record.sliders.size();
+    }
+    IdIndex<bool> ids(expected_ids);
+    for (size_t n = 0; n < records.size(); ++n) {
+        const ObjectRecord& record = records[n];
+        const Prototype* prototype = record.library ? prototypes.find_library_entity(record.source)
+                                                    : prototypes.find_builtin_entity(record.source);
+        if (prototype == nullptr) {
+            RestoreResult r = failed("Failed to Load Objects",
+                QStringLiteral("object %1: no entity \"%2\" is loaded").arg(n).arg(record.source));
+            r.missing_entity = true;
+            return r;
+        }
+        if (const QString problem = object_problem(record, *prototype, ids); !problem.isEmpty()) {
+            return failed("Failed to Load Objects", QStringLiteral("object %1: %2").arg(n).arg(problem));
+        }
+    }
+    RestoreResult result;
+    result.ok = true;
+    result.objects = static_cast<int>(records.size());
+    return result;
+}
+
+std::vector<ModellingMode> mode_switches(const std::vector<RelationRecord>& records, ModellingMode current)
+{
+    std::vector<ModellingMode> switches;
+    for (const RelationRecord& record : records) {
+        const bool logical_here = current == ModellingMode::Logical;
+        if (logical_here ? is_quantitative_name(record.name) : is_logical_name(record.name)) {
+            current = logical_here ? ModellingMode::Quantitative : ModellingMode::Logical;
+            switches.push_back(current);
+        }
+    }
+    return switches;
 }
 
 RestoreResult restore_objects(const std::vector<ObjectRecord>& records, SheetModel& model,
-    const PrototypeLookup& prototypes, Notifier& notifier, const LoadProgress& progress)
+    const PrototypeLookup& prototypes, const LoadProgress& progress)
 {
     // Ids already on the sheet count too: a reference must name one thing.
     std::size_t expected_ids = 0;
@@ -831,9 +863,9 @@ RestoreResult restore_objects(const std::vector<ObjectRecord>& records, SheetMod
         Prototype* prototype = record.library ? prototypes.find_library_entity(record.source)
                                               : prototypes.find_builtin_entity(record.source);
         if (prototype == nullptr) {
-            show_missing_prototype(notifier);
             RestoreResult r = failed("Failed to Load Objects",
                 QStringLiteral("object %1: no entity \"%2\" is loaded").arg(n).arg(record.source));
+            r.missing_entity = true;
             r.objects = result.objects;
             return r;
         }
@@ -861,7 +893,7 @@ RestoreResult restore_objects(const std::vector<ObjectRecord>& records, SheetMod
 }
 
 RestoreResult restore_relations(const std::vector<RelationRecord>& records, SheetModel& model,
-    const PrototypeLookup& prototypes, Notifier& notifier, const RestoreOptions& options, const LoadProgress& progress)
+    const PrototypeLookup& prototypes, const LoadProgress& progress)
 {
     // One id space for objects, sliders and relations, counted first so
     // that the indexes are sized once.
@@ -891,33 +923,10 @@ RestoreResult restore_relations(const std::vector<RelationRecord>& records, Shee
         }
     }
 
-    // Everything is checked (and every mode question answered) before the
-    // first relation is made.
+    // Everything is checked before the first relation is made.
     std::vector<PlannedRelation> plans(records.size());
     for (size_t i = 0; i < records.size(); ++i) {
         const RelationRecord& record = records[i];
-        if (options.mode != nullptr) {
-            const bool logical_here = *options.mode == ModellingMode::Logical;
-            const bool other_mode = logical_here ? is_quantitative_name(record.name) : is_logical_name(record.name);
-            if (other_mode) {
-                const Notifier::Answer answer = notifier.show(
-                    text(QStringLiteral("Tessary"), logical_here ? QStringLiteral("Msg92") : QStringLiteral("Msg91")),
-                    text(QStringLiteral("Tessary"), QStringLiteral("Advice")), Notifier::Buttons::YesNo,
-                    Notifier::Icon::Question);
-                if (answer != Notifier::Answer::Yes) {
-                    // Relations first: they point at the objects' sliders.
-                    model.relations().remove_all();
-                    model.objects().remove_all();
-                    RestoreResult r = failed("Failed to Load Relations",
-                        QStringLiteral("relation %1: \"%2\" belongs to the other modelling mode")
-                            .arg(i)
-                            .arg(record.name));
-                    r.abandoned = true;
-                    return r;
-                }
-                *options.mode = logical_here ? ModellingMode::Quantitative : ModellingMode::Logical;
-            }
-        }
         Prototype* prototype = prototypes.find_relation(record.name);
         if (prototype == nullptr) {
             return failed("Failed to Load Relations",
@@ -972,14 +981,13 @@ RestoreResult restore_relations(const std::vector<RelationRecord>& records, Shee
     return result;
 }
 
-RestoreResult restore_model(const ModelRecords& records, SheetModel& model, const PrototypeLookup& prototypes,
-    Notifier& notifier, const RestoreOptions& options)
+RestoreResult restore_model(const ModelRecords& records, SheetModel& model, const PrototypeLookup& prototypes)
 {
-    RestoreResult objects = restore_objects(records.objects, model, prototypes, notifier);
+    RestoreResult objects = restore_objects(records.objects, model, prototypes);
     if (!objects.ok) {
         return objects;
     }
-    RestoreResult relations = restore_relations(records.relations, model, prototypes, notifier, options);
+    RestoreResult relations = restore_relations(records.relations, model, prototypes);
     relations.objects = objects.objects;
     return relations;
 }
