@@ -365,12 +365,14 @@ TEST(PrologStartUp, MissingOrBrokenStateIsRefused)
     }
 }
 
-TEST(PrologStartUpDeathTest, FailedStartEndsWithStatusOne)
+TEST(PrologStartUp, AMissingSavedStateIsAStatusAndTheProgramGoesOn)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
     QTemporaryDir dir;
-    RecordingNotifier notifier;
-    EXPECT_EXIT(init_prolog("tessary", dir.path(), 2, notifier), ::testing::ExitedWithCode(1), "");
+    const auto started = init_prolog("tessary", dir.path(), 2);
+    ASSERT_FALSE(started);
+    EXPECT_EQ(started.status().code(), ErrorCode::Refused);
+    EXPECT_TRUE(started.message().startsWith(QStringLiteral("Init of Prolog failed!")));
+    EXPECT_TRUE(started.message().contains(dir.path())) << "the log says where it looked";
 }
 
 } // namespace
