@@ -76,7 +76,7 @@ int run_command(const QStringList& arguments, QTextStream& out, QTextStream& err
 
     std::unique_ptr<GrapherStream> grapher;
     if (a.has(QStringLiteral("grapher"))) {
-        grapher = std::make_unique<GrapherStream>(loaded->notifier, GrapherStreamOptions{});
+        grapher = std::make_unique<GrapherStream>(GrapherStreamOptions{});
         QString error;
         if (!grapher->connect(error) || !grapher->open_window(sheet, columns, error))
             return fail(err, QStringLiteral("grapher"), error);

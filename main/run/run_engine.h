@@ -106,10 +106,10 @@ public:
 
 private:
     struct Binding {
-        int slot;
-        int member;
-        int role;
-        Slider* slider; // the member's slider when bound; null when none
+        int slot = 0;
+        int member = 0;
+        int role = 0;
+        Slider* slider = nullptr; // the member's slider when bound; null when none
         // The slider's attribute and the index it was read at, as for the
         // input and output below: a step need not walk slider, object and
         // prototype to reach it.

@@ -87,6 +87,8 @@ bool fits_next_member(const SheetRelation& relation, const RelationMember& targe
         const SheetObject::Kind kind = target.object->kind();
         return k == attribute_object && (kind == SheetObject::Kind::Picture || kind == SheetObject::Kind::Abstract);
     }
+    if (!target.relation)
+        return false;
     const SheetRelation& other = *target.relation;
     if (&other == &relation || takes_result_of(other, relation))
         return false;
