@@ -91,7 +91,7 @@ void ModelWindow::build_school_actions()
 {
     files_ = options_.file_chooser ? options_.file_chooser : std::make_shared<QtModelFileChooser>();
     judge_ = std::make_unique<StartedJudge>(options_.judge);
-    logic_test_ = std::make_unique<LogicTest>(*notifier_, *judge_, private_rule_file_path());
+    logic_test_ = std::make_unique<LogicTest>(*judge_, private_rule_file_path());
     logic_test_->on_reference_changed = [this] {
         if (reference_name_)
             reference_name_->setText(logic_test_->reference_title());
@@ -106,7 +106,23 @@ void ModelWindow::build_school_actions()
                 Notifier::Buttons::Ok, Notifier::Icon::Warning);
             return;
         }
-        logic_test_->run(build_rule_sheet(*model_), [this] { command_reference(); });
+        const TestOutcome outcome = logic_test_->run(build_rule_sheet(*model_));
+        switch (outcome.kind) {
+        case TestOutcome::Kind::NoReference:
+            if (notifier_->show(text(QStringLiteral("Msg93")), text(QStringLiteral("Advice")), Notifier::Buttons::YesNo,
+                    Notifier::Icon::Question)
+                == Notifier::Answer::Yes)
+                command_reference();
+            break;
+        case TestOutcome::Kind::Refused:
+            notifier_->show(
+                outcome.message, text(QStringLiteral("Advice")), Notifier::Buttons::Ok, Notifier::Icon::Warning);
+            break;
+        case TestOutcome::Kind::Judged:
+            notifier_->show(outcome.message, QStringLiteral("Συμβουλή"), Notifier::Buttons::Ok,
+                outcome.engine_error ? Notifier::Icon::Warning : Notifier::Icon::Information);
+            break;
+        }
     });
 
     auto* send = new QAction(model_dialog_text(QStringLiteral("Send Model")), this);
@@ -292,8 +308,12 @@ bool ModelWindow::save_reference_to(const QString& path)
             != Notifier::Answer::Yes)
         return false;
     const RuleSheet sheet = build_rule_sheet(*model_);
-    if (!write_rule_file(sheet, path, false, 0, {}, *notifier_))
+    const RuleFileOutcome written = save_rule_file(sheet, path, false, 0, {});
+    if (!written.written()) {
+        notifier_->show(
+            written.message, text(QStringLiteral("Advice")), Notifier::Buttons::Ok, Notifier::Icon::Warning);
         return false;
+    }
     record(QStringLiteral("Save Reference Model"), {QFileInfo(path).dir().dirName()});
     return true;
 }
@@ -396,8 +416,12 @@ void ModelWindow::command_reference()
         return;
     ModelTreeDialog dialog(*options_.school, *notifier_, ModelTreeDialog::Mode::Reference, this);
     dialog.accept_reference = [this](const QString& folder, const QString& user, const QString& subject) {
-        if (!logic_test_->accept_reference({folder, user, subject}))
+        const Status accepted = logic_test_->accept_reference({folder, user, subject});
+        if (!accepted) {
+            notifier_->show(
+                accepted.message(), text(QStringLiteral("Advice")), Notifier::Buttons::Ok, Notifier::Icon::Information);
             return false;
+        }
         record(QStringLiteral("Define Reference Model"), {logic_test_->reference_title()});
         scene_->refresh();
         return true;
