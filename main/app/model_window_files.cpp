@@ -90,6 +90,7 @@ QString models_filter()
 void ModelWindow::build_school_actions()
 {
     files_ = options_.file_chooser ? options_.file_chooser : std::make_shared<QtModelFileChooser>();
+    run_->set_notifier(notifier_);
     judge_ = std::make_unique<StartedJudge>(options_.judge);
     logic_test_ = std::make_unique<LogicTest>(*judge_, private_rule_file_path());
     logic_test_->on_reference_changed = [this] {

@@ -34,8 +34,8 @@ TeachersSpaceDialog::TeachersSpaceDialog(
         UserManagementDialog dialog(school, notifier, this);
         dialog.exec();
     });
-    connect(subjects_, &QPushButton::clicked, this, [this, &school] {
-        SubjectsDialog dialog(school, {}, this);
+    connect(subjects_, &QPushButton::clicked, this, [this, &school, &notifier] {
+        SubjectsDialog dialog(school, notifier, {}, this);
         dialog.exec();
     });
     connect(password_, &QPushButton::clicked, this, [this, &school, &notifier] {

@@ -168,7 +168,7 @@ protected:
             }
             steps.push_back(values);
         });
-        EXPECT_TRUE(sheet.engine().play());
+        EXPECT_EQ(sheet.engine().play(), RunEngine::PlayOutcome::Started);
         while (sheet.engine().timer_running())
             sheet.engine().tick();
         return steps;
