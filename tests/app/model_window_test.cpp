@@ -397,3 +397,18 @@ INSTANTIATE_TEST_SUITE_P(Files, DamagedFileTest, ::testing::ValuesIn(damaged_fil
 
 } // namespace
 } // namespace tessary
+
+namespace tessary {
+namespace {
+
+TEST_F(ModelWindowTest, PlayWithoutAComputingRelationIsRefusedByTheWindow)
+{
+    click(QStringLiteral("play"));
+    ASSERT_EQ(notifier.messages.size(), 1U);
+    EXPECT_EQ(notifier.messages[0].text, text(QStringLiteral("A semi-quantitative relation is required")));
+    EXPECT_EQ(notifier.messages[0].caption, text(QStringLiteral("Warning")));
+    EXPECT_FALSE(window->run().running());
+}
+
+} // namespace
+} // namespace tessary
