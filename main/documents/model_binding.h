@@ -66,6 +66,12 @@ RestoreResult check_objects(const std::vector<ObjectRecord>& records, const Prot
 RestoreResult restore_objects(const std::vector<ObjectRecord>& records, SheetModel& model,
     const PrototypeLookup& prototypes, const LoadProgress& progress = {});
 
+// Checks the relation records as restore_relations() would after the
+// objects of `objects` were restored on an empty sheet, without making
+// anything.
+RestoreResult check_relations(const std::vector<ObjectRecord>& objects, const std::vector<RelationRecord>& relations,
+    const PrototypeLookup& prototypes);
+
 // Adds the relations of `records`, resolving their members among the objects
 // already in `model` and among the relations of `records`. Every record is
 // checked first; when one is refused no relation is added.

@@ -242,12 +242,17 @@ ModelOpenResult read_model_file(const QString& path, const PrototypeLookup& prot
         return open_failed(failure.missing_prototype ? ModelOpenFailure::MissingEntity : ModelOpenFailure::Damaged,
             QStringLiteral("%1: %2").arg(path, failure.detail), false, format);
     }
-    // The objects are checked here too, so that a refused one leaves the
-    // sheet as it was.
+    // The records are checked here as binding checks them, so that a
+    // refused one leaves the sheet as it was.
     const RestoreResult objects = check_objects(records.objects, prototypes);
     if (!objects.ok) {
         return open_failed(objects.missing_entity ? ModelOpenFailure::MissingEntity : ModelOpenFailure::Damaged,
             QStringLiteral("%1: %2").arg(path, objects.detail), false, format);
+    }
+    const RestoreResult relations = check_relations(records.objects, records.relations, prototypes);
+    if (!relations.ok) {
+        return open_failed(
+            ModelOpenFailure::Damaged, QStringLiteral("%1: %2").arg(path, relations.detail), false, format);
     }
     ModelOpenResult result;
     result.ok = true;

@@ -351,6 +351,8 @@ struct DamagedFileCase {
 const DamagedFileCase damaged_file_cases[] = {
     {"NotACompoundFile", nullptr, "NotAModel", false},
     {"IdGivenTwice", [](ModelRecords& r) { r.objects[1].id = r.objects[0].id; }, "Damaged", false},
+    {"RelationTakesItself", [](ModelRecords& r) { r.relations[0].members[0] = r.relations[0].file_id; }, "Damaged",
+        false},
     {"EntityNotLoaded", [](ModelRecords& r) { r.objects[0].source = QStringLiteral("/elsewhere/gone.mof"); },
         "EntityMissing", true},
 };

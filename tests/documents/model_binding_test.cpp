@@ -399,6 +399,15 @@ TEST_P(HostileRecordTest, IsRefusedWithNothingDangling)
     // A refused relation record keeps every relation off the sheet.
     EXPECT_EQ(copy.relations().count(), 0);
     expect_nothing_dangling(copy);
+
+    // The checks before binding refuse it the same way, with nothing made.
+    RestoreResult checked = check_objects(records.objects, lookup);
+    if (checked.ok) {
+        checked = check_relations(records.objects, records.relations, lookup);
+    }
+    EXPECT_FALSE(checked.ok);
+    EXPECT_EQ(checked.trace, result.trace);
+    EXPECT_EQ(checked.detail, result.detail);
 }
 
 INSTANTIATE_TEST_SUITE_P(Records, HostileRecordTest, ::testing::ValuesIn(hostile_cases),

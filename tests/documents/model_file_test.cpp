@@ -170,7 +170,7 @@ void write_records(const QString& file, const ModelRecords& records)
     ASSERT_TRUE(writer.commit());
 }
 
-TEST_F(ModelFileSaveTest, RefusedRelationAfterClearingLeavesAnUntitledSheetAndHistoryRecording)
+TEST_F(ModelFileSaveTest, ARefusedRelationIsFoundBeforeTheSheetIsTouched)
 {
     build_acceptance_model(sheet);
     ModelRecords records = capture_model(sheet).records;
@@ -182,8 +182,18 @@ TEST_F(ModelFileSaveTest, RefusedRelationAfterClearingLeavesAnUntitledSheetAndHi
     SheetModel other(notifier);
     const ModelOpenResult result = open_model(path(QStringLiteral("self.mdl")), other, lookup, document, open_options);
     EXPECT_FALSE(result.ok);
-    EXPECT_TRUE(result.sheet_touched);
-    EXPECT_FALSE(result.error.isEmpty());
+    EXPECT_FALSE(result.sheet_touched);
+    EXPECT_EQ(result.failure, ModelOpenFailure::Damaged);
+    EXPECT_TRUE(result.error.contains(QStringLiteral("itself"))) << result.error.toStdString();
+    EXPECT_EQ(other.objects().count(), 0);
+
+    // Bound without the check, the refusal comes after clearing: what was
+    // made stays, untitled, and the history records again.
+    document.title = QStringLiteral("before");
+    const ModelFileContents contents{path(QStringLiteral("self.mdl")), records};
+    const ModelOpenResult bound = bind_model_file(contents, other, lookup, document, open_options);
+    EXPECT_FALSE(bound.ok);
+    EXPECT_TRUE(bound.sheet_touched);
     EXPECT_TRUE(history.is_recording());
     EXPECT_TRUE(document.title.isEmpty()); // a Save cannot overwrite the file with this part
     EXPECT_EQ(other.objects().count(), 7);
