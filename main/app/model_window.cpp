@@ -207,8 +207,9 @@ void ModelWindow::build_actions()
         make_action(QString::fromLatin1(name), QString::fromLatin1(key))->setEnabled(false);
     make_action(QStringLiteral("language"), QStringLiteral("Language Selection"))->setEnabled(false);
     // The entity editor, for teachers: on its entity page or its library management.
-    for (const auto& [name, library_manager] : std::initializer_list<std::pair<const char*, bool>>{
+    for (const auto& [name, manager] : std::initializer_list<std::pair<const char*, bool>>{
              {"entities_libraries", false}, {"libraries_of_entities", true}}) {
+        const bool library_manager = manager; // a lambda cannot capture a structured binding in every compiler
         QAction* editor = action(QString::fromLatin1(name));
         editor->setEnabled(options_.teacher);
         connect(editor, &QAction::triggered, this, [this, library_manager] { start_entity_editor(library_manager); });

@@ -49,9 +49,9 @@ TeachersSpaceDialog::TeachersSpaceDialog(
         else
             notifier.show(text(QStringLiteral("School"), QStringLiteral("PasswordSet")), text(QStringLiteral("Info")));
     });
-    connect(history_, &QPushButton::clicked, this, [toggle_history] {
-        if (toggle_history)
-            toggle_history();
+    connect(history_, &QPushButton::clicked, this, [toggle = std::move(toggle_history)] {
+        if (toggle)
+            toggle();
     });
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
 }

@@ -96,6 +96,8 @@ RemovedParts remove_parts(
     }
     std::vector<int> relation_places;
     std::vector<int> object_places;
+    relation_places.reserve(static_cast<size_t>(list.count()));
+    object_places.reserve(static_cast<size_t>(object_list.count()));
     for (int i = 0; i < list.count(); ++i) {
         relation_places.push_back(i);
     }
@@ -109,10 +111,12 @@ RemovedParts remove_parts(
     }
     // The places before anything goes, to put things back in order.
     std::vector<SheetRelation*> relation_order;
+    relation_order.reserve(static_cast<size_t>(list.count()));
     for (int i = 0; i < list.count(); ++i) {
         relation_order.push_back(list.get(i));
     }
     std::vector<SheetObject*> object_order;
+    object_order.reserve(static_cast<size_t>(object_list.count()));
     for (int i = 0; i < object_list.count(); ++i) {
         object_order.push_back(object_list.get(i));
     }

@@ -241,8 +241,8 @@ private:
     bool move_mode_ = false;
     bool move_started_ = false;
     struct Start {
-        SheetObject* object;
-        SheetRelation* relation;
+        SheetObject* object = nullptr;
+        SheetRelation* relation = nullptr;
         QPoint at;
     };
     std::vector<Start> starts_;
