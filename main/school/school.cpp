@@ -19,9 +19,9 @@ const QString examples_subject = QStringLiteral("Examples");
 
 } // namespace
 
-School::School(QString settings_path, QString data_root)
+School::School(QString settings_path, const QString& data_root)
     : settings_path_(std::move(settings_path))
-    , tree_(std::move(data_root))
+    , tree_(data_root)
 {
 }
 

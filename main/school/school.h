@@ -38,7 +38,7 @@ struct SchoolMessage {
 
 class School {
 public:
-    School(QString settings_path, QString data_root);
+    School(QString settings_path, const QString& data_root);
 
     // Reads the register and the subjects and makes the missing folders.
     // Returns what was left out or could not be made, one line each.
