@@ -499,7 +499,7 @@ void BM_Restore(benchmark::State& state)
     RecordingNotifier notifier;
     for (auto _ : state) {
         SheetModel sheet(notifier);
-        if (!restore_model(f.records, sheet, prototypes(), notifier).ok) {
+        if (!restore_model(f.records, sheet, prototypes()).ok) {
             state.SkipWithError("restore failed");
             return;
         }
@@ -523,7 +523,7 @@ void BM_RestoreHeapFloor(benchmark::State& state)
         RecordingNotifier notifier;
         SheetModel sheet(notifier);
         const heap_count::SizeRecording recording(sizes);
-        (void)restore_model(f.records, sheet, prototypes(), notifier);
+        (void)restore_model(f.records, sheet, prototypes());
     }
     std::vector<void*> blocks(sizes.size());
     for (auto _ : state) {
@@ -629,7 +629,7 @@ void BM_HeapPerObject(benchmark::State& state)
             RecordingNotifier notifier;
             const heap_count::HeapCount count;
             auto sheet = std::make_unique<SheetModel>(notifier);
-            (void)restore_model(f.records, *sheet, prototypes(), notifier);
+            (void)restore_model(f.records, *sheet, prototypes());
             const heap_count::Totals t = count.totals();
             state.counters["restore_blocks"] = static_cast<double>(t.allocations) / objects;
             state.counters["restore_bytes"] = static_cast<double>(t.live_bytes) / objects;

@@ -43,8 +43,7 @@ void BM_GraphUpdate(benchmark::State& state)
 {
     CountingSink sink;
     WireGraphWriter writer(sink);
-    RecordingNotifier notifier;
-    GraphRegistry registry(writer, notifier);
+    GraphRegistry registry(writer);
     std::vector<Slider> sliders(static_cast<std::size_t>(state.range(0)) * 5);
     for (int w = 0; w < state.range(0); ++w) {
         GraphRecord* record = registry.open_graph(1, true);

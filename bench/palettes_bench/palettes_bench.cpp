@@ -45,7 +45,7 @@ void PalettesFirstStart(benchmark::State& state)
         state.ResumeTiming();
         {
             tessary::RecordingNotifier notifier;
-            Palettes palettes(notifier);
+            Palettes palettes;
             palettes.load(objects_dir(), data->path());
             benchmark::DoNotOptimize(palettes.library_names());
         }
@@ -62,11 +62,11 @@ void PalettesAgain(benchmark::State& state)
     tessary::install_shipped_libraries(shipped_dir(), data.path());
     {
         tessary::RecordingNotifier notifier;
-        Palettes(notifier).load(objects_dir(), data.path());
+        Palettes().load(objects_dir(), data.path());
     }
     for (auto _ : state) {
         tessary::RecordingNotifier notifier;
-        Palettes palettes(notifier);
+        Palettes palettes;
         palettes.load(objects_dir(), data.path());
         benchmark::DoNotOptimize(palettes.library_names());
     }

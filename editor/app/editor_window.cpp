@@ -323,7 +323,7 @@ void EditorWindow::rebuild_recent_menu()
     for (int i = 0; i < files.size(); ++i) {
         if (files[i].isEmpty())
             continue;
-        const QString path = files[i];
+        const QString& path = files[i];
         QAction* item = entity_menu_->addAction(QStringLiteral("%1: %2").arg(i + 1).arg(QFileInfo(path).fileName()));
         item->setObjectName(QStringLiteral("recent_%1").arg(i + 1));
         item->setToolTip(path);
@@ -610,7 +610,7 @@ void EditorWindow::choose_entity_picture()
         inform(194, stored.message());
         return;
     }
-    const QString path = *stored;
+    const QString& path = *stored;
     edit_entity(
         texts_.text(201),
         [path](Entity& e) {
@@ -768,7 +768,7 @@ void EditorWindow::assign_selected()
         inform(194, stored.message());
         return;
     }
-    const QString path = *stored;
+    const QString& path = *stored;
     const std::uint32_t colour = next_colour();
     edit_entity(
         texts_.text(203),

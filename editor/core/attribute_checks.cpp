@@ -169,8 +169,8 @@ StateBounds bounds_of(const Attribute& attribute, int i)
     const auto& state = attribute.states[static_cast<std::size_t>(i)];
     bounds.start = state.start;
     bounds.end = state.end;
-    bounds.lower = i > 0 ? attribute.states[static_cast<std::size_t>(i - 1)].start : state.start;
-    bounds.upper = i + 1 < count ? attribute.states[static_cast<std::size_t>(i + 1)].end : state.end;
+    bounds.lower = i > 0 ? attribute.states[static_cast<std::size_t>(i) - 1].start : state.start;
+    bounds.upper = i + 1 < count ? attribute.states[static_cast<std::size_t>(i) + 1].end : state.end;
     bounds.start_editable = i > 0;
     bounds.end_editable = i + 1 < count;
     return bounds;
@@ -221,7 +221,7 @@ void apply_state_bounds(Attribute& attribute, int i, double start, double end)
     attribute.states[static_cast<std::size_t>(i)].start = start;
     attribute.states[static_cast<std::size_t>(i)].end = end;
     if (i + 1 < count)
-        attribute.states[static_cast<std::size_t>(i + 1)].start = end + step;
+        attribute.states[static_cast<std::size_t>(i) + 1].start = end + step;
 }
 
 int check_add_state(const Entity& entity, int attribute, int state)

@@ -4,7 +4,7 @@
 
 namespace formwright {
 
-EditorInstance::EditorInstance(QString key, QObject* parent)
+EditorInstance::EditorInstance(const QString& key, QObject* parent)
     : QObject(parent)
     , link_(QStringLiteral("formwright"), key)
 {

@@ -15,7 +15,7 @@ class EditorInstance final : public QObject {
     Q_OBJECT
 public:
     // `key` tells instances apart (tests use their own).
-    explicit EditorInstance(QString key, QObject* parent = nullptr);
+    explicit EditorInstance(const QString& key, QObject* parent = nullptr);
     ~EditorInstance() override;
 
     // The arguments travel as one line of percent-encoded words.

@@ -260,7 +260,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     SilentNotifier notifier;
     SheetModel model(notifier);
-    const RestoreResult restored = restore_model(records, model, lookup, notifier);
+    const RestoreResult restored = restore_model(records, model, lookup);
     require_nothing_dangling(model);
     if (!restored.ok) {
         // Relations are checked whole before the first one is made.
@@ -272,7 +272,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const CapturedModel captured = capture_model(model);
     SheetModel again(notifier);
-    const RestoreResult second = restore_model(captured.records, again, lookup, notifier);
+    const RestoreResult second = restore_model(captured.records, again, lookup);
     require(second.ok);
     require(again.objects().count() == model.objects().count());
     require(again.relations().count() == model.relations().count());

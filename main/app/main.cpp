@@ -141,9 +141,12 @@ int main(int argc, char* argv[])
     window_options.judge = [&]() -> tessary::RuleJudge* {
         if (!prolog && !prolog_tried) {
             prolog_tried = true;
-            QString error;
-            prolog = tessary::PrologEngine::start(QCoreApplication::applicationFilePath(),
-                tessary::prolog_state_path(places.program_dir()), language->language_index(), &error);
+            auto engine = tessary::init_prolog(
+                QCoreApplication::applicationFilePath(), places.program_dir(), language->language_index());
+            if (engine)
+                prolog = std::move(*engine);
+            else
+                tessary::trace(1, 0, "%s", qUtf8Printable(engine.message()));
         }
         // The verdict comes in the language the user reads now.
         if (prolog)

@@ -1,6 +1,7 @@
 #include "app/main_frame.h"
 
 #include "app/language_dialog.h"
+#include "app/library_problems.h"
 #include "app/load_progress.h"
 #include "app/log_window.h"
 #include "app/notepad_window.h"
@@ -89,7 +90,7 @@ private:
 MainFrame::MainFrame(QWidget* parent)
     : QMainWindow(parent)
     , message_boxes_(this)
-    , palettes_(std::make_unique<Palettes>(message_boxes_))
+    , palettes_(std::make_unique<Palettes>())
     , own_history_(std::make_unique<HistoryWriter>(clock_))
     , history_(own_history_.get())
 {
@@ -386,6 +387,7 @@ void MainFrame::load_palettes(const QString& objects_dir, const QString& data_fo
     // Many libraries take a while: their progress shows.
     LoadProgressDialog progress(this, text(QStringLiteral("LoadProgress"), QStringLiteral("Loading the libraries")));
     palettes_->load(objects_dir, data_folder, [&progress](int done, int total) { progress.step(done, total); });
+    report_library_problems(palettes_->take_problems(), message_boxes_);
 }
 
 void MainFrame::open_language_dialog()

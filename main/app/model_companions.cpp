@@ -57,7 +57,7 @@ bool ModelCompanions::ensure_grapher()
     GrapherSession::Options session_options;
     session_options.program = options_.grapher_program;
     session_options.language_index = options_.language_index;
-    session_ = std::make_unique<GrapherSession>(session_options, *server_, token, *notifier_);
+    session_ = std::make_unique<GrapherSession>(session_options, *server_, token);
     if (!session_->program_started())
         notifier_->show(
             text(QStringLiteral("Msg7")), text(QStringLiteral("Error")), Notifier::Buttons::Ok, Notifier::Icon::Error);

@@ -1,5 +1,6 @@
 #include "app/model_dialogs.h"
 
+#include "app/school_messages.h"
 #include "documents/model_file.h"
 #include "documents/model_places.h"
 #include "logic/logic_test.h"
@@ -67,6 +68,14 @@ void advise(Notifier& notifier, const QString& message)
 QString model_dialog_text(const QString& key)
 {
     return text(QStringLiteral("ModelDialogs"), key);
+}
+
+QString save_failure_text(const ModelSaveResult& result)
+{
+    trace(1, 0, "Model not saved: %s", qUtf8Printable(result.error));
+    if (result.failure == ModelSaveFailure::FolderNotWritable)
+        return text(QStringLiteral("ModelFiles"), QStringLiteral("FolderNotWritable"));
+    return text(QStringLiteral("ModelFiles"), QStringLiteral("NotWritten"));
 }
 
 QString QtModelFileChooser::open_file(
@@ -577,7 +586,9 @@ void ReferenceSaveDialog::new_subject()
     if (name.isEmpty() || name == QLatin1String("none"))
         return;
     // The school says why a name is refused (an existing one: "Msg54").
-    if (!school_.add_subject(name))
+    const bool added = school_.add_subject(name);
+    show_school_messages(school_, notifier_);
+    if (!added)
         return;
     fill();
     if (const auto found = subjects_->findItems(name, Qt::MatchExactly); !found.isEmpty())

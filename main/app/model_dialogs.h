@@ -25,6 +25,7 @@ namespace tessary {
 class Notifier;
 class School;
 struct ModelPaths;
+struct ModelSaveResult;
 
 // The platform's file dialogs, or a script in tests.
 class ModelFileChooser {
@@ -43,6 +44,10 @@ public:
 };
 
 QString model_dialog_text(const QString& key);
+
+// The line under "Msg5" that says why a model could not be saved; the
+// English detail goes to the log.
+QString save_failure_text(const ModelSaveResult& result);
 
 // Open, Delete, Reference and Send share one layout.
 class ModelTreeDialog : public QDialog {

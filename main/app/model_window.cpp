@@ -4,6 +4,7 @@
 #include "app/load_progress.h"
 #include "app/manual_page.h"
 #include "app/model_companions.h"
+#include "app/model_dialogs.h"
 #include "app/palette_widget.h"
 #include "app/recovery_copy.h"
 #include "app/run_controller.h"
@@ -223,8 +224,9 @@ void ModelWindow::build_actions()
         make_action(QString::fromLatin1(name), QString::fromLatin1(key))->setEnabled(false);
     make_action(QStringLiteral("language"), QStringLiteral("Language Selection"))->setEnabled(false);
     // The entity editor, for teachers: on its entity page or its library management.
-    for (const auto& [name, library_manager] : std::initializer_list<std::pair<const char*, bool>>{
+    for (const auto& [name, manager] : std::initializer_list<std::pair<const char*, bool>>{
              {"entities_libraries", false}, {"libraries_of_entities", true}}) {
+        const bool library_manager = manager; // a lambda cannot capture a structured binding in every compiler
         QAction* editor = action(QString::fromLatin1(name));
         editor->setEnabled(options_.teacher);
         connect(editor, &QAction::triggered, this, [this, library_manager] { start_entity_editor(library_manager); });
@@ -532,75 +534,6 @@ void ModelWindow::forget_graphs()
     companions_->forget_graphs();
 }
 
-bool ModelWindow::open_file(const QString& path)
-{
-    // Also a model handed over by a second start.
-    if (commands_->refuse_while_asking())
-        return false;
-    run_->engine().stop_run();
-    action(QStringLiteral("play"))->setChecked(false);
-    forget_graphs();
-    ModelOpenOptions options;
-    options.mode = &mode_;
-    options.history = options_.history;
-    options.data_folder = options_.data_folder;
-    const ModellingMode before = mode_;
-    // A large model takes a while: its progress shows, and the window
-    // paints meanwhile. The items of the old sheet go first, before any
-    // paint could reach what they point at.
-    LoadProgressDialog progress(
-        this, text(QStringLiteral("LoadProgress"), QStringLiteral("Opening the model")), load_progress_delay_ms_);
-    bool scene_cleared = false;
-    int steps = 0;
-    options.progress = [&](int done, int total) {
-        if (!scene_cleared) {
-            scene_cleared = true;
-            scene_->undo_stack().clear();
-            scene_->rebuild();
-        }
-        // The last tenth is drawing the sheet.
-        steps = total + total / 10 + 1;
-        progress.step(done, steps);
-    };
-    const ModelOpenResult result = open_model(path, *model_, *palettes_, document_, options);
-    if (mode_ != before) {
-        // The file asked for the other mode and the user agreed.
-        const ModellingMode wanted = mode_;
-        mode_ = before;
-        set_mode(wanted);
-    }
-    if (!document_.background_path.isEmpty())
-        scene_->set_background_picture(scene_->picture(document_.background_path));
-    else
-        scene_->set_background_picture({});
-    scene_->undo_stack().clear();
-    scene_->rebuild();
-    progress.step(steps, steps);
-    last_load_progress_ = progress.shown_value();
-    last_load_progress_total_ = steps;
-    if (!result.ok) {
-        const QByteArray why = result.error.toUtf8();
-        trace(1, 0, "Model not opened: %s", why.constData());
-        notifier_->show(text(QStringLiteral("Msg4")) + QLatin1Char('\n') + result.error, text(QStringLiteral("Error")),
-            Notifier::Buttons::Ok, Notifier::Icon::Error);
-        return false;
-    }
-    path_ = path;
-    update_title();
-    // Show the sheet from its top-left corner, where models begin; once more
-    // after the window is laid out, because a view shown for the first time
-    // centres its scene.
-    const auto to_top_left = [view = QPointer<SheetView>(view_)] {
-        if (view) {
-            view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->minimum());
-            view->verticalScrollBar()->setValue(view->verticalScrollBar()->minimum());
-        }
-    };
-    to_top_left();
-    QTimer::singleShot(0, view_, to_top_left);
-    return true;
-}
-
 bool ModelWindow::save_to(const QString& path)
 {
     ModelSaveOptions save_options;
@@ -612,7 +545,7 @@ bool ModelWindow::save_to(const QString& path)
     if (!result.ok) {
         notifier_->show(text(QStringLiteral("Msg5")) + QLatin1Char('\n')
                 + QDir::toNativeSeparators(ModelPaths::from_model_path(path).model()) + QLatin1Char('\n')
-                + result.error,
+                + save_failure_text(result),
             text(QStringLiteral("Error")), Notifier::Buttons::Ok, Notifier::Icon::Error);
         return false;
     }

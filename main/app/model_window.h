@@ -171,6 +171,7 @@ private:
     void open_graph(int type);
     void open_help();
     void forget_graphs();
+    void show_open_failure(const ModelOpenResult& result, const QString& path);
     bool query_save();
     // Sheet commands: copy, paste, background, export and print.
     void build_sheet_command_actions();

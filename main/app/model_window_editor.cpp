@@ -2,6 +2,7 @@
 // an entity on the sheet, and the palettes following the editor's library
 // changes.
 
+#include "app/library_problems.h"
 #include "app/model_companions.h"
 #include "app/model_window.h"
 #include "app/palette_widget.h"
@@ -101,6 +102,7 @@ bool ModelWindow::refuse_save_during_trial()
 
 void ModelWindow::refresh_library_tab(const QString& library)
 {
+    report_library_problems(palettes_->take_problems(), *notifier_);
     if (ObjectList* group = palettes_->library_group(library))
         entities_->refresh_group(library, *group);
 }

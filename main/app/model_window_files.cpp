@@ -3,10 +3,15 @@
 // logical modelling, and the history window.
 
 #include "app/history_window.h"
+#include "app/load_progress.h"
 #include "app/model_dialogs.h"
 #include "app/model_window.h"
+#include "app/run_controller.h"
+#include "app/sheet_commands.h"
 #include "documents/history_writer.h"
+#include "documents/model_binding.h"
 #include "documents/model_places.h"
+#include "library/palettes.h"
 #include "logic/logic_test.h"
 #include "logic/prolog_engine.h"
 #include "logic/rule_file.h"
@@ -17,12 +22,16 @@
 #include "run/sheet_model.h"
 #include "school/school.h"
 #include "sheet/sheet_scene.h"
+#include "sheet/sheet_view.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPointer>
+#include <QScrollBar>
+#include <QTimer>
 #include <QToolBar>
 
 namespace tessary {
@@ -49,6 +58,28 @@ private:
     std::function<RuleJudge*()> start_;
 };
 
+// The line under "Msg4" that says why a model was not opened.
+QString open_failure_text(ModelOpenFailure failure, const QString& path)
+{
+    QString line;
+    switch (failure) {
+    case ModelOpenFailure::NotAModel:
+        line = text(QStringLiteral("ModelFiles"), QStringLiteral("NotAModel"));
+        break;
+    case ModelOpenFailure::PartMissing:
+        line = text(QStringLiteral("ModelFiles"), QStringLiteral("PartMissing"));
+        break;
+    case ModelOpenFailure::MissingEntity:
+        line = text(QStringLiteral("ModelFiles"), QStringLiteral("EntityMissing"));
+        break;
+    case ModelOpenFailure::None:
+    case ModelOpenFailure::Damaged:
+        line = text(QStringLiteral("ModelFiles"), QStringLiteral("Damaged"));
+        break;
+    }
+    return line.arg(QDir::toNativeSeparators(path));
+}
+
 QString models_filter()
 {
     return text(QStringLiteral("ModelWindow"), QStringLiteral("Models (*.mdl)"));
@@ -59,8 +90,9 @@ QString models_filter()
 void ModelWindow::build_school_actions()
 {
     files_ = options_.file_chooser ? options_.file_chooser : std::make_shared<QtModelFileChooser>();
+    run_->set_notifier(notifier_);
     judge_ = std::make_unique<StartedJudge>(options_.judge);
-    logic_test_ = std::make_unique<LogicTest>(*notifier_, *judge_, private_rule_file_path());
+    logic_test_ = std::make_unique<LogicTest>(*judge_, private_rule_file_path());
     logic_test_->on_reference_changed = [this] {
         if (reference_name_)
             reference_name_->setText(logic_test_->reference_title());
@@ -75,7 +107,23 @@ void ModelWindow::build_school_actions()
                 Notifier::Buttons::Ok, Notifier::Icon::Warning);
             return;
         }
-        logic_test_->run(build_rule_sheet(*model_), [this] { command_reference(); });
+        const TestOutcome outcome = logic_test_->run(build_rule_sheet(*model_));
+        switch (outcome.kind) {
+        case TestOutcome::Kind::NoReference:
+            if (notifier_->show(text(QStringLiteral("Msg93")), text(QStringLiteral("Advice")), Notifier::Buttons::YesNo,
+                    Notifier::Icon::Question)
+                == Notifier::Answer::Yes)
+                command_reference();
+            break;
+        case TestOutcome::Kind::Refused:
+            notifier_->show(
+                outcome.message, text(QStringLiteral("Advice")), Notifier::Buttons::Ok, Notifier::Icon::Warning);
+            break;
+        case TestOutcome::Kind::Judged:
+            notifier_->show(outcome.message, QStringLiteral("Συμβουλή"), Notifier::Buttons::Ok,
+                outcome.engine_error ? Notifier::Icon::Warning : Notifier::Icon::Information);
+            break;
+        }
     });
 
     auto* send = new QAction(model_dialog_text(QStringLiteral("Send Model")), this);
@@ -108,6 +156,95 @@ void ModelWindow::build_school_actions()
     action(QStringLiteral("import"))->setEnabled(true);
     action(QStringLiteral("export"))->setEnabled(true);
     action(QStringLiteral("save_reference"))->setEnabled(school && options_.school->current_is_teacher());
+}
+
+bool ModelWindow::open_file(const QString& path)
+{
+    // Also a model handed over by a second start.
+    if (commands_->refuse_while_asking())
+        return false;
+    // Everything that can fail is read first: a refused file leaves the
+    // sheet, its undo steps and the running model as they were.
+    ModelFileContents contents;
+    const ModelOpenResult read = read_model_file(path, *palettes_, contents);
+    if (!read.ok) {
+        show_open_failure(read, path);
+        return false;
+    }
+    const std::vector<ModellingMode> switches = mode_switches(contents.records.relations, mode_);
+    for (const ModellingMode wanted : switches) {
+        const QString key = wanted == ModellingMode::Logical ? QStringLiteral("Msg91") : QStringLiteral("Msg92");
+        if (notifier_->show(
+                text(key), text(QStringLiteral("Advice")), Notifier::Buttons::YesNo, Notifier::Icon::Question)
+            != Notifier::Answer::Yes) {
+            trace(1, 0, "Model not opened: %s belongs to the other modelling mode", qUtf8Printable(path));
+            return false;
+        }
+    }
+
+    run_->engine().stop_run();
+    action(QStringLiteral("play"))->setChecked(false);
+    forget_graphs();
+    // The undo steps and the items of the old sheet go before the model
+    // they point at, and before any paint could reach them.
+    scene_->undo_stack().clear();
+    model_->relations().remove_all();
+    model_->objects().remove_all();
+    scene_->rebuild();
+
+    // A large model takes a while: its progress shows, and the window
+    // paints meanwhile.
+    LoadProgressDialog progress(
+        this, text(QStringLiteral("LoadProgress"), QStringLiteral("Opening the model")), load_progress_delay_ms_);
+    int steps = 0;
+    ModelOpenOptions options;
+    options.history = options_.history;
+    options.data_folder = options_.data_folder;
+    options.progress = [&](int done, int total) {
+        // The last tenth is drawing the sheet.
+        steps = total + total / 10 + 1;
+        progress.step(done, steps);
+    };
+    const ModelOpenResult result = bind_model_file(contents, *model_, *palettes_, document_, options);
+    if (!switches.empty())
+        set_mode(switches.back());
+    if (!document_.background_path.isEmpty())
+        scene_->set_background_picture(scene_->picture(document_.background_path));
+    else
+        scene_->set_background_picture({});
+    scene_->rebuild();
+    progress.step(steps, steps);
+    last_load_progress_ = progress.shown_value();
+    last_load_progress_total_ = steps;
+    if (!result.ok) {
+        show_open_failure(result, path);
+        return false;
+    }
+    path_ = path;
+    update_title();
+    // Show the sheet from its top-left corner, where models begin; once more
+    // after the window is laid out, because a view shown for the first time
+    // centres its scene.
+    const auto to_top_left = [view = QPointer<SheetView>(view_)] {
+        if (view) {
+            view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->minimum());
+            view->verticalScrollBar()->setValue(view->verticalScrollBar()->minimum());
+        }
+    };
+    to_top_left();
+    QTimer::singleShot(0, view_, to_top_left);
+    return true;
+}
+
+void ModelWindow::show_open_failure(const ModelOpenResult& result, const QString& path)
+{
+    trace(1, 0, "Model not opened: %s", qUtf8Printable(result.error));
+    if (result.failure == ModelOpenFailure::MissingEntity) {
+        notifier_->show(
+            text(QStringLiteral("Msg25")), text(QStringLiteral("Error")), Notifier::Buttons::Ok, Notifier::Icon::Error);
+    }
+    notifier_->show(text(QStringLiteral("Msg4")) + QLatin1Char('\n') + open_failure_text(result.failure, path),
+        text(QStringLiteral("Error")), Notifier::Buttons::Ok, Notifier::Icon::Error);
 }
 
 void ModelWindow::record(const QString& key, const QStringList& parts)
@@ -172,8 +309,12 @@ bool ModelWindow::save_reference_to(const QString& path)
             != Notifier::Answer::Yes)
         return false;
     const RuleSheet sheet = build_rule_sheet(*model_);
-    if (!write_rule_file(sheet, path, false, 0, {}, *notifier_))
+    const RuleFileOutcome written = save_rule_file(sheet, path, false, 0, {});
+    if (!written.written()) {
+        notifier_->show(
+            written.message, text(QStringLiteral("Advice")), Notifier::Buttons::Ok, Notifier::Icon::Warning);
         return false;
+    }
     record(QStringLiteral("Save Reference Model"), {QFileInfo(path).dir().dirName()});
     return true;
 }
@@ -223,7 +364,7 @@ void ModelWindow::command_export()
     if (!result.ok) {
         // The copy's own name, so the pupil knows which file failed.
         notifier_->show(text(QStringLiteral("Msg5")) + QLatin1Char('\n') + QDir::toNativeSeparators(path)
-                + QLatin1Char('\n') + result.error,
+                + QLatin1Char('\n') + save_failure_text(result),
             text(QStringLiteral("Error")), Notifier::Buttons::Ok, Notifier::Icon::Error);
         return;
     }
@@ -261,8 +402,8 @@ void ModelWindow::command_send()
     copy.title = title;
     const ModelSaveResult result = save_model(*model_, copy, *paths, {});
     if (!result.ok) {
-        notifier_->show(text(QStringLiteral("Msg5")) + QLatin1Char('\n') + result.error, text(QStringLiteral("Error")),
-            Notifier::Buttons::Ok, Notifier::Icon::Error);
+        notifier_->show(text(QStringLiteral("Msg5")) + QLatin1Char('\n') + save_failure_text(result),
+            text(QStringLiteral("Error")), Notifier::Buttons::Ok, Notifier::Icon::Error);
         return;
     }
     record(QStringLiteral("Send Model"), {dialog.chosen_user(), title});
@@ -276,8 +417,12 @@ void ModelWindow::command_reference()
         return;
     ModelTreeDialog dialog(*options_.school, *notifier_, ModelTreeDialog::Mode::Reference, this);
     dialog.accept_reference = [this](const QString& folder, const QString& user, const QString& subject) {
-        if (!logic_test_->accept_reference({folder, user, subject}))
+        const Status accepted = logic_test_->accept_reference({folder, user, subject});
+        if (!accepted) {
+            notifier_->show(
+                accepted.message(), text(QStringLiteral("Advice")), Notifier::Buttons::Ok, Notifier::Icon::Information);
             return false;
+        }
         record(QStringLiteral("Define Reference Model"), {logic_test_->reference_title()});
         scene_->refresh();
         return true;

@@ -210,9 +210,13 @@ void ConditionDialog::accept_conditions()
         reject();
         return;
     }
-    if (!apply_conditions(*relation_, operators_[0]->currentIndex() + 1, values_[0]->text(),
-            operators_[1]->currentIndex() + 1, values_[1]->text(), a->display_minimum, a->display_maximum, *notifier_))
+    const Status applied = apply_conditions(*relation_, operators_[0]->currentIndex() + 1, values_[0]->text(),
+        operators_[1]->currentIndex() + 1, values_[1]->text(), a->display_minimum, a->display_maximum);
+    if (!applied) {
+        notifier_->show(
+            applied.message(), text(QStringLiteral("Advice")), Notifier::Buttons::Ok, Notifier::Icon::Warning);
         return;
+    }
     Prototype* p = relation_->prototype();
     record_history(history_,
         text(QStringLiteral("History"), QStringLiteral("Open Condition")) + QLatin1Char('\t')

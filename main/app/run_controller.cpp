@@ -1,5 +1,7 @@
 #include "app/run_controller.h"
 
+#include "platform/language.h"
+#include "platform/notifier.h"
 #include "run/sheet_model.h"
 #include "sheet/sheet_scene.h"
 
@@ -36,10 +38,28 @@ void RunController::stop()
     timer_.stop();
 }
 
+void RunController::set_notifier(Notifier* notifier)
+{
+    notifier_ = notifier;
+    engine().set_loop_found([this] {
+        if (notifier_)
+            notifier_->show(text(QStringLiteral("Msg97")), text(QStringLiteral("Advice")), Notifier::Buttons::Ok,
+                Notifier::Icon::Warning);
+    });
+}
+
 void RunController::play()
 {
-    engine().play();
+    const RunEngine::PlayOutcome outcome = engine().play();
     scene_->refresh();
+    if (!notifier_)
+        return;
+    if (outcome == RunEngine::PlayOutcome::NoComputingRelation)
+        notifier_->show(text(QStringLiteral("A semi-quantitative relation is required")),
+            text(QStringLiteral("Warning")), Notifier::Buttons::Ok, Notifier::Icon::Warning);
+    else if (outcome == RunEngine::PlayOutcome::TimerRefused)
+        notifier_->show(text(QStringLiteral("Failed to create animation timer")), text(QStringLiteral("System Error")),
+            Notifier::Buttons::Ok, Notifier::Icon::Error);
 }
 
 void RunController::pause()

@@ -10,6 +10,7 @@
 
 namespace tessary {
 
+class Notifier;
 class SheetModel;
 class SheetScene;
 
@@ -20,6 +21,9 @@ public:
     ~RunController() override;
 
     RunEngine& engine() const;
+    // Who tells the user why a run did not start or stopped on a loop;
+    // null: nobody.
+    void set_notifier(Notifier* notifier);
     bool running() const { return timer_.isActive(); }
 
     void play();
@@ -44,6 +48,7 @@ signals:
 private:
     SheetModel* model_;
     SheetScene* scene_;
+    Notifier* notifier_ = nullptr;
     QTimer timer_;
 };
 

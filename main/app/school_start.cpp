@@ -3,6 +3,7 @@
 #include "app/login_dialog.h"
 #include "app/main_frame.h"
 #include "app/role_dialog.h"
+#include "app/school_messages.h"
 #include "platform/language.h"
 #include "platform/log.h"
 #include "platform/notifier.h"
@@ -14,11 +15,12 @@ namespace tessary {
 
 std::unique_ptr<School> start_school(MainFrame& frame, const SchoolStart& start, Notifier& notifier)
 {
-    auto school = std::make_unique<School>(start.settings_path, start.data_folder, notifier);
+    auto school = std::make_unique<School>(start.settings_path, start.data_folder);
     QStringList problems = school->load();
     if (!school->reg().has_register()) {
         if (const Status made = school->create_first_school(start.examples_dir); !made.ok())
             problems << made.message();
+        show_school_messages(*school, notifier);
         problems = school->load();
     }
     if (!problems.isEmpty()) {

@@ -578,7 +578,7 @@ Status SheetCommands::export_worksheet(const QString& path)
         static const char* const section_keys[] = {"Notepad notes", "Notepad hypotheses", "Notepad conclusions"};
         for (int i = 0; i < ModelNotepad::short_text_count; ++i)
             content.fields.emplace_back(text(QStringLiteral("School"), QString::fromLatin1(field_keys[i])),
-                texts[static_cast<size_t>(ModelNotepad::long_text_count + i)]);
+                texts[static_cast<size_t>(ModelNotepad::long_text_count) + static_cast<size_t>(i)]);
         for (int i = 0; i < ModelNotepad::long_text_count; ++i)
             content.sections.emplace_back(
                 text(QStringLiteral("School"), QString::fromLatin1(section_keys[i])), texts[static_cast<size_t>(i)]);

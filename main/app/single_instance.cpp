@@ -2,7 +2,7 @@
 
 namespace tessary {
 
-SingleInstance::SingleInstance(QString key, QObject* parent)
+SingleInstance::SingleInstance(const QString& key, QObject* parent)
     : QObject(parent)
     , link_(QStringLiteral("tessary"), key)
 {

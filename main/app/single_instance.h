@@ -15,7 +15,7 @@ class SingleInstance final : public QObject {
     Q_OBJECT
 public:
     // `key` tells instances apart (tests use their own).
-    explicit SingleInstance(QString key, QObject* parent = nullptr);
+    explicit SingleInstance(const QString& key, QObject* parent = nullptr);
     ~SingleInstance() override;
 
     // The socket name for the current user and `key`.

@@ -1,5 +1,6 @@
 #include "app/subjects_dialog.h"
 
+#include "app/school_messages.h"
 #include "platform/language.h"
 #include "school/school.h"
 #include "school/school_names.h"
@@ -12,9 +13,10 @@
 
 namespace tessary {
 
-SubjectsDialog::SubjectsDialog(School& school, QString open_subject, QWidget* parent)
+SubjectsDialog::SubjectsDialog(School& school, Notifier& notifier, QString open_subject, QWidget* parent)
     : QDialog(parent)
     , school_(school)
+    , notifier_(notifier)
     , open_subject_(std::move(open_subject))
 {
     setWindowTitle(text(QStringLiteral("Subject of study Administration")));
@@ -34,11 +36,15 @@ SubjectsDialog::SubjectsDialog(School& school, QString open_subject, QWidget* pa
     connect(add_, &QPushButton::clicked, this, [this] {
         if (school_.add_subject(name_->text()))
             name_->clear();
+        show_school_messages(school_, notifier_);
         refresh();
     });
     connect(delete_, &QPushButton::clicked, this, [this] {
         const QListWidgetItem* item = list_->currentItem();
-        school_.delete_subject(item && item->isSelected() ? item->text() : QString(), open_subject_);
+        const QString name = item && item->isSelected() ? item->text() : QString();
+        if (school_.may_delete_subject(name, open_subject_) && confirm_deletion(notifier_, "Msg52"))
+            school_.delete_subject(name, open_subject_);
+        show_school_messages(school_, notifier_);
         refresh();
     });
     connect(close, &QPushButton::clicked, this, &QDialog::accept);

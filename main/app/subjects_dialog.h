@@ -10,12 +10,13 @@ class QPushButton;
 
 namespace tessary {
 
+class Notifier;
 class School;
 
 class SubjectsDialog : public QDialog {
     Q_OBJECT
 public:
-    SubjectsDialog(School& school, QString open_subject, QWidget* parent = nullptr);
+    SubjectsDialog(School& school, Notifier& notifier, QString open_subject, QWidget* parent = nullptr);
 
     QListWidget* subject_list() const { return list_; }
     QLineEdit* name_field() const { return name_; }
@@ -26,6 +27,7 @@ private:
     void refresh();
 
     School& school_;
+    Notifier& notifier_;
     QString open_subject_;
     QListWidget* list_ = nullptr;
     QLineEdit* name_ = nullptr;

@@ -34,8 +34,8 @@ TeachersSpaceDialog::TeachersSpaceDialog(
         UserManagementDialog dialog(school, notifier, this);
         dialog.exec();
     });
-    connect(subjects_, &QPushButton::clicked, this, [this, &school] {
-        SubjectsDialog dialog(school, {}, this);
+    connect(subjects_, &QPushButton::clicked, this, [this, &school, &notifier] {
+        SubjectsDialog dialog(school, notifier, {}, this);
         dialog.exec();
     });
     connect(password_, &QPushButton::clicked, this, [this, &school, &notifier] {
@@ -49,9 +49,9 @@ TeachersSpaceDialog::TeachersSpaceDialog(
         else
             notifier.show(text(QStringLiteral("School"), QStringLiteral("PasswordSet")), text(QStringLiteral("Info")));
     });
-    connect(history_, &QPushButton::clicked, this, [toggle_history] {
-        if (toggle_history)
-            toggle_history();
+    connect(history_, &QPushButton::clicked, this, [toggle = std::move(toggle_history)] {
+        if (toggle)
+            toggle();
     });
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
 }

@@ -205,10 +205,10 @@ void ThemeWindow::build_menus()
     QMenu* characters = menuBar()->addMenu(themes_text(QStringLiteral("Characters")));
     QMenu* colour = characters->addMenu(themes_text(QStringLiteral("Colour")));
     const struct {
-        const char* name;
-        const char* key;
+        const char* name = nullptr;
+        const char* key = nullptr;
         QColor colour;
-        Qt::Key shortcut;
+        Qt::Key shortcut = Qt::Key_unknown;
     } colours[] = {
         {"black", "Black", QColor(0, 0, 0), Qt::Key_K},
         {"red", "Red", QColor(255, 0, 0), Qt::Key_R},
@@ -250,10 +250,10 @@ void ThemeWindow::build_menus()
 
     QMenu* paragraph = menuBar()->addMenu(themes_text(QStringLiteral("Paragraph")));
     const struct {
-        const char* name;
-        const char* key;
+        const char* name = nullptr;
+        const char* key = nullptr;
         Qt::Alignment alignment;
-        Qt::Key shortcut;
+        Qt::Key shortcut = Qt::Key_unknown;
     } alignments[] = {
         {"align_left", "Left align", Qt::AlignLeft | Qt::AlignAbsolute, Qt::Key_L},
         {"align_right", "Right align", Qt::AlignRight | Qt::AlignAbsolute, Qt::Key_R},

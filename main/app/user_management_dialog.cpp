@@ -1,6 +1,7 @@
 #include "app/user_management_dialog.h"
 
 #include "app/password_dialog.h"
+#include "app/school_messages.h"
 #include "platform/language.h"
 #include "platform/notifier.h"
 #include "school/school.h"
@@ -85,10 +86,14 @@ UserManagementDialog::UserManagementDialog(School& school, Notifier& notifier, Q
             class_name_->clear();
             add_class_->setEnabled(false);
         }
+        show_school_messages(school_, notifier_);
         refresh(name);
     });
     connect(delete_class_, &QPushButton::clicked, this, [this] {
-        school_.delete_class(selected_class());
+        const QString name = selected_class();
+        if (school_.may_delete_class(name) && confirm_deletion(notifier_, "Msg56"))
+            school_.delete_class(name);
+        show_school_messages(school_, notifier_);
         refresh({});
     });
     connect(add_user_, &QPushButton::clicked, this, [this] {
@@ -97,16 +102,21 @@ UserManagementDialog::UserManagementDialog(School& school, Notifier& notifier, Q
             return;
         if (school_.add_user(chosen, user_name_->text()))
             user_name_->clear();
+        show_school_messages(school_, notifier_);
         refresh(chosen);
     });
     connect(delete_user_, &QPushButton::clicked, this, [this] {
         const QString chosen = selected_class();
-        school_.delete_user(chosen, selected_user());
+        const QString user = selected_user();
+        if (school_.may_delete_user(user) && confirm_deletion(notifier_, "Msg59"))
+            school_.delete_user(chosen, user);
+        show_school_messages(school_, notifier_);
         refresh(chosen);
     });
     connect(add_teacher_, &QPushButton::clicked, this, [this] {
         if (school_.add_teacher(teacher_name_->text()))
             teacher_name_->clear();
+        show_school_messages(school_, notifier_);
         refresh(selected_class());
     });
     connect(password_, &QPushButton::clicked, this, &UserManagementDialog::set_user_password);

@@ -78,19 +78,23 @@ std::unique_ptr<LoadedModel> load_model(const QString& path, const LoadOptions& 
         return nullptr;
     }
     auto loaded = std::make_unique<LoadedModel>();
-    loaded->palettes = std::make_unique<Palettes>(loaded->notifier);
+    loaded->palettes = std::make_unique<Palettes>();
     loaded->palettes->load(objects_dir, data_folder_for(options.libraries_dir));
     // Problems with the libraries are no reason to stop: the model may not
     // need them. They go to the trace, and into the error line when the
     // model cannot be read.
-    const std::vector<QString> library_problems = std::move(loaded->notifier.messages);
-    loaded->notifier.messages.clear();
+    std::vector<QString> library_problems;
+    for (const LibraryProblem& problem : loaded->palettes->take_problems())
+        library_problems.push_back(one_line(library_problem_text(problem)));
     for (const QString& message : library_problems)
         trace(1, 0, "%s", qUtf8Printable(message));
     loaded->sheet = std::make_unique<SheetModel>(loaded->notifier);
     loaded->document.notepad = &loaded->notepad;
     loaded->result = open_model(file.absoluteFilePath(), *loaded->sheet, *loaded->palettes, loaded->document);
     if (!loaded->result.ok) {
+        if (loaded->result.failure == ModelOpenFailure::MissingEntity)
+            loaded->notifier.show(text(QStringLiteral("Msg25")), text(QStringLiteral("Error")), Notifier::Buttons::Ok,
+                Notifier::Icon::Error);
         QString what = loaded->result.error;
         // A message shown while reading (an entity in none of the libraries)
         // says more when the libraries had problems of their own.

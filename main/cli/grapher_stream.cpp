@@ -58,9 +58,8 @@ std::uint16_t free_port()
 
 } // namespace
 
-GrapherStream::GrapherStream(Notifier& notifier, GrapherStreamOptions options)
-    : notifier_(notifier)
-    , options_(std::move(options))
+GrapherStream::GrapherStream(GrapherStreamOptions options)
+    : options_(std::move(options))
 {
     if (options_.program.isEmpty())
         options_.program = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("grapher"));
@@ -136,7 +135,7 @@ bool GrapherStream::connect(QString& error)
     session_options.language_index = options_.language_index;
     session_options.grapher_port = grapher_port_;
     session_options.editor_port = editor_port;
-    session_ = std::make_unique<GrapherSession>(session_options, *server_, token, notifier_);
+    session_ = std::make_unique<GrapherSession>(session_options, *server_, token);
     return true;
 }
 

@@ -25,7 +25,7 @@ struct GrapherStreamOptions {
 
 class GrapherStream {
 public:
-    GrapherStream(Notifier& notifier, GrapherStreamOptions options);
+    explicit GrapherStream(GrapherStreamOptions options);
     ~GrapherStream();
     GrapherStream(const GrapherStream&) = delete;
     GrapherStream& operator=(const GrapherStream&) = delete;
@@ -49,7 +49,6 @@ public:
     std::size_t messages_sent() const;
 
 private:
-    Notifier& notifier_;
     GrapherStreamOptions options_;
     std::unique_ptr<CompanionServer> server_;
     std::unique_ptr<GrapherSession> session_;

@@ -7,6 +7,7 @@
 #include "run/run_rows.h"
 
 #include "platform/atomic_file.h"
+#include "platform/language.h"
 
 #include <QFile>
 
@@ -76,7 +77,7 @@ int run_command(const QStringList& arguments, QTextStream& out, QTextStream& err
 
     std::unique_ptr<GrapherStream> grapher;
     if (a.has(QStringLiteral("grapher"))) {
-        grapher = std::make_unique<GrapherStream>(loaded->notifier, GrapherStreamOptions{});
+        grapher = std::make_unique<GrapherStream>(GrapherStreamOptions{});
         QString error;
         if (!grapher->connect(error) || !grapher->open_window(sheet, columns, error))
             return fail(err, QStringLiteral("grapher"), error);
@@ -85,7 +86,6 @@ int run_command(const QStringList& arguments, QTextStream& out, QTextStream& err
 
     if (rows_wanted)
         put_row_line(csv_header_line(columns));
-    loaded->notifier.messages.clear();
     const RunRowsOutcome outcome = run_rows(sheet, columns, step_count, [&](const RunRow& row) {
         if (rows_wanted)
             put_row_line(csv_row_line(row));
@@ -94,8 +94,11 @@ int run_command(const QStringList& arguments, QTextStream& out, QTextStream& err
 
     int status = 0;
     if (!outcome.started || outcome.stopped_early) {
-        const QString why = loaded->notifier.messages.empty() ? QStringLiteral("the run did not start")
-                                                              : loaded->notifier.messages.back();
+        QString why = QStringLiteral("the run did not start");
+        if (outcome.loop)
+            why = one_line(text(QStringLiteral("Msg97")));
+        else if (!outcome.started && outcome.play == RunEngine::PlayOutcome::NoComputingRelation)
+            why = one_line(text(QStringLiteral("A semi-quantitative relation is required")));
         status = outcome.started
             ? fail(err, path,
                 QStringLiteral("the run stopped after %1 of %2 steps: %3").arg(outcome.rows).arg(step_count).arg(why))

@@ -27,9 +27,8 @@ bool GraphRecord::holds(const GraphSeriesSource* slider) const
     return std::find(sliders.begin(), sliders.end(), slider) != sliders.end();
 }
 
-GraphRegistry::GraphRegistry(GraphMessageWriter& writer, Notifier& notifier, HistoryFn history)
+GraphRegistry::GraphRegistry(GraphMessageWriter& writer, HistoryFn history)
     : writer_(writer)
-    , notifier_(notifier)
     , history_(std::move(history))
 {
 }
@@ -66,11 +65,8 @@ GraphRecord* GraphRegistry::open_graph(int type, bool sheet_has_computing_relati
         static const char* const keys[] = {"Open Graph", "Bar Graph", "Value Matrix"};
         history_(text(QStringLiteral("History"), QString::fromLatin1(keys[type - 1])), {});
     }
-    if (!sheet_has_computing_relation) {
-        notifier_.show(text(QStringLiteral("A semi-quantitative relation is required")),
-            text(QStringLiteral("Warning")), Notifier::Buttons::Ok, Notifier::Icon::Warning);
+    if (!sheet_has_computing_relation)
         return nullptr;
-    }
     trace(0, 0, "OpenGraph-type %d", type);
     const auto id = next_id();
     if (!id) {

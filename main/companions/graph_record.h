@@ -5,8 +5,6 @@
 // recorded slider go out in one values message; a record goes when its
 // window is closed, its slider is destroyed or the model is cleared.
 
-#include "platform/notifier.h"
-
 #include <QString>
 
 #include <cstdint>
@@ -99,12 +97,12 @@ public:
     // series, its legend. May be empty.
     using HistoryFn = std::function<void(const QString& action, const QString& detail)>;
 
-    GraphRegistry(GraphMessageWriter& writer, Notifier& notifier, HistoryFn history = {});
+    explicit GraphRegistry(GraphMessageWriter& writer, HistoryFn history = {});
 
     // Starts defining a window of the sheet's graph command type (1 graph,
     // 2 bar chart, 3 value table). Returns the new record, or nothing when no
-    // computing relation is on the sheet (the user is told) or no window
-    // number is free.
+    // computing relation is on the sheet or no window number is free; the
+    // window tells the user why.
     GraphRecord* open_graph(int type, bool sheet_has_computing_relation);
     bool add_series(GraphRecord* record, const QString& legend, const GraphSeriesSource* slider);
     // "OK" of the attribute choice: opens the window when it has at least two
@@ -145,7 +143,6 @@ private:
     void release(int id);
 
     GraphMessageWriter& writer_;
-    Notifier& notifier_;
     HistoryFn history_;
     std::vector<std::unique_ptr<GraphRecord>> records_;
     int last_id_ = 0;

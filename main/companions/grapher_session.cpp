@@ -15,12 +15,12 @@ std::unique_ptr<CompanionLink> make_link(const GrapherSession::Options& options,
 
 } // namespace
 
-GrapherSession::GrapherSession(const Options& options, CompanionServer& server, const QByteArray& token,
-    Notifier& notifier, GraphRegistry::HistoryFn history)
+GrapherSession::GrapherSession(
+    const Options& options, CompanionServer& server, const QByteArray& token, GraphRegistry::HistoryFn history)
     : server_(server)
     , link_(make_link(options, token))
     , writer_(*link_)
-    , registry_(writer_, notifier, std::move(history))
+    , registry_(writer_, std::move(history))
     , reports_(registry_)
 {
     server_.set_graph_handler(&reports_);

@@ -29,7 +29,7 @@ public:
 
     // `server` must be listening and outlive the session; its token is the
     // one handed to the graph program.
-    GrapherSession(const Options& options, CompanionServer& server, const QByteArray& token, Notifier& notifier,
+    GrapherSession(const Options& options, CompanionServer& server, const QByteArray& token,
         GraphRegistry::HistoryFn history = {});
     ~GrapherSession();
 

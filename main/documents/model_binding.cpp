@@ -3,9 +3,7 @@
 #include "documents/id_index.h"
 
 #include "library/prototype_lookup.h"
-#include "platform/language.h"
 #include "platform/log.h"
-#include "platform/notifier.h"
 #include "run/sheet_model.h"
 
 #include <QSet>
@@ -403,6 +401,19 @@ struct PlannedRelation {
     std::vector<PlannedMember> members;
 };
 
+// What planning needs to know of a slider or an object a member may name;
+// the pointer is null while only records are checked.
+struct SliderTarget {
+    Slider* slider = nullptr;
+    int type = 0; // the type of the slider's attribute
+    bool numeric = false; // a numeric slider (not discrete, not eventual)
+};
+
+struct ObjectTarget {
+    SheetObject* object = nullptr;
+    SheetObject::Kind kind = SheetObject::Kind::None;
+};
+
 bool is_slider_member_kind(int kind)
 {
     return kind == attribute_numeric || kind == attribute_discrete || kind == attribute_function_member;
@@ -410,8 +421,8 @@ bool is_slider_member_kind(int kind)
 
 // Resolves the record's members by the kind each place expects and checks its
 // kind block; fills `plan`. Returns the problem, empty when there is none.
-QString plan_relation(const RelationRecord& record, int index, Prototype& prototype, const IdIndex<Slider*>& sliders,
-    const IdIndex<SheetObject*>& objects, const IdIndex<int>& relation_index,
+QString plan_relation(const RelationRecord& record, int index, Prototype& prototype,
+    const IdIndex<SliderTarget>& sliders, const IdIndex<ObjectTarget>& objects, const IdIndex<int>& relation_index,
     const std::vector<RelationRecord>& records, PlannedRelation& plan)
 {
     plan.prototype = &prototype;
@@ -466,11 +477,11 @@ QString plan_relation(const RelationRecord& record, int index, Prototype& protot
             return QStringLiteral("a constant value is not a finite number");
         }
         if (b->has_constant_slider != 0) {
-            Slider* const* constant = sliders.find(b->constant);
-            if (constant == nullptr || (*constant)->kind() != Slider::Kind::Numeric) {
+            const SliderTarget* constant = sliders.find(b->constant);
+            if (constant == nullptr || !constant->numeric) {
                 return QStringLiteral("the constant refers to %1, which is no numeric slider").arg(b->constant);
             }
-            plan.constant_slider = *constant;
+            plan.constant_slider = constant->slider;
         }
         if (b->result_linked != 0 && count > 1) {
             kinds[1] = member_relation_result;
@@ -513,26 +524,25 @@ QString plan_relation(const RelationRecord& record, int index, Prototype& protot
             return QStringLiteral("member %1 repeats %2").arg(i).arg(ref);
         }
         if (is_slider_member_kind(m.kind)) {
-            Slider* const* slider = sliders.find(ref);
+            const SliderTarget* slider = sliders.find(ref);
             if (slider == nullptr) {
                 return QStringLiteral("member %1 refers to %2, which is no slider").arg(i).arg(ref);
             }
-            const Attribute* a = (*slider)->attribute();
             const int wanted = m.kind == attribute_discrete ? attribute_discrete : attribute_numeric;
-            if (a == nullptr || a->type != wanted) {
+            if (slider->type != wanted) {
                 return QStringLiteral("member %1 refers to slider %2 of the wrong type").arg(i).arg(ref);
             }
-            m.slider = *slider;
+            m.slider = slider->slider;
         } else if (m.kind == attribute_object) {
-            SheetObject* const* object = objects.find(ref);
+            const ObjectTarget* object = objects.find(ref);
             if (object == nullptr) {
                 return QStringLiteral("member %1 refers to %2, which is no object").arg(i).arg(ref);
             }
-            const SheetObject::Kind k = (*object)->kind();
+            const SheetObject::Kind k = object->kind;
             if (k != SheetObject::Kind::Picture && k != SheetObject::Kind::Abstract) {
                 return QStringLiteral("member %1 refers to object %2, which a link cannot join").arg(i).arg(ref);
             }
-            m.object = *object;
+            m.object = object->object;
         } else if (m.kind == attribute_result_link || m.kind == member_relation_result) {
             const int* other_index = relation_index.find(ref);
             if (other_index == nullptr) {
@@ -786,14 +796,48 @@ constexpr size_t progress_stride = 256;
 
 } // namespace
 
-void show_missing_prototype(Notifier& notifier)
+RestoreResult check_objects(const std::vector<ObjectRecord>& records, const PrototypeLookup& prototypes)
 {
-    notifier.show(text(QStringLiteral("Tessary"), QStringLiteral("Msg25")),
-        text(QStringLiteral("Tessary"), QStringLiteral("Error")), Notifier::Buttons::Ok, Notifier::Icon::Error);
+    std::size_t expected_ids = 0;
+    for (const ObjectRecord& record : records) {
+        expected_ids += 1 + record.sliders.size();
+    }
+    IdIndex<bool> ids(expected_ids);
+    for (size_t n = 0; n < records.size(); ++n) {
+        const ObjectRecord& record = records[n];
+        const Prototype* prototype = record.library ? prototypes.find_library_entity(record.source)
+                                                    : prototypes.find_builtin_entity(record.source);
+        if (prototype == nullptr) {
+            RestoreResult r = failed("Failed to Load Objects",
+                QStringLiteral("object %1: no entity \"%2\" is loaded").arg(n).arg(record.source));
+            r.missing_entity = true;
+            return r;
+        }
+        if (const QString problem = object_problem(record, *prototype, ids); !problem.isEmpty()) {
+            return failed("Failed to Load Objects", QStringLiteral("object %1: %2").arg(n).arg(problem));
+        }
+    }
+    RestoreResult result;
+    result.ok = true;
+    result.objects = static_cast<int>(records.size());
+    return result;
+}
+
+std::vector<ModellingMode> mode_switches(const std::vector<RelationRecord>& records, ModellingMode current)
+{
+    std::vector<ModellingMode> switches;
+    for (const RelationRecord& record : records) {
+        const bool logical_here = current == ModellingMode::Logical;
+        if (logical_here ? is_quantitative_name(record.name) : is_logical_name(record.name)) {
+            current = logical_here ? ModellingMode::Quantitative : ModellingMode::Logical;
+            switches.push_back(current);
+        }
+    }
+    return switches;
 }
 
 RestoreResult restore_objects(const std::vector<ObjectRecord>& records, SheetModel& model,
-    const PrototypeLookup& prototypes, Notifier& notifier, const LoadProgress& progress)
+    const PrototypeLookup& prototypes, const LoadProgress& progress)
 {
     // Ids already on the sheet count too: a reference must name one thing.
     std::size_t expected_ids = 0;
@@ -824,9 +868,9 @@ RestoreResult restore_objects(const std::vector<ObjectRecord>& records, SheetMod
         Prototype* prototype = record.library ? prototypes.find_library_entity(record.source)
                                               : prototypes.find_builtin_entity(record.source);
         if (prototype == nullptr) {
-            show_missing_prototype(notifier);
             RestoreResult r = failed("Failed to Load Objects",
                 QStringLiteral("object %1: no entity \"%2\" is loaded").arg(n).arg(record.source));
+            r.missing_entity = true;
             r.objects = result.objects;
             return r;
         }
@@ -853,29 +897,15 @@ RestoreResult restore_objects(const std::vector<ObjectRecord>& records, SheetMod
     return result;
 }
 
-RestoreResult restore_relations(const std::vector<RelationRecord>& records, SheetModel& model,
-    const PrototypeLookup& prototypes, Notifier& notifier, const RestoreOptions& options, const LoadProgress& progress)
+namespace {
+
+// Checks every relation record against the sliders and objects that its
+// members may name and fills `plans`; a refusal, or ok.
+RestoreResult plan_relations(const std::vector<RelationRecord>& records, const PrototypeLookup& prototypes,
+    const IdIndex<SliderTarget>& sliders, const IdIndex<ObjectTarget>& objects, std::vector<PlannedRelation>& plans)
 {
-    // One id space for objects, sliders and relations, counted first so
-    // that the indexes are sized once.
-    std::size_t expected = records.size();
-    for (int i = 0; i < model.objects().count(); ++i) {
-        expected += 1 + static_cast<std::size_t>(model.objects().get(i)->sliders().count());
-    }
-    IdIndex<Slider*> sliders(expected);
-    IdIndex<SheetObject*> objects(expected);
-    IdIndex<int> relation_index(expected);
     const auto taken = [&](int id) { return objects.contains(id) || sliders.contains(id); };
-    for (int i = 0; i < model.objects().count(); ++i) {
-        SheetObject* o = model.objects().get(i);
-        objects.insert(o->id, o);
-        for (int k = 0; k < o->sliders().count(); ++k) {
-            Slider* s = o->sliders().get(k);
-            if (!s->is_empty()) {
-                sliders.insert(s->save_id, s);
-            }
-        }
-    }
+    IdIndex<int> relation_index(records.size() + 1);
     for (size_t i = 0; i < records.size(); ++i) {
         const int id = records[i].file_id;
         if (taken(id) || !relation_index.insert(id, static_cast<int>(i))) {
@@ -883,34 +913,9 @@ RestoreResult restore_relations(const std::vector<RelationRecord>& records, Shee
                 "Failed to Load Relations", QStringLiteral("relation %1: id %2 is given twice").arg(i).arg(id));
         }
     }
-
-    // Everything is checked (and every mode question answered) before the
-    // first relation is made.
-    std::vector<PlannedRelation> plans(records.size());
+    plans.assign(records.size(), {});
     for (size_t i = 0; i < records.size(); ++i) {
         const RelationRecord& record = records[i];
-        if (options.mode != nullptr) {
-            const bool logical_here = *options.mode == ModellingMode::Logical;
-            const bool other_mode = logical_here ? is_quantitative_name(record.name) : is_logical_name(record.name);
-            if (other_mode) {
-                const Notifier::Answer answer = notifier.show(
-                    text(QStringLiteral("Tessary"), logical_here ? QStringLiteral("Msg92") : QStringLiteral("Msg91")),
-                    text(QStringLiteral("Tessary"), QStringLiteral("Advice")), Notifier::Buttons::YesNo,
-                    Notifier::Icon::Question);
-                if (answer != Notifier::Answer::Yes) {
-                    // Relations first: they point at the objects' sliders.
-                    model.relations().remove_all();
-                    model.objects().remove_all();
-                    RestoreResult r = failed("Failed to Load Relations",
-                        QStringLiteral("relation %1: \"%2\" belongs to the other modelling mode")
-                            .arg(i)
-                            .arg(record.name));
-                    r.abandoned = true;
-                    return r;
-                }
-                *options.mode = logical_here ? ModellingMode::Quantitative : ModellingMode::Logical;
-            }
-        }
         Prototype* prototype = prototypes.find_relation(record.name);
         if (prototype == nullptr) {
             return failed("Failed to Load Relations",
@@ -924,6 +929,84 @@ RestoreResult restore_relations(const std::vector<RelationRecord>& records, Shee
     }
     if (has_cycle(plans)) {
         return failed("Failed to Load Relations", QStringLiteral("relations take each other as members in a loop"));
+    }
+    RestoreResult result;
+    result.ok = true;
+    result.relations = static_cast<int>(records.size());
+    return result;
+}
+
+SheetObject::Kind object_kind_of(int attribute0_type)
+{
+    switch (attribute0_type) {
+    case attribute_numeric:
+        return SheetObject::Kind::Numeric;
+    case attribute_discrete:
+        return SheetObject::Kind::Discrete;
+    case attribute_object:
+        return SheetObject::Kind::Picture;
+    case attribute_text:
+        return SheetObject::Kind::Abstract;
+    default:
+        return SheetObject::Kind::None;
+    }
+}
+
+} // namespace
+
+RestoreResult check_relations(const std::vector<ObjectRecord>& objects, const std::vector<RelationRecord>& relations,
+    const PrototypeLookup& prototypes)
+{
+    std::size_t expected = relations.size();
+    for (const ObjectRecord& record : objects) {
+        expected += 1 + record.sliders.size();
+    }
+    IdIndex<SliderTarget> sliders(expected);
+    IdIndex<ObjectTarget> object_index(expected);
+    for (const ObjectRecord& record : objects) {
+        const Prototype* prototype = record.library ? prototypes.find_library_entity(record.source)
+                                                    : prototypes.find_builtin_entity(record.source);
+        if (prototype == nullptr) {
+            continue; // check_objects refuses it
+        }
+        const AttributeList& attributes = prototype->get_attributes();
+        const Attribute* a0 = attributes.get(0);
+        object_index.insert(record.id, {nullptr, object_kind_of(a0 != nullptr ? a0->type : 0)});
+        for (const SliderRecord& s : record.sliders) {
+            const Attribute* a = attributes.get(s.attribute_index);
+            sliders.insert(s.save_id, {nullptr, a != nullptr ? a->type : 0, a != nullptr && !a->is_discrete()});
+        }
+    }
+    std::vector<PlannedRelation> plans;
+    return plan_relations(relations, prototypes, sliders, object_index, plans);
+}
+
+RestoreResult restore_relations(const std::vector<RelationRecord>& records, SheetModel& model,
+    const PrototypeLookup& prototypes, const LoadProgress& progress)
+{
+    // One id space for objects, sliders and relations, counted first so
+    // that the indexes are sized once.
+    std::size_t expected = records.size();
+    for (int i = 0; i < model.objects().count(); ++i) {
+        expected += 1 + static_cast<std::size_t>(model.objects().get(i)->sliders().count());
+    }
+    IdIndex<SliderTarget> sliders(expected);
+    IdIndex<ObjectTarget> objects(expected);
+    for (int i = 0; i < model.objects().count(); ++i) {
+        SheetObject* o = model.objects().get(i);
+        objects.insert(o->id, {o, o->kind()});
+        for (int k = 0; k < o->sliders().count(); ++k) {
+            Slider* s = o->sliders().get(k);
+            if (!s->is_empty()) {
+                const Attribute* a = s->attribute();
+                sliders.insert(s->save_id, {s, a != nullptr ? a->type : 0, s->kind() == Slider::Kind::Numeric});
+            }
+        }
+    }
+    // Everything is checked before the first relation is made.
+    std::vector<PlannedRelation> plans;
+    if (RestoreResult planned = plan_relations(records, prototypes, sliders, objects, plans); !planned.ok) {
+        return planned;
     }
 
     std::vector<SheetRelation*> made;
@@ -965,14 +1048,13 @@ RestoreResult restore_relations(const std::vector<RelationRecord>& records, Shee
     return result;
 }
 
-RestoreResult restore_model(const ModelRecords& records, SheetModel& model, const PrototypeLookup& prototypes,
-    Notifier& notifier, const RestoreOptions& options)
+RestoreResult restore_model(const ModelRecords& records, SheetModel& model, const PrototypeLookup& prototypes)
 {
-    RestoreResult objects = restore_objects(records.objects, model, prototypes, notifier);
+    RestoreResult objects = restore_objects(records.objects, model, prototypes);
     if (!objects.ok) {
         return objects;
     }
-    RestoreResult relations = restore_relations(records.relations, model, prototypes, notifier, options);
+    RestoreResult relations = restore_relations(records.relations, model, prototypes);
     relations.objects = objects.objects;
     return relations;
 }

@@ -27,7 +27,6 @@
 
 namespace tessary {
 
-class Notifier;
 class PrototypeLookup;
 class SheetModel;
 
@@ -45,12 +44,6 @@ CapturedModel capture_model(SheetModel& model, const QString& background_path = 
 // nobody listens. Runs on the loading thread, between records.
 using LoadProgress = std::function<void(int done, int total)>;
 
-struct RestoreOptions {
-    // Asked the mode question for a relation of the other modelling mode;
-    // null: no question, every relation is taken.
-    ModellingMode* mode = nullptr;
-};
-
 struct RestoreResult {
     bool ok = false;
     // The trace line of the stage that failed ("Failed to load Objects").
@@ -58,32 +51,41 @@ struct RestoreResult {
     // What exactly was wrong ("relation 4: member 2 refers to object 0, not
     // to a slider").
     QString detail;
-    // The user answered No to a mode question: objects and relations were
-    // removed from the sheet.
-    bool abandoned = false;
+    // An entity of the model is in none of the loaded libraries.
+    bool missing_entity = false;
     int objects = 0;
     int relations = 0;
 };
 
+// Checks the object records as restore_objects() would on an empty sheet,
+// without making anything.
+RestoreResult check_objects(const std::vector<ObjectRecord>& records, const PrototypeLookup& prototypes);
+
 // Adds the objects of `records` to `model` (which the caller has cleared).
 // Stops at the first record that is refused; the objects before it stay.
 RestoreResult restore_objects(const std::vector<ObjectRecord>& records, SheetModel& model,
-    const PrototypeLookup& prototypes, Notifier& notifier, const LoadProgress& progress = {});
+    const PrototypeLookup& prototypes, const LoadProgress& progress = {});
+
+// Checks the relation records as restore_relations() would after the
+// objects of `objects` were restored on an empty sheet, without making
+// anything.
+RestoreResult check_relations(const std::vector<ObjectRecord>& objects, const std::vector<RelationRecord>& relations,
+    const PrototypeLookup& prototypes);
 
 // Adds the relations of `records`, resolving their members among the objects
 // already in `model` and among the relations of `records`. Every record is
 // checked first; when one is refused no relation is added.
 RestoreResult restore_relations(const std::vector<RelationRecord>& records, SheetModel& model,
-    const PrototypeLookup& prototypes, Notifier& notifier, const RestoreOptions& options = {},
-    const LoadProgress& progress = {});
+    const PrototypeLookup& prototypes, const LoadProgress& progress = {});
 
 // Objects, then relations.
-RestoreResult restore_model(const ModelRecords& records, SheetModel& model, const PrototypeLookup& prototypes,
-    Notifier& notifier, const RestoreOptions& options = {});
+RestoreResult restore_model(const ModelRecords& records, SheetModel& model, const PrototypeLookup& prototypes);
 
-// Shows "Msg25" with the caption of "Error": an entity of the model is in
-// none of the loaded libraries.
-void show_missing_prototype(Notifier& notifier);
+// The mode switches that taking these relations in `current` mode needs, in
+// the order of the relations: each time a relation belongs to the other
+// mode than the one reached so far, the mode it switches to. Empty: every
+// relation belongs to the current mode.
+std::vector<ModellingMode> mode_switches(const std::vector<RelationRecord>& records, ModellingMode current);
 
 // The record kinds that decoding needs, answered from the prototypes that
 // the palettes hold.

@@ -80,16 +80,19 @@ bool inside_folder(const QString& path, const QString& folder)
     return file.startsWith(root + QLatin1Char('/'));
 }
 
-ModelSaveResult save_failed(const QString& error)
+ModelSaveResult save_failed(ModelSaveFailure failure, const QString& error)
 {
     ModelSaveResult r;
+    r.failure = failure;
     r.error = error;
     return r;
 }
 
-ModelOpenResult open_failed(const QString& error, bool sheet_touched, ModelFormat format = ModelFormat::ver081)
+ModelOpenResult open_failed(
+    ModelOpenFailure failure, const QString& error, bool sheet_touched, ModelFormat format = ModelFormat::ver081)
 {
     ModelOpenResult r;
+    r.failure = failure;
     r.error = error;
     r.sheet_touched = sheet_touched;
     r.format = format;
@@ -126,7 +129,8 @@ ModelSaveResult save_model(
     const QFileInfo folder(QFileInfo(paths.model()).absolutePath());
     if (!folder.isDir() || !folder.isWritable()) {
         trace(0, 0, "Failed to create storage");
-        return save_failed(QStringLiteral("The folder %1 cannot be written.").arg(folder.filePath()));
+        return save_failed(ModelSaveFailure::FolderNotWritable,
+            QStringLiteral("The folder %1 cannot be written.").arg(folder.filePath()));
     }
 
     CapturedModel captured = capture_model(model, document.background_path);
@@ -165,7 +169,8 @@ ModelSaveResult save_model(
         trace(0, 0, "Failed to commit changes");
         trace(0, 1, "%s", qUtf8Printable(error));
         // Nothing of this save is kept, not even its twin.
-        return save_failed(QStringLiteral("The model could not be written to %1: %2").arg(paths.model(), error));
+        return save_failed(ModelSaveFailure::NotWritten,
+            QStringLiteral("The model could not be written to %1: %2").arg(paths.model(), error));
     }
 
     if (twin && !twin->finish(true)) {
@@ -178,16 +183,17 @@ ModelSaveResult save_model(
     return result;
 }
 
-ModelOpenResult open_model(const QString& path, SheetModel& model, const PrototypeLookup& prototypes,
-    ModelDocument& document, const ModelOpenOptions& options)
+ModelOpenResult read_model_file(const QString& path, const PrototypeLookup& prototypes, ModelFileContents& contents)
 {
-    // Everything is read and decoded before the sheet is touched: a file that
-    // is not a model leaves the user's work as it was.
+    contents.path = path;
+    ModelRecords& records = contents.records;
+    records = {};
     QString error;
     const std::optional<CompoundReader> reader = CompoundReader::open(path, &error);
     if (!reader) {
         trace(0, 0, "Failed to open storage");
-        return open_failed(QStringLiteral("%1 is not a model file: %2").arg(path, error), false);
+        return open_failed(
+            ModelOpenFailure::NotAModel, QStringLiteral("%1 is not a model file: %2").arg(path, error), false);
     }
     // The code a missing stream was reported with.
     constexpr unsigned stream_not_found = 0x80030002U;
@@ -195,13 +201,14 @@ ModelOpenResult open_model(const QString& path, SheetModel& model, const Prototy
     const std::optional<QByteArray> sheet_bytes = read(sheet_stream, sheet_read_limit);
     if (!sheet_bytes) {
         trace(0, 0, "Failed to open SHEET Stream %x", stream_not_found);
-        return open_failed(QStringLiteral("%1 is not a model file: it has no valid SHEET stream").arg(path), false);
+        return open_failed(ModelOpenFailure::NotAModel,
+            QStringLiteral("%1 is not a model file: it has no valid SHEET stream").arg(path), false);
     }
     DecodeFailure failure;
-    ModelRecords records;
     if (!decode_sheet(*sheet_bytes, records.sheet, failure)) {
         trace(0, 0, "%s", qUtf8Printable(failure.trace));
-        return open_failed(QStringLiteral("%1 is not a model file: %2").arg(path, failure.detail), false);
+        return open_failed(
+            ModelOpenFailure::NotAModel, QStringLiteral("%1 is not a model file: %2").arg(path, failure.detail), false);
     }
     const ModelFormat format = records.sheet.format;
     const qint64 limit = CompoundReader::default_stream_limit;
@@ -218,31 +225,50 @@ ModelOpenResult open_model(const QString& path, SheetModel& model, const Prototy
         trace(0, 0, "Failed to open Notepad Stream %x", stream_not_found);
     }
     if (!objects_bytes || !relations_bytes || !notepad_bytes) {
-        return open_failed(QStringLiteral("%1: a stream of the model is missing").arg(path), false, format);
+        return open_failed(ModelOpenFailure::PartMissing,
+            QStringLiteral("%1: a stream of the model is missing").arg(path), false, format);
     }
     const PrototypeRecordKinds kinds(prototypes);
     const auto decoded = [&](bool ok) {
         if (!ok) {
             trace(0, 0, "%s", qUtf8Printable(failure.trace));
             trace(0, 1, "%s", qUtf8Printable(failure.detail));
-            if (failure.missing_prototype) {
-                show_missing_prototype(model.notifier());
-            }
         }
         return ok;
     };
     if (!decoded(decode_objects(*objects_bytes, format, kinds, records.objects, failure))
         || !decoded(decode_relations(*relations_bytes, kinds, records.relations, failure))
         || !decoded(decode_notepad(*notepad_bytes, records.notepad, failure))) {
-        return open_failed(QStringLiteral("%1: %2").arg(path, failure.detail), false, format);
+        return open_failed(failure.missing_prototype ? ModelOpenFailure::MissingEntity : ModelOpenFailure::Damaged,
+            QStringLiteral("%1: %2").arg(path, failure.detail), false, format);
     }
+    // The records are checked here as binding checks them, so that a
+    // refused one leaves the sheet as it was.
+    const RestoreResult objects = check_objects(records.objects, prototypes);
+    if (!objects.ok) {
+        return open_failed(objects.missing_entity ? ModelOpenFailure::MissingEntity : ModelOpenFailure::Damaged,
+            QStringLiteral("%1: %2").arg(path, objects.detail), false, format);
+    }
+    const RestoreResult relations = check_relations(records.objects, records.relations, prototypes);
+    if (!relations.ok) {
+        return open_failed(
+            ModelOpenFailure::Damaged, QStringLiteral("%1: %2").arg(path, relations.detail), false, format);
+    }
+    ModelOpenResult result;
+    result.ok = true;
+    result.format = format;
+    return result;
+}
 
-    // The model is read: now the sheet changes.
+ModelOpenResult bind_model_file(const ModelFileContents& contents, SheetModel& model, const PrototypeLookup& prototypes,
+    ModelDocument& document, const ModelOpenOptions& options)
+{
+    const QString& path = contents.path;
+    const ModelRecords& records = contents.records;
+    const ModelFormat format = records.sheet.format;
     model.relations().remove_all();
     model.objects().remove_all();
     if (options.progress) {
-        // The first word after the old sheet is gone: a listener may now let
-        // go of what pointed into it.
         options.progress(0, static_cast<int>(records.objects.size() + records.relations.size()));
     }
     const ModelPaths paths = ModelPaths::from_model_path(path);
@@ -274,6 +300,11 @@ ModelOpenResult open_model(const QString& path, SheetModel& model, const Prototy
             document.notepad->set_model_title({});
         }
     };
+    const auto refused = [&](const RestoreResult& restored) {
+        untitled();
+        return open_failed(restored.missing_entity ? ModelOpenFailure::MissingEntity : ModelOpenFailure::Damaged,
+            QStringLiteral("%1: %2").arg(path, restored.detail), true, format);
+    };
     trace(0, 0, "Trying to load %d objects", static_cast<int>(records.objects.size()));
     const int total = static_cast<int>(records.objects.size() + records.relations.size());
     const int objects_total = static_cast<int>(records.objects.size());
@@ -281,24 +312,18 @@ ModelOpenResult open_model(const QString& path, SheetModel& model, const Prototy
     if (options.progress) {
         object_progress = [&](int done, int) { options.progress(done, total); };
     }
-    const RestoreResult objects
-        = restore_objects(records.objects, model, prototypes, model.notifier(), object_progress);
+    const RestoreResult objects = restore_objects(records.objects, model, prototypes, object_progress);
     if (!objects.ok) {
-        untitled();
-        return open_failed(QStringLiteral("%1: %2").arg(path, objects.detail), true, format);
+        return refused(objects);
     }
     trace(0, 0, "Trying to load %d relations", static_cast<int>(records.relations.size()));
-    RestoreOptions restore_options;
-    restore_options.mode = options.mode;
     LoadProgress relation_progress;
     if (options.progress) {
         relation_progress = [&](int done, int) { options.progress(objects_total + done, total); };
     }
-    const RestoreResult relations
-        = restore_relations(records.relations, model, prototypes, model.notifier(), restore_options, relation_progress);
+    const RestoreResult relations = restore_relations(records.relations, model, prototypes, relation_progress);
     if (!relations.ok) {
-        untitled();
-        return open_failed(QStringLiteral("%1: %2").arg(path, relations.detail), true, format);
+        return refused(relations);
     }
     for (const QString& text : records.notepad) {
         trace(0, 0, "text = %s", qUtf8Printable(text));
@@ -316,6 +341,17 @@ ModelOpenResult open_model(const QString& path, SheetModel& model, const Prototy
     result.sheet_touched = true;
     result.format = format;
     return result;
+}
+
+ModelOpenResult open_model(const QString& path, SheetModel& model, const PrototypeLookup& prototypes,
+    ModelDocument& document, const ModelOpenOptions& options)
+{
+    ModelFileContents contents;
+    const ModelOpenResult read = read_model_file(path, prototypes, contents);
+    if (!read.ok) {
+        return read;
+    }
+    return bind_model_file(contents, model, prototypes, document, options);
 }
 
 bool delete_model_files(const ModelPaths& paths)

@@ -6,7 +6,10 @@
 // Saving builds every stream in memory first and commits the compound file
 // through a temporary file that replaces the old one only when everything
 // was written: a failed save leaves the old file as it was and says why.
-// Opening checks that the file is a model before the sheet is touched.
+// Opening is two calls: read_model_file() reads and checks everything that
+// can fail without touching the sheet; the caller then decides (the mode
+// question, its own undo steps and items) and bind_model_file() makes the
+// model from the records.
 
 #include "documents/model_records.h"
 #include "model/modelling_globals.h"
@@ -50,9 +53,16 @@ struct ModelSaveOptions {
     bool write_xml_twin = true;
 };
 
+enum class ModelSaveFailure {
+    None,
+    FolderNotWritable, // the model's folder is missing or cannot be written
+    NotWritten, // the compound file could not be written
+};
+
 struct ModelSaveResult {
     bool ok = false;
-    QString error; // one line for the user when !ok
+    ModelSaveFailure failure = ModelSaveFailure::None;
+    QString error; // English, for the log, when !ok
     // Set when the model was saved but a companion (history, XML twin)
     // could not be written.
     QString warning;
@@ -65,9 +75,6 @@ ModelSaveResult save_model(
     SheetModel& model, const ModelDocument& document, const ModelPaths& paths, const ModelSaveOptions& options = {});
 
 struct ModelOpenOptions {
-    // The modelling mode, switched when the user answers the mode question
-    // of a relation of the other mode; null: no question is asked.
-    ModellingMode* mode = nullptr;
     HistoryWriter* history = nullptr; // companions loaded, "Open Model" added
     // A background picture is taken only from inside this folder (the data
     // folder); empty: no background is taken.
@@ -77,17 +84,39 @@ struct ModelOpenOptions {
     std::function<void(int done, int total)> progress;
 };
 
-struct ModelOpenResult {
-    bool ok = false;
-    // False when the file could not be opened as a model at all: the sheet
-    // was not touched.
-    bool sheet_touched = false;
-    ModelFormat format = ModelFormat::ver081;
-    QString error; // one line naming what is wrong when !ok
+enum class ModelOpenFailure {
+    None,
+    NotAModel, // no compound file, or no readable "SHEET" stream
+    PartMissing, // a stream of the model is missing
+    MissingEntity, // an entity of the model is in none of the loaded libraries
+    Damaged, // a stream or record does not follow the format
 };
 
-// Clears `model` and reads the file into it. On a failure after the sheet
-// was cleared, what was read so far stays on the sheet.
+struct ModelOpenResult {
+    bool ok = false;
+    // False when the file was refused before the sheet was touched.
+    bool sheet_touched = false;
+    ModelFormat format = ModelFormat::ver081;
+    ModelOpenFailure failure = ModelOpenFailure::None;
+    QString error; // English, for the log: what exactly is wrong when !ok
+};
+
+// A model file read and checked, not yet made into a model.
+struct ModelFileContents {
+    QString path;
+    ModelRecords records;
+};
+
+// Reads the file at `path` into `contents`. Never touches a sheet.
+ModelOpenResult read_model_file(const QString& path, const PrototypeLookup& prototypes, ModelFileContents& contents);
+
+// Clears `model` and makes the model of `contents` in it. On a failure,
+// what was made so far stays on the sheet.
+ModelOpenResult bind_model_file(const ModelFileContents& contents, SheetModel& model, const PrototypeLookup& prototypes,
+    ModelDocument& document, const ModelOpenOptions& options = {});
+
+// Both in one, for callers that ask nothing in between. Relations of either
+// modelling mode are taken.
 ModelOpenResult open_model(const QString& path, SheetModel& model, const PrototypeLookup& prototypes,
     ModelDocument& document, const ModelOpenOptions& options = {});
 

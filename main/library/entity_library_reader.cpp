@@ -5,7 +5,6 @@
 #include "platform/image_converter.h"
 #include "platform/language.h"
 #include "platform/log.h"
-#include "platform/notifier.h"
 #include "platform/number_format.h"
 #include "platform/places.h"
 
@@ -106,20 +105,22 @@ QString joined(const QString& left, const QString& right)
     return left + QLatin1Char(' ') + right;
 }
 
-QString problem_text(const LibraryProblem& problem)
+} // namespace
+
+QString library_problem_text(const LibraryProblem& problem)
 {
     switch (problem.kind) {
     case LibraryProblem::OldVersion:
         return joined(joined(text(QStringLiteral("File")), problem.path), text(QStringLiteral("Msg2")));
     case LibraryProblem::PictureNotWritten:
         return joined(text(QStringLiteral("Msg30")), problem.path);
+    case LibraryProblem::NoLibrariesFolder:
+        return text(QStringLiteral("Msg33"));
     case LibraryProblem::Damaged:
         break;
     }
     return joined(joined(text(QStringLiteral("File")), problem.path), text(QStringLiteral("Msg1")));
 }
-
-} // namespace
 
 int LibraryAttribute::state_of(double value) const
 {
@@ -330,16 +331,8 @@ std::shared_ptr<const LibraryEntityDefinition> EntityLibraryReader::load_entity(
     return definition;
 }
 
-void report_library_problems(const std::vector<LibraryProblem>& problems, Notifier& notifier)
-{
-    for (const LibraryProblem& problem : problems)
-        notifier.show(problem_text(problem), text(QStringLiteral("Advice")), Notifier::Buttons::Ok,
-            problem.kind == LibraryProblem::PictureNotWritten ? Notifier::Icon::Error : Notifier::Icon::Warning);
-}
-
-EntityLibraries::EntityLibraries(EntityLibraryReader reader, Notifier& notifier)
+EntityLibraries::EntityLibraries(EntityLibraryReader reader)
     : reader_(std::move(reader))
-    , notifier_(notifier)
 {
 }
 
@@ -354,7 +347,7 @@ void EntityLibraries::load_all()
         problems.insert(problems.end(), load.problems.begin(), load.problems.end());
         groups_.emplace_back(library, std::move(load.entities));
     }
-    report_library_problems(problems, notifier_);
+    problems_.insert(problems_.end(), problems.begin(), problems.end());
 }
 
 bool EntityLibraries::reload(const QString& library)
@@ -367,7 +360,7 @@ bool EntityLibraries::reload(const QString& library)
         groups_.emplace_back(library, std::move(load.entities));
     else
         found->second = std::move(load.entities);
-    report_library_problems(load.problems, notifier_);
+    problems_.insert(problems_.end(), load.problems.begin(), load.problems.end());
     return true;
 }
 

@@ -16,11 +16,11 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace tessary {
 
-class Notifier;
 class Places;
 class ImageConverter;
 
@@ -100,7 +100,7 @@ struct LibraryEntityDefinition {
 };
 
 struct LibraryProblem {
-    enum Kind { Damaged, OldVersion, PictureNotWritten };
+    enum Kind { Damaged, OldVersion, PictureNotWritten, NoLibrariesFolder };
     Kind kind = Damaged;
     QString path;
     QString detail;
@@ -140,15 +140,15 @@ private:
     ImageConverter* converter_;
 };
 
-// Shows each problem of a finished read as its message box ("File" + path +
-// Msg1 or Msg2, or Msg30 + path), after the scan rather than during it.
-void report_library_problems(const std::vector<LibraryProblem>& problems, Notifier& notifier);
+// What the user reads about a problem: "File" + path + Msg1 or Msg2, Msg30 +
+// path, or Msg33.
+QString library_problem_text(const LibraryProblem& problem);
 
 // The loaded libraries, one group per library. Reloading a group replaces
 // its definitions; definitions still referenced elsewhere live on.
 class EntityLibraries {
 public:
-    EntityLibraries(EntityLibraryReader reader, Notifier& notifier);
+    explicit EntityLibraries(EntityLibraryReader reader);
 
     // Reads every library (the test library only through add_test_library).
     void load_all();
@@ -159,10 +159,12 @@ public:
 
     QStringList group_names() const;
     const std::vector<std::shared_ptr<const LibraryEntityDefinition>>* group(const QString& library) const;
+    // The problems of the reads so far, for the window to show; emptied.
+    std::vector<LibraryProblem> take_problems() { return std::exchange(problems_, {}); }
 
 private:
     EntityLibraryReader reader_;
-    Notifier& notifier_;
+    std::vector<LibraryProblem> problems_;
     std::vector<std::pair<QString, std::vector<std::shared_ptr<const LibraryEntityDefinition>>>> groups_;
 };
 

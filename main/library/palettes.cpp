@@ -7,7 +7,6 @@
 #include "model/modelling_globals.h"
 #include "platform/language.h"
 #include "platform/log.h"
-#include "platform/notifier.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -60,9 +59,8 @@ QStringList last_two_components(const QString& path)
 
 } // namespace
 
-Palettes::Palettes(Notifier& notifier)
-    : notifier_(notifier)
-    , module_(std::make_unique<LibraryEntityModule>())
+Palettes::Palettes()
+    : module_(std::make_unique<LibraryEntityModule>())
 {
 }
 
@@ -103,8 +101,7 @@ void Palettes::load(
         std::make_unique<ConfinedPictureLoader>(data_folder, QStringList{reader_->libraries_folder()}));
     if (!reader_->has_libraries_folder()) {
         trace(0, 0, "NO FILES FOUND ");
-        notifier_.show(
-            text(QStringLiteral("Msg33")), QStringLiteral("ERROR"), Notifier::Buttons::Ok, Notifier::Icon::Error);
+        problems_.push_back({LibraryProblem::NoLibrariesFolder, reader_->libraries_folder(), {}});
         return;
     }
     std::vector<LibraryProblem> problems;
@@ -117,7 +114,7 @@ void Palettes::load(
             read_library(add_library_group(library), problems);
     }
     tell(total);
-    report_library_problems(problems, notifier_);
+    problems_.insert(problems_.end(), problems.begin(), problems.end());
 }
 
 Palettes::Group& Palettes::add_library_group(const QString& library)
@@ -176,7 +173,7 @@ bool Palettes::reload_library(const QString& library)
         group = &add_library_group(library);
     std::vector<LibraryProblem> problems;
     read_library(*group, problems);
-    report_library_problems(problems, notifier_);
+    problems_.insert(problems_.end(), problems.begin(), problems.end());
     return true;
 }
 

@@ -10,6 +10,7 @@
 // The palettes must outlive every sheet object cloned from a library
 // entity: clones share the palettes' picture loader.
 
+#include "library/entity_library_reader.h"
 #include "library/prototype_lookup.h"
 #include "model/object_list.h"
 
@@ -18,16 +19,15 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace tessary {
 
 class Prototype;
-class Notifier;
 class EntityLibraryReader;
 class LibraryEntityModule;
 class LibraryPictureLoader;
-struct LibraryProblem;
 
 enum class PaletteGroupKind {
     VisualObjects,
@@ -45,15 +45,15 @@ public:
     // out with a trace.
     static constexpr int max_library_entities = 5000;
 
-    explicit Palettes(Notifier& notifier);
+    Palettes();
     ~Palettes() override;
     Palettes(const Palettes&) = delete;
     Palettes& operator=(const Palettes&) = delete;
 
     // Fills every group: the plug-ins of `objects_folder`, then each library
     // of `data_folder`'s ActiveLibraries in name order (the test library
-    // only through add_test_library). Problems with entity files are shown
-    // once the reading is over. Loading again starts from empty groups.
+    // only through add_test_library). Problems with entity files wait in
+    // take_problems() for the window. Loading again starts from empty groups.
     // `progress`, when given, is told how many of the plug-in groups and
     // libraries are read.
     void load(const QString& objects_folder, const QString& data_folder,
@@ -67,6 +67,9 @@ public:
     // The "_test__" group, read from its folder; false when there is none.
     bool add_test_library();
     void remove_test_library();
+    // The problems of the reads so far (a missing libraries folder, entity
+    // files that could not be read), for the window to show; emptied.
+    std::vector<LibraryProblem> take_problems() { return std::exchange(problems_, {}); }
 
     // Every group, plug-in groups first, then libraries in order.
     QStringList group_names() const;
@@ -106,7 +109,7 @@ private:
     void retire(Group& group);
     Prototype* find_by_name(const std::vector<PaletteGroupKind>& kinds, const QString& name) const;
 
-    Notifier& notifier_;
+    std::vector<LibraryProblem> problems_;
     std::unique_ptr<LibraryEntityModule> module_;
     // The last one serves the current data folder; earlier ones stay for
     // the prototypes and clones made with them.

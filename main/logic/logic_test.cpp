@@ -3,7 +3,6 @@
 #include "logic/prolog_engine.h"
 #include "platform/language.h"
 #include "platform/log.h"
-#include "platform/notifier.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,9 +12,8 @@
 
 namespace tessary {
 
-LogicTest::LogicTest(Notifier& notifier, RuleJudge& judge, QString rule_file)
-    : notifier_(notifier)
-    , judge_(judge)
+LogicTest::LogicTest(RuleJudge& judge, QString rule_file)
+    : judge_(judge)
     , rule_file_(std::move(rule_file))
 {
 }
@@ -63,12 +61,9 @@ QStringList subjects_with_reference(const QString& user_folder, const QStringLis
     return found;
 }
 
-bool LogicTest::accept_reference(const ReferenceChoice& choice)
+Status LogicTest::accept_reference(const ReferenceChoice& choice)
 {
-    const auto advise = [this](const QString& message) {
-        notifier_.show(message, text(QStringLiteral("Advice")), Notifier::Buttons::Ok, Notifier::Icon::Information);
-        return false;
-    };
+    const auto advise = [](const QString& message) { return Status::error(ErrorCode::Refused, message); };
     if (choice.subject.isEmpty())
         return advise(text(QStringLiteral("Msg41")));
     const QString path = reference_path(choice.user_folder, choice.subject);
@@ -83,26 +78,19 @@ bool LogicTest::accept_reference(const ReferenceChoice& choice)
             || !is_reference_rule_text(reference.readAll())))
         return advise(text(QStringLiteral("ModelDialogs"), QStringLiteral("ReferenceNotARule")));
     set_reference(path, choice.user.isEmpty() ? choice.subject : choice.user + QStringLiteral("::") + choice.subject);
-    return true;
+    return {};
 }
 
-bool LogicTest::run(const RuleSheet& sheet, const std::function<void()>& choose_reference)
+TestOutcome LogicTest::run(const RuleSheet& sheet)
 {
     if (on_history)
         on_history(QStringLiteral("Run Model"));
-    if (reference_file_.isEmpty()) {
-        const auto answer = notifier_.show(text(QStringLiteral("Msg93")), text(QStringLiteral("Advice")),
-            Notifier::Buttons::YesNo, Notifier::Icon::Question);
-        if (answer == Notifier::Answer::Yes && choose_reference)
-            choose_reference();
-        return false;
-    }
+    if (reference_file_.isEmpty())
+        return {};
     ++test_counter_;
     const RuleFileOutcome outcome = save_rule_file(sheet, rule_file_, true, test_counter_, reference_file_);
-    if (!outcome.written()) {
-        notifier_.show(outcome.message, text(QStringLiteral("Advice")), Notifier::Buttons::Ok, Notifier::Icon::Warning);
-        return false;
-    }
+    if (!outcome.written())
+        return {TestOutcome::Kind::Refused, outcome.message, false};
     const PrologAnswer answer = judge_.judge(rule_file_);
     QString verdict;
     if (answer.error) {
@@ -117,11 +105,9 @@ bool LogicTest::run(const RuleSheet& sheet, const std::function<void()>& choose_
         verdict += QStringLiteral("\n\n") + text(QStringLiteral("ModelDialogs"), QStringLiteral("RelationsIgnored"))
             + QLatin1Char('\n') + outcome.ignored.join(QLatin1Char('\n'));
     last_verdict_ = verdict;
-    notifier_.show(verdict, QStringLiteral("Συμβουλή"), Notifier::Buttons::Ok,
-        answer.error ? Notifier::Icon::Warning : Notifier::Icon::Information);
     if (on_verdict)
         on_verdict(verdict);
-    return true;
+    return {TestOutcome::Kind::Judged, verdict, answer.error};
 }
 
 } // namespace tessary

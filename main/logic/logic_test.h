@@ -4,6 +4,7 @@
 // reference text into the private rule file and judged by the reasoning
 // program.
 #include "logic/rule_file.h"
+#include "platform/status.h"
 
 #include <QString>
 #include <QStringList>
@@ -11,7 +12,6 @@
 
 namespace tessary {
 
-class Notifier;
 class RuleJudge;
 
 // The reference file of a subject of study, in the subject's folder.
@@ -30,29 +30,42 @@ struct ReferenceChoice {
 // `user_folder` holds a reference file: the dialog's list of themes.
 QStringList subjects_with_reference(const QString& user_folder, const QStringList& subjects);
 
+// What one Test came to; the window tells the pupil.
+struct TestOutcome {
+    enum class Kind {
+        NoReference, // no reference model is chosen: "Msg93" asks for one
+        Refused, // the rule was not written: `message` says why ("Advice")
+        Judged, // `message` is the verdict ("Συμβουλή")
+    };
+    Kind kind = Kind::NoReference;
+    QString message;
+    // Judged: the engine failed; the message says so in the pupil's words.
+    bool engine_error = false;
+    bool judged() const { return kind == Kind::Judged; }
+};
+
 class LogicTest {
 public:
     // `rule_file` is where the student's rule file is written (the private
     // folder in the program, a temporary folder in tests).
-    LogicTest(Notifier& notifier, RuleJudge& judge, QString rule_file);
+    LogicTest(RuleJudge& judge, QString rule_file);
 
     // A reference file was chosen: the counter starts again at 1.
     void set_reference(const QString& path, const QString& title);
     // The sheet left logical modelling.
     void clear_reference();
-    // OK of the reference dialog: "Msg41" without a subject, "Msg40" when
-    // the subject has no reference file; otherwise the reference is set
-    // (titled "user::subject", or the subject alone) and the sheet is in
-    // logical modelling. True when the dialog may close.
-    bool accept_reference(const ReferenceChoice& choice);
+    // OK of the reference dialog: refused with the text of "Msg41" without
+    // a subject, "Msg40" when the subject has no reference file; otherwise
+    // the reference is set (titled "user::subject", or the subject alone)
+    // and the sheet is in logical modelling, and the dialog may close.
+    Status accept_reference(const ReferenceChoice& choice);
 
-    // play in logical modelling. Without a reference asks "Msg93" and runs
-    // `choose_reference` on Yes; otherwise writes the rule file and shows
-    // the reasoning program's answer in the verdict box, followed by the
-    // relations left out of the rule. An engine error is logged and the
-    // pupil told that the reference could not be read. True when a query
-    // was made.
-    bool run(const RuleSheet& sheet, const std::function<void()>& choose_reference);
+    // play in logical modelling. Without a reference nothing is written;
+    // otherwise writes the rule file and judges it: the verdict is the
+    // reasoning program's answer followed by the relations left out of the
+    // rule. An engine error is logged and the verdict says that the
+    // reference could not be read.
+    TestOutcome run(const RuleSheet& sheet);
 
     int logic_mode() const { return logic_mode_; }
     void set_logic_mode(int mode) { logic_mode_ = mode; }
@@ -71,7 +84,6 @@ public:
     const QString& last_verdict() const { return last_verdict_; }
 
 private:
-    Notifier& notifier_;
     RuleJudge& judge_;
     QString rule_file_;
     int logic_mode_ = 0;

@@ -3,13 +3,11 @@
 #include "logic/prolog_interface.h"
 #include "platform/language.h"
 #include "platform/log.h"
-#include "platform/notifier.h"
 
 #include <QFile>
 #include <QFileInfo>
 
 #include <csignal>
-#include <cstdlib>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -17,11 +15,6 @@
 namespace tessary {
 
 namespace {
-
-QString answer_caption()
-{
-    return QStringLiteral("Συμβουλή");
-}
 
 bool engine_started = false;
 
@@ -182,23 +175,14 @@ QString prolog_state_path(const QString& program_folder)
     return QFileInfo(program_folder + QStringLiteral("/pl/tessary_code.qlf")).absoluteFilePath();
 }
 
-std::unique_ptr<PrologEngine> init_prolog(
-    const QString& program_path, const QString& program_folder, int language, Notifier& notifier)
+Expected<std::unique_ptr<PrologEngine>> init_prolog(
+    const QString& program_path, const QString& program_folder, int language)
 {
     QString error;
     auto engine = PrologEngine::start(program_path, prolog_state_path(program_folder), language, &error);
-    if (engine)
-        return engine;
-    notifier.show(
-        QStringLiteral("Init of Prolog failed!"), answer_caption(), Notifier::Buttons::Ok, Notifier::Icon::Error);
-    std::exit(1);
-}
-
-void ask_prolog(RuleJudge& judge, Notifier& notifier, const QString& rule_file)
-{
-    const PrologAnswer answer = judge.judge(rule_file);
-    notifier.show(answer.text, answer_caption(), Notifier::Buttons::Ok,
-        answer.error ? Notifier::Icon::Warning : Notifier::Icon::Information);
+    if (!engine)
+        return Status::error(ErrorCode::Refused, QStringLiteral("Init of Prolog failed! ") + error);
+    return engine;
 }
 
 } // namespace tessary

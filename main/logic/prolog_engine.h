@@ -2,12 +2,13 @@
 // The embedded SWI-Prolog engine that judges the rules of logical modelling.
 // It starts once, from the saved state of our reasoning program in the
 // program's "pl" folder, and lives until the process ends.
+#include "platform/status.h"
+
 #include <QString>
+
 #include <memory>
 
 namespace tessary {
-
-class Notifier;
 
 // What the reasoning program said about a rule file.
 struct PrologAnswer {
@@ -48,12 +49,10 @@ private:
 // The saved state beside the program: <program folder>/pl/tessary_code.qlf.
 QString prolog_state_path(const QString& program_folder);
 
-// Start-up of the program: when the engine does not start, shows
-// "Init of Prolog failed!" and ends the process with status 1.
-std::unique_ptr<PrologEngine> init_prolog(
-    const QString& program_path, const QString& program_folder, int language, Notifier& notifier);
-
-// Shows the answer to `rule_file` in a message box.
-void ask_prolog(RuleJudge& judge, Notifier& notifier, const QString& rule_file);
+// Start-up of the program from the saved state beside it; when the engine
+// does not start, the Status says why (for the log) and the program goes on
+// without Test.
+Expected<std::unique_ptr<PrologEngine>> init_prolog(
+    const QString& program_path, const QString& program_folder, int language);
 
 } // namespace tessary

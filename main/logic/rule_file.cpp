@@ -3,7 +3,6 @@
 #include "platform/atomic_file.h"
 #include "platform/language.h"
 #include "platform/log.h"
-#include "platform/notifier.h"
 #include "platform/text_codec.h"
 
 #include <QDir>
@@ -366,15 +365,6 @@ RuleFileOutcome save_rule_file(
     RuleFileOutcome outcome;
     outcome.ignored = result.ignored;
     return outcome;
-}
-
-bool write_rule_file(const RuleSheet& sheet, const QString& path, bool student, int test_counter,
-    const QString& reference_file, Notifier& notifier)
-{
-    const RuleFileOutcome outcome = save_rule_file(sheet, path, student, test_counter, reference_file);
-    if (!outcome.written())
-        notifier.show(outcome.message, text(QStringLiteral("Advice")), Notifier::Buttons::Ok, Notifier::Icon::Warning);
-    return outcome.written();
 }
 
 QString private_rule_folder()

@@ -14,8 +14,6 @@
 
 namespace tessary {
 
-class Notifier;
-
 // One attribute slider of a sheet object, as the rule text needs it.
 struct RuleSlider {
     int serial = 0; // the owner object's serial number
@@ -118,11 +116,6 @@ struct RuleFileOutcome {
 // student file.
 RuleFileOutcome save_rule_file(
     const RuleSheet& sheet, const QString& path, bool student, int test_counter, const QString& reference_file);
-
-// save_rule_file, with a refusal or a failed write shown through `notifier`
-// (caption "Advice"); true when the file was written.
-bool write_rule_file(const RuleSheet& sheet, const QString& path, bool student, int test_counter,
-    const QString& reference_file, Notifier& notifier);
 
 // The message that tells the user why a rule was refused.
 QString refusal_message(const RuleRefusal& refusal);

@@ -66,7 +66,8 @@ int engine_steps_to_position(long long steps, int resolution)
     }
     constexpr long long limit = 1LL << 40;
     steps = std::clamp(steps, -limit, limit);
-    return clamp_slider_position(static_cast<double>(steps * slider_last_position / resolution));
+    const long long position = steps * slider_last_position / resolution; // whole positions
+    return clamp_slider_position(static_cast<double>(position));
 }
 
 int zone_for_position(int p)

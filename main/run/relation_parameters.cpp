@@ -3,7 +3,6 @@
 #include "model/history_sink.h"
 #include "model/sheet_relation.h"
 #include "platform/language.h"
-#include "platform/notifier.h"
 
 #include <algorithm>
 #include <charconv>
@@ -100,7 +99,8 @@ ConditionParts split_condition(const QString& text)
 
 namespace {
 
-bool value_in_range(const QString& value, double display_minimum, double display_maximum, Notifier& notifier)
+// Empty when `value` lies in the range; otherwise the text that says so.
+QString out_of_range(const QString& value, double display_minimum, double display_maximum)
 {
     const auto whole = [](double v) {
         return std::isfinite(v) ? static_cast<long long>(std::clamp(std::trunc(v), -1e15, 1e15)) : 0LL;
@@ -108,31 +108,26 @@ bool value_in_range(const QString& value, double display_minimum, double display
     const long long lo = whole(display_minimum);
     const long long hi = whole(display_maximum);
     const long long v = leading_integer(value);
-    if (v < lo || v > hi) {
-        notifier.show(text(QStringLiteral("Msg10")) + QString::number(lo) + QLatin1Char('-') + QString::number(hi),
-            text(QStringLiteral("Advice")), Notifier::Buttons::Ok, Notifier::Icon::Warning);
-        return false;
-    }
-    return true;
+    if (v < lo || v > hi)
+        return text(QStringLiteral("Msg10")) + QString::number(lo) + QLatin1Char('-') + QString::number(hi);
+    return {};
 }
 
 } // namespace
 
-bool apply_conditions(SheetRelation& relation, int activation_entry, const QString& activation_value,
-    int deactivation_entry, const QString& deactivation_value, double display_minimum, double display_maximum,
-    Notifier& notifier)
+Status apply_conditions(SheetRelation& relation, int activation_entry, const QString& activation_value,
+    int deactivation_entry, const QString& deactivation_value, double display_minimum, double display_maximum)
 {
     const QString on = activation_value.trimmed();
     const QString off = deactivation_value.trimmed();
-    if (on.isEmpty() && off.isEmpty()) {
-        notifier.show(text(QStringLiteral("Msg11")), text(QStringLiteral("Advice")), Notifier::Buttons::Ok,
-            Notifier::Icon::Warning);
-        return false;
-    }
+    if (on.isEmpty() && off.isEmpty())
+        return Status::error(ErrorCode::Refused, text(QStringLiteral("Msg11")));
     const bool use_off = !off.isEmpty() && off != QLatin1String("none");
-    if ((!on.isEmpty() && !value_in_range(on, display_minimum, display_maximum, notifier))
-        || (use_off && !value_in_range(off, display_minimum, display_maximum, notifier))) {
-        return false;
+    for (const QString& value : {on.isEmpty() ? QString() : on, use_off ? off : QString()}) {
+        if (value.isEmpty())
+            continue;
+        if (const QString refused = out_of_range(value, display_minimum, display_maximum); !refused.isEmpty())
+            return Status::error(ErrorCode::Refused, refused);
     }
     if (!on.isEmpty() && activation_entry >= 1 && activation_entry <= 6) {
         relation.set_activation_condition(condition_operator(activation_entry) + on);
@@ -140,7 +135,7 @@ bool apply_conditions(SheetRelation& relation, int activation_entry, const QStri
     if (use_off && deactivation_entry >= 1 && deactivation_entry <= 6) {
         relation.set_deactivation_condition(condition_operator(deactivation_entry) + off);
     }
-    return true;
+    return {};
 }
 
 void clear_conditions(SheetRelation& relation)

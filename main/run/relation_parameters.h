@@ -4,6 +4,8 @@
 // deactivation conditions. The dialogs show and collect texts; these
 // functions read and check them and store them in the relation.
 
+#include "platform/status.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -13,7 +15,6 @@ namespace tessary {
 
 class HistorySink;
 class SheetRelation;
-class Notifier;
 
 // "caption(serial)" of a relation for history lines: the prototype's
 // caption, its name when it has none.
@@ -52,13 +53,12 @@ struct ConditionParts {
 ConditionParts split_condition(const QString& text);
 
 // What the condition dialog's OK does with its two rows. Each row is an
-// operator entry (0: none chosen) and a typed value. Returns false, after
-// telling the user, when both values are empty ("Msg11") or a value lies
-// outside the attribute's display range ("Msg10" with the range); nothing
-// is stored then.
-bool apply_conditions(SheetRelation& relation, int activation_entry, const QString& activation_value,
-    int deactivation_entry, const QString& deactivation_value, double display_minimum, double display_maximum,
-    Notifier& notifier);
+// operator entry (0: none chosen) and a typed value. Refused, with the text
+// for the user, when both values are empty ("Msg11") or a value lies outside
+// the attribute's display range ("Msg10" with the range); nothing is stored
+// then.
+Status apply_conditions(SheetRelation& relation, int activation_entry, const QString& activation_value,
+    int deactivation_entry, const QString& deactivation_value, double display_minimum, double display_maximum);
 
 // The "Deactivation" button: no conditions at all.
 void clear_conditions(SheetRelation& relation);

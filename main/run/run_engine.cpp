@@ -5,7 +5,6 @@
 #include "model/slider_mapping.h"
 #include "platform/language.h"
 #include "platform/log.h"
-#include "platform/notifier.h"
 
 #include <algorithm>
 #include <cmath>
@@ -84,11 +83,9 @@ double sweep_value(int k, double minimum, double maximum, double start, int reso
 
 } // namespace engine_math
 
-RunEngine::RunEngine(
-    SheetObjectList& objects, SheetRelationList& relations, Notifier& notifier, HistorySink* history, RunTimer* timer)
+RunEngine::RunEngine(SheetObjectList& objects, SheetRelationList& relations, HistorySink* history, RunTimer* timer)
     : objects_(objects)
     , relations_(relations)
-    , notifier_(notifier)
     , history_(history)
     , timer_(timer)
     , resolution_(default_engine_resolution)
@@ -324,14 +321,14 @@ const std::vector<int>& RunEngine::readers_of(const Slider* s) const
 
 // --- Commands -----------------------------------------------------------------
 
-bool RunEngine::play()
+RunEngine::PlayOutcome RunEngine::play()
 {
     record("Run Model");
     if (logic_mode_) {
         if (logic_test_) {
             logic_test_();
         }
-        return false;
+        return PlayOutcome::Tested;
     }
     bool computing = false;
     for (int i = 0; i < relations_.count() && !computing; ++i) {
@@ -340,9 +337,7 @@ bool RunEngine::play()
         computing = a0 != nullptr && (a0->type == attribute_numeric || a0->type == attribute_function_member);
     }
     if (!computing) {
-        notifier_.show(text(QStringLiteral("A semi-quantitative relation is required")),
-            text(QStringLiteral("Warning")), Notifier::Buttons::Ok, Notifier::Icon::Warning);
-        return false;
+        return PlayOutcome::NoComputingRelation;
     }
     if (!paused_) {
         reset_to_start_values();
@@ -352,18 +347,12 @@ bool RunEngine::play()
     if (run_start_) {
         run_start_();
     }
-    if (timer_ != nullptr && !timer_->start(timer_period_ms)) {
-        notifier_.show(text(QStringLiteral("Failed to create animation timer")), text(QStringLiteral("System Error")),
-            Notifier::Buttons::Ok, Notifier::Icon::Error);
-        timer_running_ = false;
-    } else {
-        timer_running_ = true;
-    }
+    timer_running_ = timer_ == nullptr || timer_->start(timer_period_ms);
     if (!paused_) {
         current_step_ = -1;
     }
     paused_ = false;
-    return timer_running_;
+    return timer_running_ ? PlayOutcome::Started : PlayOutcome::TimerRefused;
 }
 
 void RunEngine::stop()
@@ -797,8 +786,9 @@ void RunEngine::report_loop()
     stop_after_step_ = true;
     if (!loop_reported_) {
         loop_reported_ = true;
-        notifier_.show(text(QStringLiteral("Msg97")), text(QStringLiteral("Advice")), Notifier::Buttons::Ok,
-            Notifier::Icon::Warning);
+        if (loop_found_) {
+            loop_found_();
+        }
     }
 }
 

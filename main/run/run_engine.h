@@ -32,7 +32,6 @@
 namespace tessary {
 
 class HistorySink;
-class Notifier;
 
 // The run timer of the host: a QTimer in the program.
 class RunTimer {
@@ -54,15 +53,21 @@ class RunEngine {
 public:
     static constexpr int timer_period_ms = 100;
 
-    RunEngine(SheetObjectList& objects, SheetRelationList& relations, Notifier& notifier,
-        HistorySink* history = nullptr, RunTimer* timer = nullptr);
+    RunEngine(SheetObjectList& objects, SheetRelationList& relations, HistorySink* history = nullptr,
+        RunTimer* timer = nullptr);
     ~RunEngine();
     RunEngine(const RunEngine&) = delete;
     RunEngine& operator=(const RunEngine&) = delete;
 
     // --- Commands ---------------------------------------------------------
-    // Returns whether a run was started.
-    bool play();
+    // What play came to; the window tells the user when it was refused.
+    enum class PlayOutcome {
+        Started,
+        Tested, // logical modelling: handed to the logic test
+        NoComputingRelation, // nothing to run: "A semi-quantitative relation is required"
+        TimerRefused, // the run timer did not start: "Failed to create animation timer"
+    };
+    PlayOutcome play();
     void stop();
     void Step();
     void pause();
@@ -94,6 +99,11 @@ public:
     void set_run_start(std::function<void()> start) { run_start_ = std::move(start); }
     // play in logical modelling mode runs this instead of a timed run.
     void set_logic_test(std::function<void()> test) { logic_test_ = std::move(test); }
+    // Called once per run when a step finds relations that feed each other
+    // in a loop and the run stops ("Msg97").
+    void set_loop_found(std::function<void()> found) { loop_found_ = std::move(found); }
+    // The last step stopped the run on such a loop.
+    bool loop_found() const { return loop_reported_; }
     // Forget the compiled formulas and what was read from the prototypes
     // (a formula or a condition was changed on a prototype directly).
     void invalidate() { bound_generation_ = ~0u; }
@@ -106,10 +116,10 @@ public:
 
 private:
     struct Binding {
-        int slot;
-        int member;
-        MemberRole role;
-        Slider* slider; // the member's slider when bound; null when none
+        int slot = 0;
+        int member = 0;
+        MemberRole role = MemberRole::None;
+        Slider* slider = nullptr; // the member's slider when bound; null when none
         // The slider's attribute and the index it was read at, as for the
         // input and output below: a step need not walk slider, object and
         // prototype to reach it.
@@ -205,7 +215,6 @@ private:
 
     SheetObjectList& objects_;
     SheetRelationList& relations_;
-    Notifier& notifier_;
     HistorySink* history_;
     RunTimer* timer_;
 
@@ -240,6 +249,7 @@ private:
     std::function<void()> graph_update_;
     std::function<void()> run_start_;
     std::function<void()> logic_test_;
+    std::function<void()> loop_found_;
 };
 
 } // namespace tessary

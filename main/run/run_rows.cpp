@@ -72,7 +72,9 @@ RunRowsOutcome run_rows(
     });
     if (steps > engine.resolution())
         engine.loop_on();
-    if (steps > 0 && engine.play()) {
+    if (steps > 0)
+        outcome.play = engine.play();
+    if (outcome.play == RunEngine::PlayOutcome::Started) {
         outcome.started = true;
         while (outcome.rows < steps) {
             step_computed = false;
@@ -84,6 +86,7 @@ RunRowsOutcome run_rows(
             }
             if (!engine.timer_running()) {
                 outcome.stopped_early = outcome.rows < steps;
+                outcome.loop = engine.loop_found();
                 break;
             }
         }

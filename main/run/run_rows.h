@@ -5,6 +5,8 @@
 // Used by the command-line runner; the main program can export a run's
 // values with it.
 
+#include "run/run_engine.h"
+
 #include <QString>
 
 #include <functional>
@@ -41,11 +43,14 @@ struct RunRow {
 };
 
 struct RunRowsOutcome {
-    bool started = false; // false: play was refused (no computing relation)
+    bool started = false; // false: play was refused, as `play` says
+    RunEngine::PlayOutcome play = RunEngine::PlayOutcome::NoComputingRelation;
     int rows = 0;
     // True when the run stopped by itself before the rows requested (a
     // loop between relations).
     bool stopped_early = false;
+    // The run stopped on relations that feed each other in a loop ("Msg97").
+    bool loop = false;
 };
 
 // Presses play on `model` (which must have no run timer) and advances it
@@ -53,8 +58,8 @@ struct RunRowsOutcome {
 // engine's own graph update. More steps than the engine's resolution repeat
 // the run, as the repeat option does (the tick that starts over computes
 // nothing and gives no row). The run is stopped at the end; the attributes
-// keep the last step's values. Messages of the engine go to the model's
-// notifier.
+// keep the last step's values. The outcome says why a run did not start or
+// stopped early.
 RunRowsOutcome run_rows(
     SheetModel& model, const std::vector<RunColumn>& columns, int steps, const std::function<void(const RunRow&)>& row);
 

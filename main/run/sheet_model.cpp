@@ -7,7 +7,7 @@ SheetModel::SheetModel(Notifier& notifier, HistorySink* history, RunTimer* timer
     , history_(history)
     , objects_(history)
     , relations_(history)
-    , engine_(objects_, relations_, notifier, history, timer)
+    , engine_(objects_, relations_, history, timer)
 {
     relations_.set_slider_owner_lookup([this](const Slider* s) { return objects_.owner_of(s); });
 }

@@ -11,6 +11,8 @@
 
 namespace tessary {
 
+class Notifier;
+
 class SheetModel final : public SheetHost {
 public:
     explicit SheetModel(Notifier& notifier, HistorySink* history = nullptr, RunTimer* timer = nullptr);

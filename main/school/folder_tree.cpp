@@ -48,8 +48,8 @@ bool is_strictly_below(const fs::path& child, const fs::path& parent)
 
 } // namespace
 
-FolderTree::FolderTree(QString root)
-    : root_(QDir::cleanPath(std::move(root)))
+FolderTree::FolderTree(const QString& root)
+    : root_(QDir::cleanPath(root))
 {
 }
 

@@ -15,7 +15,7 @@ namespace tessary {
 
 class FolderTree {
 public:
-    explicit FolderTree(QString root);
+    explicit FolderTree(const QString& root);
 
     const QString& root() const { return root_; }
     // "<root>/<class>/" and "<root>/<class>/<user>/", with the separator at

@@ -3,7 +3,6 @@
 #include "platform/ini_file.h"
 #include "platform/language.h"
 #include "platform/log.h"
-#include "platform/notifier.h"
 #include "school/school_names.h"
 
 #include <QDir>
@@ -20,10 +19,9 @@ const QString examples_subject = QStringLiteral("Examples");
 
 } // namespace
 
-School::School(QString settings_path, QString data_root, Notifier& notifier)
+School::School(QString settings_path, const QString& data_root)
     : settings_path_(std::move(settings_path))
-    , tree_(std::move(data_root))
-    , notifier_(notifier)
+    , tree_(data_root)
 {
 }
 
@@ -83,12 +81,12 @@ bool School::run_edit(const std::function<Verdict(IniFile&)>& edit)
     return verdict.is_accepted();
 }
 
-void School::show(const QString& message, const QString& caption) const
+void School::show(const QString& message, const QString& caption)
 {
-    notifier_.show(message, caption, Notifier::Buttons::Ok, Notifier::Icon::Information);
+    messages_.push_back({message, caption});
 }
 
-void School::show_folder_problems(const QStringList& problems) const
+void School::show_folder_problems(const QStringList& problems)
 {
     // Problems of the file itself were shown at start; here only folders.
     if (problems.size() > reg_.problems().size())
@@ -142,7 +140,7 @@ bool School::add_class(const QString& name)
     return run_edit([&](IniFile& ini) { return tessary::add_class(ini, name); });
 }
 
-bool School::delete_class(const QString& name)
+bool School::may_delete_class(const QString& name)
 {
     if (name.isEmpty()) {
         show(text(QStringLiteral("Msg55")), text(QStringLiteral("Advice")));
@@ -152,9 +150,12 @@ bool School::delete_class(const QString& name)
         show(text(QStringLiteral("Msg57")), text(QStringLiteral("Advice")));
         return false;
     }
-    if (notifier_.show(text(QStringLiteral("Msg56")), text(QStringLiteral("Warning")), Notifier::Buttons::YesNo,
-            Notifier::Icon::Question)
-        != Notifier::Answer::Yes)
+    return true;
+}
+
+bool School::delete_class(const QString& name)
+{
+    if (!may_delete_class(name))
         return false;
     const int index = reg_.find_class(name);
     const QString folder = index >= 0 ? tree_.class_folder(reg_.classes()[static_cast<size_t>(index)].name) : QString();
@@ -180,7 +181,7 @@ bool School::add_teacher(const QString& name)
     return run_edit([&](IniFile& ini) { return tessary::add_teacher(ini, name); });
 }
 
-bool School::delete_user(const QString& class_name, const QString& name)
+bool School::may_delete_user(const QString& name)
 {
     if (name.isEmpty()) {
         show(text(QStringLiteral("Msg58")), text(QStringLiteral("Advice")));
@@ -190,9 +191,12 @@ bool School::delete_user(const QString& class_name, const QString& name)
         show(text(QStringLiteral("You can not delete yourself!")), text(QStringLiteral("Info")));
         return false;
     }
-    if (notifier_.show(text(QStringLiteral("Msg59")), text(QStringLiteral("Warning")), Notifier::Buttons::YesNo,
-            Notifier::Icon::Question)
-        != Notifier::Answer::Yes)
+    return true;
+}
+
+bool School::delete_user(const QString& class_name, const QString& name)
+{
+    if (!may_delete_user(name))
         return false;
     const int index = reg_.find_class(class_name);
     QString folder;
@@ -219,7 +223,7 @@ bool School::add_subject(const QString& name)
     return run_edit([&](IniFile& ini) { return tessary::add_subject(ini, name); });
 }
 
-bool School::delete_subject(const QString& name, const QString& open_subject)
+bool School::may_delete_subject(const QString& name, const QString& open_subject)
 {
     if (name.isEmpty()) {
         show(text(QStringLiteral("Msg53")), text(QStringLiteral("Advice")));
@@ -233,9 +237,12 @@ bool School::delete_subject(const QString& name, const QString& open_subject)
         show(text(QStringLiteral("Msg96")), text(QStringLiteral("Advice")));
         return false;
     }
-    if (notifier_.show(text(QStringLiteral("Msg52")), text(QStringLiteral("Warning")), Notifier::Buttons::YesNo,
-            Notifier::Icon::Question)
-        != Notifier::Answer::Yes)
+    return true;
+}
+
+bool School::delete_subject(const QString& name, const QString& open_subject)
+{
+    if (!may_delete_subject(name, open_subject))
         return false;
     const int index = reg_.find_subject(name);
     const QString stored = index >= 0 ? reg_.subjects()[index] : QString();

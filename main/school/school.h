@@ -8,8 +8,9 @@
 // it atomically; a change made meanwhile on another machine is kept. After
 // each change the register is read again and missing folders are made.
 //
-// Messages and questions go through the Notifier, so the flows of the
-// dialogs are tested without a display.
+// The school never talks to the user: what it has to say waits in
+// take_messages() for the window, and the questions before a deletion are
+// the window's to ask between may_delete_...() and delete_...().
 
 #include "platform/status.h"
 #include "school/folder_tree.h"
@@ -22,15 +23,22 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace tessary {
 
 class IniFile;
-class Notifier;
+
+// A message for the user and the text of its caption.
+struct SchoolMessage {
+    QString text;
+    QString caption;
+};
 
 class School {
 public:
-    School(QString settings_path, QString data_root, Notifier& notifier);
+    School(QString settings_path, const QString& data_root);
 
     // Reads the register and the subjects and makes the missing folders.
     // Returns what was left out or could not be made, one line each.
@@ -60,15 +68,24 @@ public:
     bool check_password(const QString& user, const QString& password) const;
     Status set_password(const QString& user, const QString& password);
 
-    // The management actions. Each shows its refusal or asks its question
-    // through the notifier and returns true when the register changed.
+    // The management actions. Each returns true when the register changed;
+    // refusals and problems wait in take_messages().
     bool add_class(const QString& name);
-    bool delete_class(const QString& name);
     bool add_user(const QString& class_name, const QString& name);
     bool add_teacher(const QString& name);
-    bool delete_user(const QString& class_name, const QString& name);
     bool add_subject(const QString& name);
+    // Whether the deletion may be asked about ("Msg56", "Msg59", "Msg52");
+    // false with the refusal waiting in take_messages().
+    bool may_delete_class(const QString& name);
+    bool may_delete_user(const QString& name);
+    bool may_delete_subject(const QString& name, const QString& open_subject);
+    // The deletions, after the window asked; each checks again.
+    bool delete_class(const QString& name);
+    bool delete_user(const QString& class_name, const QString& name);
     bool delete_subject(const QString& name, const QString& open_subject);
+
+    // What the school has to say since the last call, oldest first.
+    std::vector<SchoolMessage> take_messages() { return std::exchange(messages_, {}); }
 
     // Time allowed for another machine's change to finish.
     void set_lock_wait_ms(int ms) { lock_wait_ms_ = ms; }
@@ -77,12 +94,12 @@ private:
     // Locks, re-reads, applies, saves, unlocks, then loads again.
     Status change(const std::function<Verdict(IniFile&)>& edit, Verdict& verdict);
     bool run_edit(const std::function<Verdict(IniFile&)>& edit);
-    void show(const QString& message, const QString& caption) const;
-    void show_folder_problems(const QStringList& problems) const;
+    void show(const QString& message, const QString& caption);
+    void show_folder_problems(const QStringList& problems);
 
     QString settings_path_;
     FolderTree tree_;
-    Notifier& notifier_;
+    std::vector<SchoolMessage> messages_;
     SchoolRegister reg_;
     std::optional<UserPlace> current_;
     int lock_wait_ms_ = 20000;

@@ -27,7 +27,7 @@ void SheetScene::show_drop_feedback(const QMimeData& data, QPointF at)
     const int w = prototype->get_width() != 0 ? prototype->get_width() : Prototype::standard_picture_size;
     const int h = prototype->get_height() != 0 ? prototype->get_height() : Prototype::standard_picture_size;
     // Where drop() would put it: centred under the pointer.
-    const QRectF place(static_cast<int>(at.x()) - w / 2, static_cast<int>(at.y()) - h / 2, w, h);
+    const QRect place(static_cast<int>(at.x()) - w / 2, static_cast<int>(at.y()) - h / 2, w, h);
     drop_place_taken_ = false;
     for (QGraphicsItem* item : items(place)) {
         const int type = item->type();

@@ -319,7 +319,7 @@ bool SheetKeyboard::place(const PrototypeRef& ref)
     const QSizeF size(w, h + (ref.relation ? 0 : empty_slider_height));
     const QPointF top_left = free_spot(size, visible_area());
     const std::unique_ptr<QMimeData> data(make_prototype_mime(ref));
-    if (!scene_->drop(*data, top_left + QPointF(w / 2, h / 2)))
+    if (!scene_->drop(*data, top_left + QPoint(w / 2, h / 2)))
         return false;
     SheetModel& model = scene_->model();
     if (ref.relation) {

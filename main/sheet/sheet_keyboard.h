@@ -107,8 +107,8 @@ private:
     } candidate_;
     QPointer<FocusFrame> frame_;
     struct Start {
-        SheetObject* object;
-        SheetRelation* relation;
+        SheetObject* object = nullptr;
+        SheetRelation* relation = nullptr;
         QPoint at;
     };
     std::vector<Start> run_;

@@ -160,6 +160,7 @@ void trace(int level, int indent, const char* format, ...)
     thread_local std::string buffer(1024, '\0');
     va_list args;
     va_start(args, format);
+    // NOLINTNEXTLINE(clang-analyzer-valist.Uninitialized): va_start above starts it
     const int written = std::vsnprintf(buffer.data(), buffer.size(), format, args);
     va_end(args);
     if (written < 0)

@@ -133,7 +133,7 @@ protected:
     {
         ASSERT_TRUE(temp.isValid());
         data = fixture.data_folder();
-        school = std::make_unique<School>(temp.filePath(QStringLiteral("tessary.ini")), data, notifier);
+        school = std::make_unique<School>(temp.filePath(QStringLiteral("tessary.ini")), data);
         ASSERT_TRUE(school->create_first_school({}).ok());
         ASSERT_TRUE(school->add_user(QStringLiteral("pupils"), QStringLiteral("anna")));
         ASSERT_TRUE(school->add_user(QStringLiteral("pupils"), QStringLiteral("bill")));

@@ -1,9 +1,13 @@
 #include "app/model_window.h"
 #include "app/palette_widget.h"
 #include "app/run_controller.h"
+#include "documents/model_binding.h"
+#include "documents/model_codec.h"
+#include "documents/model_file.h"
 #include "model/sheet_relation.h"
 #include "model/slider.h"
 #include "model_window_options.h"
+#include "platform/compound_file.h"
 #include "platform/language.h"
 #include "run/sheet_model.h"
 #include "sheet/sheet_items.h"
@@ -12,6 +16,8 @@
 #include "sheet_fixture.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -22,6 +28,8 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace tessary {
 namespace {
@@ -255,6 +263,152 @@ TEST_F(ModelWindowTest, TheQuantitativeExampleOpensAndAnotherModelReplacesIt)
     ASSERT_TRUE(window->open_file(QStringLiteral(TESSARY_SOURCE_DIR "/examples/logic/teacher.mdl")));
     EXPECT_EQ(window->model().relations().count(), 3);
     EXPECT_EQ(window->scene().items().isEmpty(), false);
+    EXPECT_FALSE(window->run().running());
+}
+
+} // namespace
+} // namespace tessary
+
+namespace tessary {
+namespace {
+
+// The window's own model with one undo step made by the keyboard: what a
+// refused open must leave as it was.
+class ModelWindowOpenTest : public ModelWindowTest {
+protected:
+    void SetUp() override
+    {
+        ModelWindowTest::SetUp();
+        fixture.build_quantitative(window->model());
+        window->scene().rebuild();
+        QApplication::setActiveWindow(window.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        window->view().setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        ASSERT_EQ(window->scene().undo_stack().count(), 1);
+        before = streams();
+        title = window->windowTitle();
+    }
+
+    // The sheet, its undo step, its items and the window are as SetUp left
+    // them.
+    void expect_untouched()
+    {
+        EXPECT_EQ(streams(), before);
+        EXPECT_EQ(window->scene().undo_stack().count(), 1);
+        EXPECT_TRUE(window->scene().undo_stack().canUndo());
+        for (int i = 0; i < window->model().objects().count(); ++i)
+            EXPECT_NE(window->scene().item_of(window->model().objects().get(i)), nullptr);
+        EXPECT_EQ(window->windowTitle(), title);
+        EXPECT_EQ(window->mode(), ModellingMode::Quantitative);
+    }
+
+    // The model's saved streams of objects and relations.
+    QByteArray streams()
+    {
+        const ModelRecords records = capture_model(window->model()).records;
+        return encode_objects(records.objects) + encode_relations(records.relations);
+    }
+
+    QByteArray before;
+    QString title;
+};
+
+TEST_F(ModelWindowOpenTest, AModelOfTheOtherModeAsksAndNoLeavesTheSheetAndItsUndoStep)
+{
+    notifier.answers = {Notifier::Answer::No};
+    EXPECT_FALSE(window->open_file(QStringLiteral(TESSARY_SOURCE_DIR "/examples/logic/teacher.mdl")));
+    ASSERT_EQ(notifier.messages.size(), 1U);
+    EXPECT_EQ(notifier.messages[0].text, text(QStringLiteral("Msg91")));
+    EXPECT_EQ(notifier.messages[0].buttons, Notifier::Buttons::YesNo);
+    expect_untouched();
+
+    // Ctrl+Z still takes the step back.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(window->scene().undo_stack().index(), 0);
+
+    // Yes switches the mode and opens the model, with no step left to undo.
+    notifier.messages.clear();
+    notifier.answers = {Notifier::Answer::Yes};
+    ASSERT_TRUE(window->open_file(QStringLiteral(TESSARY_SOURCE_DIR "/examples/logic/teacher.mdl")));
+    EXPECT_EQ(notifier.messages.size(), 1U);
+    EXPECT_EQ(window->mode(), ModellingMode::Logical);
+    EXPECT_EQ(window->model().relations().count(), 3);
+    EXPECT_EQ(window->scene().undo_stack().count(), 0);
+    EXPECT_NE(window->scene().item_of(window->model().relations().get(0)), nullptr);
+}
+
+// Files that fail at different stages of reading; each is refused with
+// "Msg4" and a line from the language file, before the sheet is touched.
+struct DamagedFileCase {
+    const char* name;
+    std::function<void(ModelRecords&)> damage; // null: not a compound file
+    const char* line; // key of [ModelFiles]
+    bool shows_msg25;
+};
+
+const DamagedFileCase damaged_file_cases[] = {
+    {"NotACompoundFile", nullptr, "NotAModel", false},
+    {"IdGivenTwice", [](ModelRecords& r) { r.objects[1].id = r.objects[0].id; }, "Damaged", false},
+    {"RelationTakesItself", [](ModelRecords& r) { r.relations[0].members[0] = r.relations[0].file_id; }, "Damaged",
+        false},
+    {"EntityNotLoaded", [](ModelRecords& r) { r.objects[0].source = QStringLiteral("/elsewhere/gone.mof"); },
+        "EntityMissing", true},
+};
+
+class DamagedFileTest : public ModelWindowOpenTest, public ::testing::WithParamInterface<DamagedFileCase> { };
+
+TEST_P(DamagedFileTest, LeavesTheCurrentModelUntouched)
+{
+    const DamagedFileCase& c = GetParam();
+    const QString path = fixture.dir.filePath(QStringLiteral("damaged.mdl"));
+    if (c.damage) {
+        ModelFileContents cars;
+        ASSERT_TRUE(read_model_file(
+            QStringLiteral(TESSARY_SOURCE_DIR "/examples/quantitative/cars.mdl"), fixture.palettes, cars)
+                        .ok);
+        c.damage(cars.records);
+        CompoundWriter writer(path);
+        writer.add_stream({QStringLiteral("SHEET")}, encode_sheet(cars.records.sheet));
+        writer.add_stream({QStringLiteral("Objects")}, encode_objects(cars.records.objects));
+        writer.add_stream({QStringLiteral("Relations")}, encode_relations(cars.records.relations));
+        writer.add_stream({QStringLiteral("Notepad")}, encode_notepad(cars.records.notepad));
+        ASSERT_TRUE(writer.commit());
+    } else {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not a model");
+    }
+
+    EXPECT_FALSE(window->open_file(path));
+
+    ASSERT_EQ(notifier.messages.size(), c.shows_msg25 ? 2U : 1U);
+    if (c.shows_msg25) {
+        EXPECT_EQ(notifier.messages[0].text, text(QStringLiteral("Msg25")));
+    }
+    const QString line
+        = text(QStringLiteral("ModelFiles"), QString::fromLatin1(c.line)).arg(QDir::toNativeSeparators(path));
+    EXPECT_EQ(notifier.messages.back().text, text(QStringLiteral("Msg4")) + QLatin1Char('\n') + line);
+    EXPECT_FALSE(notifier.messages.back().text.contains(QStringLiteral("object "))) << "no English detail";
+    expect_untouched();
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, DamagedFileTest, ::testing::ValuesIn(damaged_file_cases),
+    [](const ::testing::TestParamInfo<DamagedFileCase>& param_info) { return param_info.param.name; });
+
+} // namespace
+} // namespace tessary
+
+namespace tessary {
+namespace {
+
+TEST_F(ModelWindowTest, PlayWithoutAComputingRelationIsRefusedByTheWindow)
+{
+    click(QStringLiteral("play"));
+    ASSERT_EQ(notifier.messages.size(), 1U);
+    EXPECT_EQ(notifier.messages[0].text, text(QStringLiteral("A semi-quantitative relation is required")));
+    EXPECT_EQ(notifier.messages[0].caption, text(QStringLiteral("Warning")));
     EXPECT_FALSE(window->run().running());
 }
 

@@ -45,7 +45,7 @@ protected:
         ASSERT_TRUE(dir.isValid());
         ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("data"))));
         school = std::make_unique<School>(
-            dir.filePath(QStringLiteral("tessary.ini")), dir.filePath(QStringLiteral("data")), notifier);
+            dir.filePath(QStringLiteral("tessary.ini")), dir.filePath(QStringLiteral("data")));
         ASSERT_TRUE(school->create_first_school({}).ok());
     }
 
@@ -406,7 +406,7 @@ TEST_F(SchoolWidgetsTest, ManagementDialogAddsAndDeletesThroughItsButtons)
 TEST_F(SchoolWidgetsTest, SubjectsDialogAddsAndRefusesDeletingIncomingFiles)
 {
     school->set_current_user(*school->find_user(QStringLiteral("teacher")));
-    SubjectsDialog dialog(*school, QStringLiteral("Examples"));
+    SubjectsDialog dialog(*school, notifier, QStringLiteral("Examples"));
     dialog.show();
     QTest::keyClicks(dialog.name_field(), QStringLiteral("Ecology"));
     QTest::mouseClick(dialog.add_button(), Qt::LeftButton);

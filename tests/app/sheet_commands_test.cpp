@@ -830,7 +830,7 @@ TEST(AutosaveCrash, AKilledProgramLeavesARecoveryCopyThatRestoresTheModel)
     ASSERT_FALSE(child_data.isEmpty());
     testing::SheetFixture fixture;
     RecordingNotifier notifier;
-    Palettes palettes{notifier};
+    Palettes palettes;
     palettes.load(QStringLiteral(TESSARY_PROGRAM_DIR "/objects"), child_data);
     notifier.answers = {Notifier::Answer::Yes};
     ModelWindowOptions options = crash_options(fixture, folder);

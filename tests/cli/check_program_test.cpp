@@ -90,7 +90,7 @@ protected:
     QString save_model_with(const QString& name, const std::function<void(SheetModel&, Palettes&)>& build)
     {
         RecordingNotifier notifier;
-        Palettes palettes(notifier);
+        Palettes palettes;
         palettes.load(QStringLiteral(TESSARY_PROGRAM_DIR "/objects"), data_dir);
         SheetModel sheet(notifier);
         build(sheet, palettes);

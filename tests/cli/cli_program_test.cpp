@@ -70,7 +70,7 @@ protected:
         ASSERT_TRUE(install_shipped_libraries(QStringLiteral(TESSARY_SOURCE_DIR "/data/libraries"), data_dir)
                         .contains(QStringLiteral("Physics")));
 
-        palettes = std::make_unique<Palettes>(notifier);
+        palettes = std::make_unique<Palettes>();
         palettes->load(objects_dir, data_dir);
         model_path = temp.filePath(QStringLiteral("falling.mdl"));
         SheetModel sheet(notifier);
@@ -168,7 +168,7 @@ protected:
             }
             steps.push_back(values);
         });
-        EXPECT_TRUE(sheet.engine().play());
+        EXPECT_EQ(sheet.engine().play(), RunEngine::PlayOutcome::Started);
         while (sheet.engine().timer_running())
             sheet.engine().tick();
         return steps;

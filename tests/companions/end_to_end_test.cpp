@@ -59,13 +59,12 @@ TEST(GraphLinkEndToEnd, WindowOpensReceivesValuesAndStopsWhenTheGraphProgramClos
     const QByteArray token = make_companion_token();
     FakeGrapher grapher;
 
-    RecordingNotifier notifier;
     CompanionLink::Options link_options;
     link_options.port = grapher.port();
     link_options.greeting = companion_greeting(token);
     CompanionLink link(link_options);
     WireGraphWriter writer(link);
-    GraphRegistry registry(writer, notifier);
+    GraphRegistry registry(writer);
     GraphReportsToRecords reports(registry);
     CompanionServer::Options server_options;
     server_options.port = 0;

@@ -66,18 +66,14 @@ protected:
     }
 
     RecordingWriter writer;
-    RecordingNotifier notifier;
     std::vector<std::pair<QString, QString>> history;
-    GraphRegistry registry{
-        writer, notifier, [this](const QString& a, const QString& d) { history.emplace_back(a, d); }};
+    GraphRegistry registry{writer, [this](const QString& a, const QString& d) { history.emplace_back(a, d); }};
     FakeSlider s1, s2, s3, s4, s5, s6;
 };
 
-TEST_F(GraphRegistryTest, WithoutAComputingRelationTheUserIsWarnedAndNothingIsDefined)
+TEST_F(GraphRegistryTest, WithoutAComputingRelationNothingIsDefined)
 {
     EXPECT_EQ(registry.open_graph(1, false), nullptr);
-    ASSERT_EQ(notifier.messages.size(), 1u);
-    EXPECT_EQ(notifier.messages[0].text, QStringLiteral("A semi-quantitative relation is required"));
     EXPECT_TRUE(registry.records().empty());
     EXPECT_EQ(history.size(), 1u); // the command itself is still a user action
 }
@@ -411,8 +407,7 @@ TEST(GraphWire, FormulaPlotBytesDecodeToTheComputedColumns)
 {
     RecordingSink sink;
     WireGraphWriter writer(sink);
-    RecordingNotifier notifier;
-    GraphRegistry registry(writer, notifier);
+    GraphRegistry registry(writer);
     FormulaPlot plot;
     plot.result_legend = QStringLiteral("y");
     plot.variable_legend = QStringLiteral("x");

@@ -49,7 +49,6 @@ protected:
     }
 
     const QByteArray token = make_companion_token();
-    RecordingNotifier notifier;
     std::unique_ptr<CompanionServer> server;
 };
 
@@ -58,7 +57,7 @@ TEST_F(RealGrapher, OpensAWindowReportsItAndEndsOnQuit)
     const QString program = QStringLiteral(TESSARY_PROGRAM_DIR "/grapher");
     // grapher is built with the tests (a dependency of this target).
     ASSERT_TRUE(QFileInfo::exists(program)) << program.toStdString();
-    GrapherSession session(session_options(program), *server, token, notifier);
+    GrapherSession session(session_options(program), *server, token);
     ASSERT_TRUE(session.program_started());
     GraphRegistry& registry = session.registry();
 
@@ -91,7 +90,7 @@ TEST_F(RealGrapher, AMissingProgramLeavesTheRecordsWorking)
 {
     auto options = session_options(QStringLiteral("/nonexistent/grapher"));
     options.start_grace_ms = 0;
-    GrapherSession session(options, *server, token, notifier);
+    GrapherSession session(options, *server, token);
     EXPECT_FALSE(session.program_started());
     StubSlider a;
     StubSlider b;

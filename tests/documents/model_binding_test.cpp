@@ -102,7 +102,7 @@ TEST_F(ModelBindingTest, RestoredModelCapturesToTheSameRecords)
     const ModelRecords first = capture_model(sheet).records;
 
     SheetModel copy(notifier);
-    const RestoreResult restored = restore_model(first, copy, lookup, notifier);
+    const RestoreResult restored = restore_model(first, copy, lookup);
     ASSERT_TRUE(restored.ok) << qPrintable(restored.detail);
     EXPECT_EQ(restored.objects, static_cast<int>(first.objects.size()));
     EXPECT_EQ(restored.relations, static_cast<int>(first.relations.size()));
@@ -148,7 +148,7 @@ TEST_F(ModelBindingTest, IdsFarApartAreResolvedAndCheckedAlike)
     }
 
     SheetModel copy(notifier);
-    const RestoreResult restored = restore_model(scattered, copy, lookup, notifier);
+    const RestoreResult restored = restore_model(scattered, copy, lookup);
     ASSERT_TRUE(restored.ok) << qPrintable(restored.detail);
     EXPECT_EQ(dump(capture_model(copy).records), dump(first));
     expect_nothing_dangling(copy);
@@ -158,7 +158,7 @@ TEST_F(ModelBindingTest, IdsFarApartAreResolvedAndCheckedAlike)
     ASSERT_GE(twice.relations.size(), 2U);
     twice.relations[1].file_id = twice.objects[0].sliders[0].save_id;
     SheetModel refused(notifier);
-    const RestoreResult result = restore_model(twice, refused, lookup, notifier);
+    const RestoreResult result = restore_model(twice, refused, lookup);
     EXPECT_FALSE(result.ok);
     EXPECT_TRUE(result.detail.contains(QStringLiteral("is given twice"))) << qPrintable(result.detail);
 }
@@ -173,20 +173,18 @@ TEST_F(ModelBindingTest, ConstantWithoutSliderComesBackAtItsPosition)
     EXPECT_EQ(records.relations[0].semi_quantitative->has_constant_slider, 0);
 
     SheetModel copy(notifier);
-    ASSERT_TRUE(restore_model(records, copy, lookup, notifier).ok);
+    ASSERT_TRUE(restore_model(records, copy, lookup).ok);
     EXPECT_EQ(copy.relations().get(0)->constant_control()->position(), 2);
     EXPECT_DOUBLE_EQ(copy.relations().get(0)->constant_control()->value(), 200);
 }
 
-// A model with one relation of each modelling mode's own kind, captured.
+// Which relations of a model need the other modelling mode, and the mode
+// each switch reaches: the window asks one question per switch.
 struct ModeCase {
     const char* name;
     ModellingMode mode;
-    const char* relation;
-    Notifier::Answer answer;
-    const char* message;
-    bool ok;
-    ModellingMode mode_after;
+    std::vector<const char*> relations;
+    std::vector<ModellingMode> switches;
 };
 
 void PrintTo(const ModeCase& c, std::ostream* os)
@@ -194,66 +192,39 @@ void PrintTo(const ModeCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class ModeQuestionTest : public ModelBindingTest, public ::testing::WithParamInterface<ModeCase> { };
+class ModeSwitchTest : public ModelBindingTest, public ::testing::WithParamInterface<ModeCase> { };
 
-TEST_P(ModeQuestionTest, RelationOfTheOtherModeAsksFirst)
+TEST_P(ModeSwitchTest, RelationsOfTheOtherModeNeedASwitchEach)
 {
     const ModeCase& c = GetParam();
     SheetObject& w1 = place(sheet, QStringLiteral("weather"), 0, 0, {2});
     SheetObject& w2 = place(sheet, QStringLiteral("weather"), 0, 0, {2});
-    SheetObject& a = place(sheet, QStringLiteral("car"), 10, 10, {1, 2});
-    if (QString::fromUtf8(c.relation) == QStringLiteral("ΚΑΙ")) {
-        join(sheet, QStringLiteral("ΚΑΙ"), {{&slider(w1, 2)}, {&slider(w2, 2)}});
-    } else {
-        join(sheet, QString::fromUtf8(c.relation), {{&slider(a, 1)}, {&slider(a, 2)}});
+    for (const char* name : c.relations) {
+        if (QString::fromUtf8(name) == QStringLiteral("ΚΑΙ")) {
+            join(sheet, QStringLiteral("ΚΑΙ"), {{&slider(w1, 2)}, {&slider(w2, 2)}});
+        } else {
+            SheetObject& a = place(sheet, QStringLiteral("car"), 10, 10, {1, 2});
+            join(sheet, QString::fromUtf8(name), {{&slider(a, 1)}, {&slider(a, 2)}});
+        }
     }
     const ModelRecords records = capture_model(sheet).records;
-
+    EXPECT_EQ(mode_switches(records.relations, c.mode), c.switches);
+    // Binding takes every relation, whatever the mode.
     SheetModel copy(notifier);
-    ModellingMode mode = c.mode;
-    notifier.answers = {c.answer};
-    const RestoreResult result = restore_model(records, copy, lookup, notifier, {&mode});
-
-    EXPECT_EQ(result.ok, c.ok);
-    EXPECT_EQ(mode, c.mode_after);
-    ASSERT_EQ(notifier.messages.size(), 1U);
-    EXPECT_EQ(notifier.messages[0].text, text(QStringLiteral("Tessary"), QString::fromUtf8(c.message)));
-    EXPECT_EQ(notifier.messages[0].caption, text(QStringLiteral("Tessary"), QStringLiteral("Advice")));
-    EXPECT_EQ(notifier.messages[0].buttons, Notifier::Buttons::YesNo);
-    if (c.ok) {
-        EXPECT_EQ(copy.objects().count(), 3);
-        EXPECT_EQ(copy.relations().count(), 1);
-    } else {
-        // No clears the sheet: no object and no relation that could point at one.
-        EXPECT_TRUE(result.abandoned);
-        EXPECT_EQ(copy.objects().count(), 0);
-        EXPECT_EQ(copy.relations().count(), 0);
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Modes, ModeQuestionTest,
-    ::testing::Values(ModeCase{"LogicalYes", ModellingMode::Quantitative, "ΚΑΙ", Notifier::Answer::Yes, "Msg91", true,
-                          ModellingMode::Logical},
-        ModeCase{"LogicalNo", ModellingMode::Quantitative, "ΚΑΙ", Notifier::Answer::No, "Msg91", false,
-            ModellingMode::Quantitative},
-        ModeCase{"QuantitativeYes", ModellingMode::Logical, "Αναλογία_", Notifier::Answer::Yes, "Msg92", true,
-            ModellingMode::Quantitative},
-        ModeCase{"QuantitativeNo", ModellingMode::Logical, "Αναλογία_", Notifier::Answer::No, "Msg92", false,
-            ModellingMode::Logical}),
-    [](const ::testing::TestParamInfo<ModeCase>& param_info) { return param_info.param.name; });
-
-TEST_F(ModelBindingTest, RelationOfTheSameModeAsksNothing)
-{
-    SheetObject& a = place(sheet, QStringLiteral("car"), 10, 10, {1, 2});
-    join(sheet, QStringLiteral("Αναλογία_"), {{&slider(a, 1)}, {&slider(a, 2)}});
-    const ModelRecords records = capture_model(sheet).records;
-    SheetModel copy(notifier);
-    ModellingMode mode = ModellingMode::Quantitative;
-    EXPECT_TRUE(restore_model(records, copy, lookup, notifier, {&mode}).ok);
+    EXPECT_TRUE(restore_model(records, copy, lookup).ok);
+    EXPECT_EQ(copy.relations().count(), static_cast<int>(c.relations.size()));
     EXPECT_TRUE(notifier.messages.empty());
 }
 
-TEST_F(ModelBindingTest, MissingEntityShowsMsg25AndKeepsTheObjectsBeforeIt)
+INSTANTIATE_TEST_SUITE_P(Modes, ModeSwitchTest,
+    ::testing::Values(ModeCase{"LogicalInQuantitative", ModellingMode::Quantitative, {"ΚΑΙ"}, {ModellingMode::Logical}},
+        ModeCase{"QuantitativeInLogical", ModellingMode::Logical, {"Αναλογία_"}, {ModellingMode::Quantitative}},
+        ModeCase{"SameMode", ModellingMode::Quantitative, {"Αναλογία_"}, {}},
+        ModeCase{"BothInTurn", ModellingMode::Quantitative, {"Αναλογία_", "ΚΑΙ", "Αναλογία_"},
+            {ModellingMode::Logical, ModellingMode::Quantitative}}),
+    [](const ::testing::TestParamInfo<ModeCase>& param_info) { return param_info.param.name; });
+
+TEST_F(ModelBindingTest, MissingEntityIsSaidAndKeepsTheObjectsBeforeIt)
 {
     place(sheet, QStringLiteral("car"), 10, 10, {1});
     place(sheet, QStringLiteral("weather"), 10, 10, {2});
@@ -261,14 +232,17 @@ TEST_F(ModelBindingTest, MissingEntityShowsMsg25AndKeepsTheObjectsBeforeIt)
     records.objects[1].source = QStringLiteral("/data/ActiveLibraries/gone/gone.mof");
 
     SheetModel copy(notifier);
-    const RestoreResult result = restore_model(records, copy, lookup, notifier);
+    const RestoreResult result = restore_model(records, copy, lookup);
 
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(result.trace, QStringLiteral("Failed to Load Objects"));
-    ASSERT_EQ(notifier.messages.size(), 1U);
-    EXPECT_EQ(notifier.messages[0].text, text(QStringLiteral("Tessary"), QStringLiteral("Msg25")));
-    EXPECT_EQ(notifier.messages[0].caption, text(QStringLiteral("Tessary"), QStringLiteral("Error")));
+    EXPECT_TRUE(result.missing_entity);
+    EXPECT_TRUE(notifier.messages.empty()); // the window says it
     EXPECT_EQ(copy.objects().count(), 1);
+    // The check before binding finds the same, with nothing made.
+    const RestoreResult checked = check_objects(records.objects, lookup);
+    EXPECT_FALSE(checked.ok);
+    EXPECT_TRUE(checked.missing_entity);
 }
 
 TEST_F(ModelBindingTest, PrototypeRecordKindsAnswerFromTheLookup)
@@ -417,7 +391,7 @@ TEST_P(HostileRecordTest, IsRefusedWithNothingDangling)
     GetParam().damage(records);
 
     SheetModel copy(notifier);
-    const RestoreResult result = restore_model(records, copy, lookup, notifier);
+    const RestoreResult result = restore_model(records, copy, lookup);
 
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(result.trace, QString::fromUtf8(GetParam().trace));
@@ -425,6 +399,15 @@ TEST_P(HostileRecordTest, IsRefusedWithNothingDangling)
     // A refused relation record keeps every relation off the sheet.
     EXPECT_EQ(copy.relations().count(), 0);
     expect_nothing_dangling(copy);
+
+    // The checks before binding refuse it the same way, with nothing made.
+    RestoreResult checked = check_objects(records.objects, lookup);
+    if (checked.ok) {
+        checked = check_relations(records.objects, records.relations, lookup);
+    }
+    EXPECT_FALSE(checked.ok);
+    EXPECT_EQ(checked.trace, result.trace);
+    EXPECT_EQ(checked.detail, result.detail);
 }
 
 INSTANTIATE_TEST_SUITE_P(Records, HostileRecordTest, ::testing::ValuesIn(hostile_cases),
@@ -445,7 +428,7 @@ TEST_F(ModelBindingTest, RestoredRelationsResetTheirMembersAndKeepTheFilesPositi
     const ModelRecords records = capture_model(sheet).records;
 
     SheetModel copy(notifier);
-    const RestoreResult restored = restore_model(records, copy, lookup, notifier);
+    const RestoreResult restored = restore_model(records, copy, lookup);
     ASSERT_TRUE(restored.ok) << qPrintable(restored.detail);
     SheetObject& b = *copy.objects().get(0);
     SheetRelation& r = *copy.relations().get(0);

@@ -170,7 +170,7 @@ void write_records(const QString& file, const ModelRecords& records)
     ASSERT_TRUE(writer.commit());
 }
 
-TEST_F(ModelFileSaveTest, RefusedRelationAfterClearingLeavesAnUntitledSheetAndHistoryRecording)
+TEST_F(ModelFileSaveTest, ARefusedRelationIsFoundBeforeTheSheetIsTouched)
 {
     build_acceptance_model(sheet);
     ModelRecords records = capture_model(sheet).records;
@@ -182,8 +182,18 @@ TEST_F(ModelFileSaveTest, RefusedRelationAfterClearingLeavesAnUntitledSheetAndHi
     SheetModel other(notifier);
     const ModelOpenResult result = open_model(path(QStringLiteral("self.mdl")), other, lookup, document, open_options);
     EXPECT_FALSE(result.ok);
-    EXPECT_TRUE(result.sheet_touched);
-    EXPECT_FALSE(result.error.isEmpty());
+    EXPECT_FALSE(result.sheet_touched);
+    EXPECT_EQ(result.failure, ModelOpenFailure::Damaged);
+    EXPECT_TRUE(result.error.contains(QStringLiteral("itself"))) << result.error.toStdString();
+    EXPECT_EQ(other.objects().count(), 0);
+
+    // Bound without the check, the refusal comes after clearing: what was
+    // made stays, untitled, and the history records again.
+    document.title = QStringLiteral("before");
+    const ModelFileContents contents{path(QStringLiteral("self.mdl")), records};
+    const ModelOpenResult bound = bind_model_file(contents, other, lookup, document, open_options);
+    EXPECT_FALSE(bound.ok);
+    EXPECT_TRUE(bound.sheet_touched);
     EXPECT_TRUE(history.is_recording());
     EXPECT_TRUE(document.title.isEmpty()); // a Save cannot overwrite the file with this part
     EXPECT_EQ(other.objects().count(), 7);
@@ -191,48 +201,33 @@ TEST_F(ModelFileSaveTest, RefusedRelationAfterClearingLeavesAnUntitledSheetAndHi
     expect_nothing_dangling(other);
 }
 
-TEST_F(ModelFileSaveTest, ModeAnswerNoClearsTheSheetAndFails)
-{
-    build_acceptance_model(sheet);
-    ASSERT_TRUE(save_model(sheet, document, paths(QStringLiteral("logic")), save_options).ok);
-    ModellingMode mode = ModellingMode::Quantitative;
-    ModelOpenOptions open_options;
-    open_options.mode = &mode;
-    notifier.answers = {Notifier::Answer::No};
-    SheetModel other(notifier);
-    const ModelOpenResult result = open_model(path(QStringLiteral("logic.mdl")), other, lookup, document, open_options);
-    EXPECT_FALSE(result.ok);
-    EXPECT_EQ(other.objects().count(), 0);
-    EXPECT_EQ(other.relations().count(), 0);
-    EXPECT_EQ(mode, ModellingMode::Quantitative);
-}
-
 // Files that are not models, or not models this program can read: the
 // sheet, its title and the history stay as they were.
 struct NotAModelCase {
     const char* name;
     std::function<void(const QString& file, const ModelRecords& good)> make;
-    bool shows_msg25;
+    ModelOpenFailure failure;
 };
 
 const NotAModelCase not_a_model_cases[] = {
-    {"Missing", [](const QString&, const ModelRecords&) {}, false},
-    {"TextFile", [](const QString& file, const ModelRecords&) { write_file(file, "not a model\n"); }, false},
-    {"EmptyFile", [](const QString& file, const ModelRecords&) { write_file(file, {}); }, false},
+    {"Missing", [](const QString&, const ModelRecords&) {}, ModelOpenFailure::NotAModel},
+    {"TextFile", [](const QString& file, const ModelRecords&) { write_file(file, "not a model\n"); },
+        ModelOpenFailure::NotAModel},
+    {"EmptyFile", [](const QString& file, const ModelRecords&) { write_file(file, {}); }, ModelOpenFailure::NotAModel},
     {"CompoundFileWithoutSheet",
         [](const QString& file, const ModelRecords&) {
             CompoundWriter writer(file);
             writer.add_stream({QStringLiteral("Other")}, "x");
             ASSERT_TRUE(writer.commit());
         },
-        false},
+        ModelOpenFailure::NotAModel},
     {"ObjectsStreamMissing",
         [](const QString& file, const ModelRecords& good) {
             CompoundWriter writer(file);
             writer.add_stream({QStringLiteral("SHEET")}, encode_sheet(good.sheet));
             ASSERT_TRUE(writer.commit());
         },
-        false},
+        ModelOpenFailure::PartMissing},
     {"TruncatedObjects",
         [](const QString& file, const ModelRecords& good) {
             CompoundWriter writer(file);
@@ -242,14 +237,22 @@ const NotAModelCase not_a_model_cases[] = {
             writer.add_stream({QStringLiteral("Notepad")}, encode_notepad(good.notepad));
             ASSERT_TRUE(writer.commit());
         },
-        false},
+        ModelOpenFailure::Damaged},
     {"EntityNotLoaded",
         [](const QString& file, const ModelRecords& good) {
             ModelRecords records = good;
             records.objects[1].source = QStringLiteral("/elsewhere/gone.mof");
             write_records(file, records);
         },
-        true},
+        ModelOpenFailure::MissingEntity},
+    // Decoded well, refused by the object check before the sheet is touched.
+    {"IdGivenTwice",
+        [](const QString& file, const ModelRecords& good) {
+            ModelRecords records = good;
+            records.objects[1].id = records.objects[0].id;
+            write_records(file, records);
+        },
+        ModelOpenFailure::Damaged},
 };
 
 void PrintTo(const NotAModelCase& c, std::ostream* os)
@@ -278,7 +281,8 @@ TEST_P(NotAModelTest, LeavesTheSheetUntouched)
     EXPECT_EQ(dump(capture_model(sheet).records), before);
     EXPECT_EQ(document.title, QStringLiteral("φρένα"));
     EXPECT_TRUE(history.is_recording());
-    EXPECT_EQ(notifier.messages.size(), GetParam().shows_msg25 ? 1U : 0U);
+    EXPECT_EQ(result.failure, GetParam().failure);
+    EXPECT_TRUE(notifier.messages.empty()); // the window says it
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, NotAModelTest, ::testing::ValuesIn(not_a_model_cases),

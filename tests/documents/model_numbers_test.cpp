@@ -31,7 +31,7 @@ Reread reread_objects(const QByteArray& bytes, const ListLookup& lookup, Notifie
     EXPECT_TRUE(decode_objects(bytes, ModelFormat::ver081, kinds, records.objects, failure))
         << qPrintable(failure.detail);
     SheetModel copy(notifier);
-    out.result = restore_model(records, copy, lookup, notifier);
+    out.result = restore_model(records, copy, lookup);
     if (out.result.ok) {
         out.records = capture_model(copy).records.objects;
         out.bytes = encode_objects(out.records);
@@ -79,7 +79,7 @@ TEST_F(ModelNumbersTest, RolesOfAModelComeBackWithTheirMeaning)
     build_acceptance_model(sheet);
     const ModelRecords first = capture_model(sheet).records;
     SheetModel copy(notifier);
-    ASSERT_TRUE(restore_model(first, copy, lookup, notifier).ok);
+    ASSERT_TRUE(restore_model(first, copy, lookup).ok);
 
     // Input, output and constant of the semi-quantitative relation; the
     // user's function's further variable.

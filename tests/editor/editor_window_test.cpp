@@ -251,7 +251,7 @@ TEST_F(EditorWindowTest, TeacherMakesALibraryThatTheMainProgramShows)
 
     // The main program's palettes load both, and "Sky" shows the picture of its value.
     tessary::RecordingNotifier notifier;
-    tessary::Palettes palettes(notifier);
+    tessary::Palettes palettes;
     palettes.load(QStringLiteral(TESSARY_PROGRAM_DIR "/objects"), data());
     const tessary::ObjectList* weather = palettes.library_group(QStringLiteral("Weather"));
     ASSERT_TRUE(weather);

@@ -127,7 +127,7 @@ protected:
     QTemporaryDir dir;
     QString data;
     RecordingNotifier notifier;
-    Palettes palettes{notifier};
+    Palettes palettes;
     std::unique_ptr<CompanionServer> server;
     std::unique_ptr<EditorLink> link;
     QProcess first;

@@ -70,7 +70,7 @@ TEST(TrialWindows, TheEditorsGridShowsTheCombinationOfTheSheetObject)
     const QString data = dir.filePath(QStringLiteral("data"));
     install_shipped_libraries(QStringLiteral(TESSARY_SOURCE_DIR "/data/libraries"), data);
     RecordingNotifier notifier;
-    Palettes palettes(notifier);
+    Palettes palettes;
     palettes.load(QStringLiteral(TESSARY_PROGRAM_DIR "/objects"), data);
 
     // The main program's side, on free ports.

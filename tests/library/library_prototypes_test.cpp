@@ -18,7 +18,7 @@ using LibraryPrototypeTest = PalettesFixture;
 
 TEST_F(LibraryPrototypeTest, SampleEntitiesCarryTheirFileFields)
 {
-    Palettes palettes(notifier);
+    Palettes palettes;
     palettes.load(objects(), data());
     EXPECT_TRUE(notifier.messages.empty());
     EXPECT_EQ(palettes.library_names(), (QStringList{"Ecology", "Physics"}));
@@ -50,7 +50,7 @@ TEST_F(LibraryPrototypeTest, SampleEntitiesCarryTheirFileFields)
 
 TEST_F(LibraryPrototypeTest, AttributesKeepRangesUnitsAndValues)
 {
-    Palettes palettes(notifier);
+    Palettes palettes;
     palettes.load(objects(), data());
     struct Case {
         const char* library;
@@ -115,7 +115,7 @@ TEST_F(LibraryPrototypeTest, AttributesKeepRangesUnitsAndValues)
 // One entity on a sheet, its sliders set, and the picture it shows.
 TEST_F(LibraryPrototypeTest, SheetObjectsShowThePictureOfTheirStates)
 {
-    Palettes palettes(notifier);
+    Palettes palettes;
     palettes.load(objects(), data());
     SheetModel sheet(notifier);
 
@@ -189,7 +189,7 @@ TEST_F(LibraryPrototypeTest, PlainPictureEntityHasTheDummyAttribute)
     rock.combinations.clear();
     ASSERT_TRUE(formwright::write_mof_file(library("Physics") + "/Rock.mof", rock));
 
-    Palettes palettes(notifier);
+    Palettes palettes;
     palettes.load(objects(), data());
     EXPECT_TRUE(notifier.messages.empty());
     Prototype* prototype = named(palettes.library_group("Physics"), "Rock");

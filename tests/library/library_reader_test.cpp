@@ -5,7 +5,6 @@
 #include "platform/compound_file.h"
 #include "platform/image_converter.h"
 #include "platform/language.h"
-#include "platform/notifier.h"
 #include "test_pictures.h"
 
 #include <QDir>
@@ -207,14 +206,11 @@ TEST_F(LibraryReaderTest, DamagedAndOldFilesAreReportedAndSkipped)
         EXPECT_FALSE(relative.contains("escaped") || relative.contains("outside")) << relative.toStdString();
     }
 
-    RecordingNotifier notifier;
-    report_library_problems(load.problems, notifier);
-    ASSERT_EQ(notifier.messages.size(), load.problems.size());
-    for (const auto& message : notifier.messages) {
-        EXPECT_EQ(message.caption, text("Advice"));
-        EXPECT_TRUE(message.text.contains(school)) << message.text.toStdString();
-        const bool old_file = message.text.contains("old.mof");
-        EXPECT_TRUE(message.text.contains(text(old_file ? "Msg2" : "Msg1"))) << message.text.toStdString();
+    for (const LibraryProblem& problem : load.problems) {
+        const QString message = library_problem_text(problem);
+        EXPECT_TRUE(message.contains(school)) << message.toStdString();
+        const bool old_file = message.contains("old.mof");
+        EXPECT_TRUE(message.contains(text(old_file ? "Msg2" : "Msg1"))) << message.toStdString();
     }
 }
 
@@ -237,8 +233,7 @@ TEST_F(LibraryReaderTest, ReloadTestLibraryAndOldDefinitionsLiveOn)
     QFile::copy(library("School") + "/integer.mof", library(test_library_name) + "/integer.mof");
     QDir().mkpath(library("Empty"));
 
-    RecordingNotifier notifier;
-    EntityLibraries libraries(EntityLibraryReader(data(), &converter), notifier);
+    EntityLibraries libraries(EntityLibraryReader(data(), &converter));
     libraries.load_all();
     EXPECT_EQ(libraries.group_names(), (QStringList{"Empty", "School"}));
     EXPECT_TRUE(libraries.group("Empty")->empty());
@@ -257,7 +252,7 @@ TEST_F(LibraryReaderTest, ReloadTestLibraryAndOldDefinitionsLiveOn)
     EXPECT_EQ(libraries.group(test_library_name)->size(), 1u);
     libraries.remove_test_library();
     EXPECT_FALSE(libraries.group(test_library_name));
-    EXPECT_TRUE(notifier.messages.empty());
+    EXPECT_TRUE(libraries.take_problems().empty());
 }
 
 TEST_F(LibraryReaderTest, DecodesTheEntityPicture)

@@ -27,7 +27,7 @@ formwright::MofDocument sample(const QString& path)
 
 TEST_F(PalettesTest, PluginGroupsComeFirstAndAreSearchedByName)
 {
-    Palettes palettes(notifier);
+    Palettes palettes;
     palettes.load(objects(), data());
     EXPECT_EQ(palettes.group_names(),
         (QStringList{"Visual", "Abstract", "DIZI", "ημιποσοτικές", "λογικής", "ποσοτικές", "Ecology", "Physics"}));
@@ -66,7 +66,7 @@ TEST_F(PalettesTest, PluginGroupsComeFirstAndAreSearchedByName)
 
 TEST_F(PalettesTest, WithoutPluginsTheLibrariesStillLoad)
 {
-    Palettes palettes(notifier);
+    Palettes palettes;
     palettes.load(dir.filePath("no-objects"), data());
     EXPECT_EQ(palettes.group(PaletteGroupKind::Functional)->count(), 0);
     EXPECT_EQ(palettes.library_group("Physics")->count(), 4);
@@ -75,12 +75,14 @@ TEST_F(PalettesTest, WithoutPluginsTheLibrariesStillLoad)
 
 TEST_F(PalettesTest, MissingLibrariesFolderIsReported)
 {
-    Palettes palettes(notifier);
+    Palettes palettes;
     palettes.load(objects(), dir.filePath("empty-data"));
     EXPECT_TRUE(palettes.library_names().isEmpty());
-    ASSERT_EQ(notifier.messages.size(), 1u);
-    EXPECT_EQ(notifier.messages[0].text, text("Msg33"));
-    EXPECT_EQ(notifier.messages[0].caption, "ERROR");
+    const std::vector<LibraryProblem> problems = palettes.take_problems();
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].kind, LibraryProblem::NoLibrariesFolder);
+    EXPECT_EQ(library_problem_text(problems[0]), text("Msg33"));
+    EXPECT_TRUE(palettes.take_problems().empty()) << "taken once";
     EXPECT_FALSE(palettes.reload_library("Physics"));
 }
 
@@ -112,21 +114,23 @@ TEST_F(PalettesTest, HostileEntityFilesAreReportedAndTheRestLoads)
         ASSERT_TRUE(writer.commit());
     }
 
-    Palettes palettes(notifier);
+    Palettes palettes;
     palettes.load(objects(), data());
     EXPECT_EQ(palettes.library_group("Physics")->count(), 4);
     EXPECT_EQ(palettes.library_group("Ecology")->count(), 4);
 
     std::map<QString, QString> reported; // file name -> the message's key
-    for (const auto& message : notifier.messages) {
-        EXPECT_EQ(message.caption, text("Advice"));
-        EXPECT_TRUE(message.text.contains(text("File"))) << message.text.toStdString();
+    const std::vector<LibraryProblem> problems = palettes.take_problems();
+    for (const LibraryProblem& problem : problems) {
+        const QString message = library_problem_text(problem);
+        EXPECT_TRUE(message.contains(text("File"))) << message.toStdString();
         for (const char* file : {"Truncated.mof", "Old.mof", "Escape.mof", "Huge.mof"}) {
-            if (message.text.contains(physics + "/" + file))
-                reported[file] = message.text.contains(text("Msg2")) ? "Msg2" : "Msg1";
+            if (message.contains(physics + "/" + file))
+                reported[file] = message.contains(text("Msg2")) ? "Msg2" : "Msg1";
         }
     }
-    EXPECT_EQ(notifier.messages.size(), 4u);
+    EXPECT_EQ(problems.size(), 4u);
+    EXPECT_TRUE(notifier.messages.empty()) << "the window says them";
     const std::map<QString, QString> expected{
         {"Truncated.mof", "Msg1"}, {"Old.mof", "Msg2"}, {"Escape.mof", "Msg1"}, {"Huge.mof", "Msg1"}};
     EXPECT_EQ(reported, expected);
@@ -141,7 +145,7 @@ TEST_F(PalettesTest, HostileEntityFilesAreReportedAndTheRestLoads)
 
 TEST_F(PalettesTest, StoredPathsFindTheirEntity)
 {
-    Palettes palettes(notifier);
+    Palettes palettes;
     palettes.load(objects(), data());
     Prototype* car = named(palettes.library_group("Physics"), "Car");
     Prototype* fish = named(palettes.library_group("Ecology"), "Fish");
@@ -169,7 +173,7 @@ TEST_F(PalettesTest, StoredPathsFindTheirEntity)
 
 TEST_F(PalettesTest, ReloadReplacesTheLibraryEntities)
 {
-    Palettes palettes(notifier);
+    Palettes palettes;
     palettes.load(objects(), data());
     Prototype* old_car = palettes.find_library_entity(library("Physics") + "/Car.mof");
     ASSERT_TRUE(old_car);
@@ -214,7 +218,7 @@ TEST_F(PalettesTest, TestLibraryComesAndGoes)
 {
     ASSERT_TRUE(QDir().mkpath(library("_test__")));
     ASSERT_TRUE(QFile::copy(library("Physics") + "/Lamp.mof", library("_test__") + "/Lamp.mof"));
-    Palettes palettes(notifier);
+    Palettes palettes;
     palettes.load(objects(), data());
     EXPECT_FALSE(palettes.library_names().contains("_test__")) << "read only when the editor asks";
 

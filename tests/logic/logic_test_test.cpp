@@ -2,7 +2,6 @@
 
 #include "logic/prolog_engine.h"
 #include "platform/language.h"
-#include "platform/notifier.h"
 #include "rule_sheets.h"
 
 #include <QDir>
@@ -35,7 +34,7 @@ public:
 class LogicTestFixture : public ::testing::Test {
 protected:
     LogicTestFixture()
-        : test(notifier, judge, dir.filePath("prolog.txt"))
+        : test(judge, dir.filePath("prolog.txt"))
     {
         QFile reference(dir.filePath("MA.txt"));
         if (reference.open(QIODevice::WriteOnly))
@@ -43,26 +42,16 @@ protected:
         test.on_history = [this](const QString& line) { history.push_back(line); };
     }
     QTemporaryDir dir;
-    RecordingNotifier notifier;
     FakeJudge judge;
     LogicTest test;
     std::vector<QString> history;
     RuleSheet sheet = simple_rule(lamp(), room());
 };
 
-TEST_F(LogicTestFixture, WithoutReferenceAsksToChooseOne)
+TEST_F(LogicTestFixture, WithoutReferenceNothingIsWrittenOrJudged)
 {
-    for (const auto answer : {Notifier::Answer::Yes, Notifier::Answer::No}) {
-        notifier.messages.clear();
-        notifier.answers = {answer};
-        int chosen = 0;
-        EXPECT_FALSE(test.run(sheet, [&] { ++chosen; }));
-        ASSERT_EQ(notifier.messages.size(), 1U);
-        EXPECT_EQ(notifier.messages[0].text, text("Msg93"));
-        EXPECT_EQ(notifier.messages[0].caption, text("Advice"));
-        EXPECT_EQ(notifier.messages[0].buttons, Notifier::Buttons::YesNo);
-        EXPECT_EQ(chosen, answer == Notifier::Answer::Yes ? 1 : 0);
-    }
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(test.run(sheet).kind, TestOutcome::Kind::NoReference);
     EXPECT_TRUE(judge.files.empty());
     EXPECT_FALSE(QFile::exists(test.rule_file()));
     EXPECT_EQ(history, (std::vector<QString>{"Run Model", "Run Model"}));
@@ -73,19 +62,19 @@ TEST_F(LogicTestFixture, EachTestWritesTheRuleFileAndShowsTheAnswer)
     test.set_reference(dir.filePath("MA.txt"), "teacher::Light");
     EXPECT_EQ(test.logic_mode(), 1);
     EXPECT_EQ(test.reference_title(), "teacher::Light");
-    ASSERT_TRUE(test.run(sheet, {}));
-    ASSERT_TRUE(test.run(sheet, {}));
+    const TestOutcome first = test.run(sheet);
+    ASSERT_TRUE(test.run(sheet).judged());
     ASSERT_EQ(judge.contents.size(), 2U);
     EXPECT_TRUE(judge.contents[0].startsWith("continue.\r\n\r\nteacher(1,x).\r\n")) << judge.contents[0].toStdString();
     EXPECT_TRUE(judge.contents[1].startsWith("start.\r\n"));
     EXPECT_EQ(judge.files[0], test.rule_file());
-    ASSERT_EQ(notifier.messages.size(), 2U);
-    EXPECT_EQ(notifier.messages[0].text, "the verdict");
-    EXPECT_EQ(notifier.messages[0].caption, QString::fromUtf8("Συμβουλή"));
+    ASSERT_TRUE(first.judged());
+    EXPECT_EQ(first.message, "the verdict");
+    EXPECT_FALSE(first.engine_error);
 
     // Choosing again starts the counter again.
     test.set_reference(dir.filePath("MA.txt"), "teacher::Light");
-    ASSERT_TRUE(test.run(sheet, {}));
+    ASSERT_TRUE(test.run(sheet).judged());
     EXPECT_TRUE(judge.contents[2].startsWith("continue.\r\n"));
     EXPECT_EQ(test.test_counter(), 2);
 }
@@ -94,11 +83,11 @@ TEST_F(LogicTestFixture, EngineErrorsReachTheLogAndThePupilReadsTheirOwnLanguage
 {
     judge.answer = {QStringLiteral("PlException Syntax error: Operator expected /tmp/x/prolog.txt:3"), true};
     test.set_reference(dir.filePath("MA.txt"), "Light");
-    ASSERT_TRUE(test.run(sheet, {}));
-    ASSERT_EQ(notifier.messages.size(), 1U);
-    EXPECT_EQ(notifier.messages[0].text, text("ModelDialogs", "ReferenceUnreadable"));
-    EXPECT_FALSE(notifier.messages[0].text.contains("PlException"));
-    EXPECT_EQ(notifier.messages[0].icon, Notifier::Icon::Warning);
+    const TestOutcome outcome = test.run(sheet);
+    ASSERT_TRUE(outcome.judged());
+    EXPECT_EQ(outcome.message, text("ModelDialogs", "ReferenceUnreadable"));
+    EXPECT_FALSE(outcome.message.contains("PlException"));
+    EXPECT_TRUE(outcome.engine_error);
 }
 
 TEST_F(LogicTestFixture, RelationsStandingApartAreLeftOutAndNamed)
@@ -110,26 +99,27 @@ TEST_F(LogicTestFixture, RelationsStandingApartAreLeftOutAndNamed)
     with_stray.relations.push_back(stray);
     std::vector<QString> verdicts;
     test.on_verdict = [&](const QString& v) { verdicts.push_back(v); };
-    ASSERT_TRUE(test.run(with_stray, {}));
+    const TestOutcome outcome = test.run(with_stray);
+    ASSERT_TRUE(outcome.judged());
     ASSERT_EQ(judge.contents.size(), 1U);
     EXPECT_FALSE(judge.contents[0].contains("and")) << judge.contents[0].toStdString();
-    ASSERT_EQ(notifier.messages.size(), 1U);
-    EXPECT_TRUE(notifier.messages[0].text.startsWith("the verdict"));
-    EXPECT_TRUE(notifier.messages[0].text.contains(text("ModelDialogs", "RelationsIgnored")));
-    EXPECT_TRUE(notifier.messages[0].text.endsWith("and (7)"));
-    EXPECT_EQ(verdicts, std::vector<QString>{notifier.messages[0].text});
-    EXPECT_EQ(test.last_verdict(), notifier.messages[0].text);
+    EXPECT_TRUE(outcome.message.startsWith("the verdict"));
+    EXPECT_TRUE(outcome.message.contains(text("ModelDialogs", "RelationsIgnored")));
+    EXPECT_TRUE(outcome.message.endsWith("and (7)"));
+    EXPECT_EQ(verdicts, std::vector<QString>{outcome.message});
+    EXPECT_EQ(test.last_verdict(), outcome.message);
 }
 
 TEST_F(LogicTestFixture, RefusedRuleIsNeverJudged)
 {
     test.set_reference(dir.filePath("MA.txt"), "Light");
-    ASSERT_TRUE(test.run(sheet, {}));
+    ASSERT_TRUE(test.run(sheet).judged());
     RuleSheet broken = sheet;
     broken.relations.push_back(relation("THEN", {RuleMember::slider(1)}));
-    EXPECT_FALSE(test.run(broken, {}));
+    const TestOutcome outcome = test.run(broken);
+    EXPECT_EQ(outcome.kind, TestOutcome::Kind::Refused);
     EXPECT_EQ(judge.files.size(), 1U);
-    EXPECT_EQ(notifier.messages.back().text, text("Msg45"));
+    EXPECT_EQ(outcome.message, text("Msg45"));
 }
 
 TEST_F(LogicTestFixture, ClearingTheReferenceLeavesLogicalModelling)
@@ -142,9 +132,7 @@ TEST_F(LogicTestFixture, ClearingTheReferenceLeavesLogicalModelling)
     EXPECT_EQ(test.logic_mode(), 0);
     EXPECT_TRUE(test.reference_file().isEmpty());
     EXPECT_TRUE(test.reference_title().isEmpty());
-    notifier.answers = {Notifier::Answer::No};
-    EXPECT_FALSE(test.run(sheet, {}));
-    EXPECT_EQ(notifier.messages.back().text, text("Msg93"));
+    EXPECT_EQ(test.run(sheet).kind, TestOutcome::Kind::NoReference);
 }
 
 TEST_F(LogicTestFixture, ReferenceDialogAcceptsOnlyASubjectWithAReferenceFile)
@@ -176,17 +164,13 @@ TEST_F(LogicTestFixture, ReferenceDialogAcceptsOnlyASubjectWithAReferenceFile)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         test.clear_reference();
-        notifier.messages.clear();
-        const bool closed = test.accept_reference(c.choice);
-        EXPECT_EQ(closed, c.message == nullptr);
+        const Status closed = test.accept_reference(c.choice);
+        EXPECT_EQ(closed.ok(), c.message == nullptr);
         if (c.message) {
-            ASSERT_EQ(notifier.messages.size(), 1U);
-            EXPECT_EQ(notifier.messages[0].text, text(c.message));
-            EXPECT_EQ(notifier.messages[0].caption, text("Advice"));
+            EXPECT_EQ(closed.message(), text(c.message));
             EXPECT_TRUE(test.reference_file().isEmpty());
             EXPECT_EQ(test.logic_mode(), 0);
         } else {
-            EXPECT_TRUE(notifier.messages.empty());
             EXPECT_EQ(test.reference_title(), c.title);
             EXPECT_EQ(QFileInfo(test.reference_file()).canonicalFilePath(),
                 QFileInfo(root.filePath("anna/Light/MA.txt")).canonicalFilePath());
@@ -217,11 +201,10 @@ TEST_F(LogicTestFixture, AReferenceFileWithoutATeachersRuleIsRefusedWhenChosen)
         reference.write(c.bytes);
         reference.close();
         test.clear_reference();
-        notifier.messages.clear();
-        EXPECT_EQ(test.accept_reference({root.filePath("anna"), "anna", c.subject}), c.accepted);
+        const Status accepted = test.accept_reference({root.filePath("anna"), "anna", c.subject});
+        EXPECT_EQ(accepted.ok(), c.accepted);
         if (!c.accepted) {
-            ASSERT_EQ(notifier.messages.size(), 1U);
-            EXPECT_EQ(notifier.messages[0].text, text("ModelDialogs", "ReferenceNotARule"));
+            EXPECT_EQ(accepted.message(), text("ModelDialogs", "ReferenceNotARule"));
             EXPECT_TRUE(test.reference_file().isEmpty());
         }
     }

@@ -40,7 +40,7 @@ protected:
     {
         ASSERT_TRUE(engine);
         engine->set_language(2);
-        ASSERT_TRUE(write_rule_file(teacher, reference_path(), false, 0, {}, notifier));
+        ASSERT_TRUE(save_rule_file(teacher, reference_path(), false, 0, {}).written());
     }
 
     QString reference_path() const { return dir.filePath("MA.txt"); }
@@ -48,12 +48,11 @@ protected:
     // Runs Test for `student` against the reference and returns the message.
     QString verdict(const RuleSheet& student)
     {
-        LogicTest test(notifier, *engine, dir.filePath("prolog.txt"));
+        LogicTest test(*engine, dir.filePath("prolog.txt"));
         test.set_reference(reference_path(), "Light");
-        notifier.messages.clear();
-        EXPECT_TRUE(test.run(student, {}));
-        EXPECT_EQ(notifier.messages.size(), 1U);
-        const QString shown = notifier.messages.empty() ? QString() : notifier.messages.back().text;
+        const TestOutcome outcome = test.run(student);
+        EXPECT_TRUE(outcome.judged());
+        const QString shown = outcome.message;
         // The pupil never reads the engine's error; the words it said are
         // those of the same rule file judged again.
         EXPECT_FALSE(shown.contains("PlException")) << shown.toStdString();
@@ -133,7 +132,7 @@ TEST_F(PrologEngineTest, MissingElseAndCurrentValues)
 {
     teacher.sliders.push_back(room(0));
     teacher.relations.push_back(relation("ELSE", {RuleMember::slider(3)}));
-    ASSERT_TRUE(write_rule_file(teacher, reference_path(), false, 0, {}, notifier));
+    ASSERT_TRUE(save_rule_file(teacher, reference_path(), false, 0, {}).written());
     // The student's lamp is off: the student's rule names "off", and with
     // these values the reference rule takes its ELSE.
     const QString answer = verdict(and_rule(lamp(0), switch_up(), room()));
@@ -196,14 +195,13 @@ TEST_F(PrologEngineTest, GreekNamesAndFoldersSurviveTheRoundTrip)
     const RuleSlider room_gr = discrete(2, QString::fromUtf8("Δωμάτιο"), QString::fromUtf8("φως"),
         {QString::fromUtf8("σκοτάδι"), QString::fromUtf8("φωτεινό")}, 0);
     const QString reference = greek_dir.filePath("MA.txt");
-    ASSERT_TRUE(write_rule_file(simple_rule(lamp_gr(1, 1), room_gr), reference, false, 0, {}, notifier));
+    ASSERT_TRUE(save_rule_file(simple_rule(lamp_gr(1, 1), room_gr), reference, false, 0, {}).written());
     engine->set_language(1);
-    LogicTest test(notifier, *engine, greek_dir.filePath(QString::fromUtf8("κανόνας.txt")));
+    LogicTest test(*engine, greek_dir.filePath(QString::fromUtf8("κανόνας.txt")));
     test.set_reference(reference, "Light");
-    notifier.messages.clear();
-    ASSERT_TRUE(test.run(simple_rule(lamp_gr(5, 0), room_gr), {}));
-    ASSERT_EQ(notifier.messages.size(), 1U);
-    const QString answer = notifier.messages[0].text;
+    const TestOutcome outcome = test.run(simple_rule(lamp_gr(5, 0), room_gr));
+    ASSERT_TRUE(outcome.judged());
+    const QString answer = outcome.message;
     EXPECT_TRUE(answer.startsWith(QString::fromUtf8("Ο κανόνας σου διαφέρει"))) << answer.toStdString();
     EXPECT_TRUE(answer.contains(QString::fromUtf8("όταν Λάμπα (κατάσταση) = αναμμένη"))) << answer.toStdString();
     EXPECT_TRUE(answer.contains(QString::fromUtf8("ο κανόνας σου καταλήγει σε: Δωμάτιο (φως) = σκοτάδι")))
@@ -227,7 +225,7 @@ TEST_F(PrologEngineTest, RuleWithTooManyCombinationsIsAnError)
     }
     student.relations.push_back(relation("THEN", {RuleMember::slider(count)}));
     teacher = student;
-    ASSERT_TRUE(write_rule_file(teacher, reference_path(), false, 0, {}, notifier));
+    ASSERT_TRUE(save_rule_file(teacher, reference_path(), false, 0, {}).written());
     const QString answer = verdict(student);
     EXPECT_TRUE(answer.startsWith("PlException ")) << answer.toStdString();
     EXPECT_TRUE(answer.contains("tessary_rule_combinations")) << answer.toStdString();
@@ -365,12 +363,14 @@ TEST(PrologStartUp, MissingOrBrokenStateIsRefused)
     }
 }
 
-TEST(PrologStartUpDeathTest, FailedStartEndsWithStatusOne)
+TEST(PrologStartUp, AMissingSavedStateIsAStatusAndTheProgramGoesOn)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
     QTemporaryDir dir;
-    RecordingNotifier notifier;
-    EXPECT_EXIT(init_prolog("tessary", dir.path(), 2, notifier), ::testing::ExitedWithCode(1), "");
+    const auto started = init_prolog("tessary", dir.path(), 2);
+    ASSERT_FALSE(started);
+    EXPECT_EQ(started.status().code(), ErrorCode::Refused);
+    EXPECT_TRUE(started.message().startsWith(QStringLiteral("Init of Prolog failed!")));
+    EXPECT_TRUE(started.message().contains(dir.path())) << "the log says where it looked";
 }
 
 } // namespace

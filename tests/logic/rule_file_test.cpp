@@ -357,7 +357,7 @@ protected:
 TEST_F(RuleFileWrite, WritesUtf8BytesOfTheText)
 {
     const RuleSheet sheet = simple_rule(discrete(1, "Λάμπα", "κατάσταση", {"σβηστή", "αναμμένη"}, 1), room());
-    ASSERT_TRUE(write_rule_file(sheet, path("MA.txt"), false, 0, {}, notifier));
+    ASSERT_TRUE(save_rule_file(sheet, path("MA.txt"), false, 0, {}).written());
     EXPECT_TRUE(notifier.messages.empty());
     EXPECT_EQ(read_bytes(path("MA.txt")), build_rule_text(sheet, {}).text.toUtf8());
 }
@@ -365,8 +365,8 @@ TEST_F(RuleFileWrite, WritesUtf8BytesOfTheText)
 TEST_F(RuleFileWrite, StudentFileEmbedsTheReferenceFile)
 {
     const RuleSheet teacher = simple_rule(lamp(), room());
-    ASSERT_TRUE(write_rule_file(teacher, path("MA.txt"), false, 0, {}, notifier));
-    ASSERT_TRUE(write_rule_file(teacher, path("prolog.txt"), true, 2, path("MA.txt"), notifier));
+    ASSERT_TRUE(save_rule_file(teacher, path("MA.txt"), false, 0, {}).written());
+    ASSERT_TRUE(save_rule_file(teacher, path("prolog.txt"), true, 2, path("MA.txt")).written());
     const QByteArray student = read_bytes(path("prolog.txt"));
     EXPECT_TRUE(student.startsWith("continue.\r\n" + read_bytes(path("MA.txt")) + "\r\n\r\n\r\n\r\nstudent(1,"))
         << student.toStdString();
@@ -374,7 +374,7 @@ TEST_F(RuleFileWrite, StudentFileEmbedsTheReferenceFile)
 
 TEST_F(RuleFileWrite, MissingReferenceLeavesTheTeacherPartEmptyAndIsNotCreated)
 {
-    ASSERT_TRUE(write_rule_file(simple_rule(lamp(), room()), path("prolog.txt"), true, 1, path("MA.txt"), notifier));
+    ASSERT_TRUE(save_rule_file(simple_rule(lamp(), room()), path("prolog.txt"), true, 1, path("MA.txt")).written());
     EXPECT_TRUE(read_bytes(path("prolog.txt")).startsWith("start.\r\n\r\n\r\n\r\n\r\nstudent(1,"));
     EXPECT_FALSE(QFileInfo::exists(path("MA.txt")));
 }
@@ -388,10 +388,9 @@ TEST_F(RuleFileWrite, RefusalShowsItsMessageAndKeepsTheOldFile)
 
     RuleSheet sheet = simple_rule(lamp(), room());
     sheet.relations.push_back(relation("IF", {RuleMember::slider(0)}));
-    EXPECT_FALSE(write_rule_file(sheet, path("MA.txt"), false, 0, {}, notifier));
-    ASSERT_EQ(notifier.messages.size(), 1U);
-    EXPECT_EQ(notifier.messages[0].text, text("Msg43"));
-    EXPECT_EQ(notifier.messages[0].caption, text("Advice"));
+    const RuleFileOutcome outcome = save_rule_file(sheet, path("MA.txt"), false, 0, {});
+    EXPECT_FALSE(outcome.written());
+    EXPECT_EQ(outcome.message, text("Msg43"));
     EXPECT_EQ(read_bytes(path("MA.txt")), "old rule");
 }
 
@@ -401,10 +400,10 @@ TEST_F(RuleFileWrite, UnwritableFileIsReported)
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     const QString target = path("not-a-folder/prolog.txt");
-    EXPECT_FALSE(write_rule_file(simple_rule(lamp(), room()), target, true, 1, {}, notifier));
-    ASSERT_EQ(notifier.messages.size(), 1U);
-    EXPECT_TRUE(notifier.messages[0].text.startsWith(text("RuleNotWritten")));
-    EXPECT_TRUE(notifier.messages[0].text.contains(target));
+    const RuleFileOutcome outcome = save_rule_file(simple_rule(lamp(), room()), target, true, 1, {});
+    EXPECT_FALSE(outcome.written());
+    EXPECT_TRUE(outcome.message.startsWith(text("RuleNotWritten")));
+    EXPECT_TRUE(outcome.message.contains(target));
 }
 
 TEST_F(RuleFileWrite, OverlongReferenceFileIsRefused)
@@ -413,9 +412,10 @@ TEST_F(RuleFileWrite, OverlongReferenceFileIsRefused)
     ASSERT_TRUE(reference.open(QIODevice::WriteOnly));
     reference.write(QByteArray(max_rule_text_length + 1, 'x'));
     reference.close();
-    EXPECT_FALSE(write_rule_file(simple_rule(lamp(), room()), path("prolog.txt"), true, 1, path("MA.txt"), notifier));
-    ASSERT_EQ(notifier.messages.size(), 1U);
-    EXPECT_TRUE(notifier.messages[0].text.startsWith(text("RuleTooLong")));
+    const RuleFileOutcome outcome
+        = save_rule_file(simple_rule(lamp(), room()), path("prolog.txt"), true, 1, path("MA.txt"));
+    EXPECT_FALSE(outcome.written());
+    EXPECT_TRUE(outcome.message.startsWith(text("RuleTooLong")));
     EXPECT_FALSE(QFileInfo::exists(path("prolog.txt")));
 }
 

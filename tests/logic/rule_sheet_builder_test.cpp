@@ -175,10 +175,10 @@ TEST_F(RuleSheetBuilderTest, RelationsWithUnattachedMembersAreRefused)
         QTemporaryDir dir;
         const QString path = dir.filePath("MA.txt");
         notifier.messages.clear();
-        EXPECT_FALSE(write_rule_file(build_rule_sheet(sheet), path, false, 0, {}, notifier));
+        const RuleFileOutcome outcome = save_rule_file(build_rule_sheet(sheet), path, false, 0, {});
+        EXPECT_FALSE(outcome.written());
         EXPECT_FALSE(QFile::exists(path));
-        ASSERT_EQ(notifier.messages.size(), 1U);
-        EXPECT_TRUE(notifier.messages[0].text.startsWith(text("RuleUnattached")));
+        EXPECT_TRUE(outcome.message.startsWith(text("RuleUnattached")));
     }
 }
 

@@ -1,7 +1,9 @@
 // The four language files against the sources: every literal lookup
 // text(QStringLiteral("Section"), QStringLiteral("Key")) or
-// text(QStringLiteral("Key")) in the program's sources must have a text in
-// each file, so that no user ever sees a bare key.
+// text(QStringLiteral("Key")) in the program's sources, and every literal
+// key handed to a file's own text helper (QString edit_text(const QString&
+// key) { return text(QStringLiteral("SheetEditing"), key); }), must have a
+// text in each file, so that no user ever sees a bare key.
 
 #include "platform/ini_file.h"
 
@@ -49,11 +51,45 @@ QString unescape(const QString& literal)
     return out;
 }
 
-// Lookups of one source text, with the file they came from.
-std::map<Lookup, QString> lookups_in(const QString& source, const QString& file_name)
+const QString literal = QStringLiteral(R"re((?:QStringLiteral\(\s*"((?:[^"\\]|\\.)*)"\s*\)|u"((?:[^"\\]|\\.)*)"_s))re");
+
+QString captured_literal(const QRegularExpressionMatch& match, int first)
 {
-    static const QString literal
-        = QStringLiteral(R"re((?:QStringLiteral\(\s*"((?:[^"\\]|\\.)*)"\s*\)|u"((?:[^"\\]|\\.)*)"_s))re");
+    return unescape(match.captured(first).isNull() ? match.captured(first + 1) : match.captured(first));
+}
+
+// The text helpers a source defines: name -> section. A helper takes one
+// key and looks it up in one section, named by a literal or by a constant
+// of the same file.
+using Helpers = std::map<QString, QString>;
+
+Helpers helpers_in(const QString& source)
+{
+    static const QRegularExpression definition(
+        QStringLiteral(
+            R"re(QString\s+(\w+)\(\s*const\s+QString\s*&\s*key\s*\)\s*\{\s*return\s+(?:tessary::)?text\(\s*(?:)re")
+        + literal + QStringLiteral(R"re(|(\w+))\s*,\s*key\s*\)\s*;\s*\})re"));
+    Helpers helpers;
+    for (auto it = definition.globalMatch(source); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        QString section = captured_literal(match, 2);
+        if (section.isEmpty() && !match.captured(4).isEmpty()) {
+            const QRegularExpression constant(QStringLiteral(R"re(\b)re")
+                + QRegularExpression::escape(match.captured(4)) + QStringLiteral(R"re(\s*=\s*)re") + literal);
+            const QRegularExpressionMatch value = constant.match(source);
+            if (!value.hasMatch())
+                continue;
+            section = captured_literal(value, 1);
+        }
+        helpers.emplace(match.captured(1), section);
+    }
+    return helpers;
+}
+
+// Lookups of one source text, with the file they came from. `helpers` are
+// the text helpers this file may call.
+std::map<Lookup, QString> lookups_in(const QString& source, const QString& file_name, const Helpers& helpers = {})
+{
     static const QString call = QStringLiteral(R"re((?:\btessary::|(?<![\w.>:]))text\(\s*)re");
     static const QRegularExpression two(
         call + literal + QStringLiteral(R"re(\s*,\s*)re") + literal + QStringLiteral(R"re(\s*\))re"));
@@ -70,6 +106,14 @@ std::map<Lookup, QString> lookups_in(const QString& source, const QString& file_
         const QRegularExpressionMatch match = it.next();
         found.emplace(Lookup{QStringLiteral("Tessary"), captured(match, 1)}, file_name);
     }
+    for (const auto& [name, section] : helpers) {
+        const QRegularExpression helper_call(QStringLiteral(R"re((?<![\w.>:]))re") + QRegularExpression::escape(name)
+            + QStringLiteral(R"re(\(\s*)re") + literal + QStringLiteral(R"re(\s*\))re"));
+        for (auto it = helper_call.globalMatch(source); it.hasNext();) {
+            const QRegularExpressionMatch match = it.next();
+            found.emplace(Lookup{section, captured(match, 1)}, file_name);
+        }
+    }
     return found;
 }
 
@@ -78,7 +122,10 @@ std::map<Lookup, QString> lookups_in(const QString& source, const QString& file_
 // the same lookup.
 std::map<Lookup, QString> lookups_in_sources()
 {
-    std::map<Lookup, QString> all;
+    // The sources first, for the helpers that headers share (a helper
+    // declared in a header and defined once); a name that two files define
+    // for different sections counts only in the files that define it.
+    std::map<QString, QString> sources;
     for (const char* folder : {"main", "plugin", "shared", "editor", "grapher"}) {
         const bool companion
             = QLatin1String(folder) == QLatin1String("editor") || QLatin1String(folder) == QLatin1String("grapher");
@@ -92,8 +139,25 @@ std::map<Lookup, QString> lookups_in_sources()
             const QString source = QString::fromUtf8(file.readAll());
             if (companion && !source.contains(QStringLiteral("platform/language.h")))
                 continue;
-            all.merge(lookups_in(source, path.mid(source_dir.size() + 1)));
+            sources.emplace(path.mid(source_dir.size() + 1), source);
         }
+    }
+    Helpers shared_helpers;
+    std::set<QString> ambiguous;
+    for (const auto& [name, source] : sources) {
+        for (const auto& [helper, section] : helpers_in(source)) {
+            const auto [at, added] = shared_helpers.emplace(helper, section);
+            if (!added && at->second != section)
+                ambiguous.insert(helper);
+        }
+    }
+    for (const QString& helper : ambiguous)
+        shared_helpers.erase(helper);
+    std::map<Lookup, QString> all;
+    for (const auto& [name, source] : sources) {
+        Helpers helpers = helpers_in(source);
+        helpers.insert(shared_helpers.begin(), shared_helpers.end()); // the file's own come first
+        all.merge(lookups_in(source, name, helpers));
     }
     return all;
 }
@@ -116,6 +180,7 @@ TEST(LanguageFiles, ScanRecognisesTheLookupForms)
         context_text(QStringLiteral("not a lookup"));
     )re");
     const std::map<Lookup, QString> found = lookups_in(source, QStringLiteral("x.cpp"));
+    EXPECT_EQ(found.size(), 4u);
     std::set<std::pair<QString, QString>> names;
     for (const auto& [lookup, file] : found)
         names.emplace(lookup.section, lookup.key);
@@ -128,11 +193,47 @@ TEST(LanguageFiles, ScanRecognisesTheLookupForms)
     EXPECT_EQ(names, expected);
 }
 
+TEST(LanguageFiles, ScanFollowsTheTextHelpersOfAFile)
+{
+    const QString source = QStringLiteral(R"re(
+        const QString section = QStringLiteral("ModelWindow");
+        QString ui_text(const QString& key)
+        {
+            return text(section, key);
+        }
+        QString edit_text(const QString& key)
+        {
+            return text(QStringLiteral("SheetEditing"), key);
+        }
+        QString not_a_helper(const QString& key) { return key.trimmed(); }
+        a = ui_text(QStringLiteral("Untitled"));
+        b = edit_text(u"Undo"_s);
+        c = edit_text(name);
+        d = menu.edit_text(QStringLiteral("not a lookup"));
+        e = not_a_helper(QStringLiteral("not a lookup"));
+    )re");
+    const Helpers helpers = helpers_in(source);
+    EXPECT_EQ(helpers,
+        (Helpers{{QStringLiteral("edit_text"), QStringLiteral("SheetEditing")},
+            {QStringLiteral("ui_text"), QStringLiteral("ModelWindow")}}));
+    std::set<std::pair<QString, QString>> names;
+    for (const auto& [lookup, file] : lookups_in(source, QStringLiteral("x.cpp"), helpers))
+        names.emplace(lookup.section, lookup.key);
+    const std::set<std::pair<QString, QString>> expected{
+        {QStringLiteral("ModelWindow"), QStringLiteral("Untitled")},
+        {QStringLiteral("SheetEditing"), QStringLiteral("Undo")},
+    };
+    EXPECT_EQ(names, expected);
+}
+
 TEST(LanguageFiles, EveryLookupOfTheSourcesHasATextInEachLanguage)
 {
     const std::map<Lookup, QString> lookups = lookups_in_sources();
-    // The scan itself works: the main frame's title is one of them.
+    // The scan itself works: the main frame's title is one of them, and so
+    // are keys handed to the helpers of the model window and its dialogs.
     ASSERT_TRUE(lookups.count(Lookup{QStringLiteral("Tessary"), QStringLiteral("Quorra")}));
+    ASSERT_TRUE(lookups.count(Lookup{QStringLiteral("ModelWindow"), QStringLiteral("Untitled")}));
+    ASSERT_TRUE(lookups.count(Lookup{QStringLiteral("ModelDialogs"), QStringLiteral("PrologNotStarted")}));
     for (const QString& name : language_files) {
         const IniFile ini = language_file(name);
         ASSERT_FALSE(ini.is_damaged()) << name.toStdString();

@@ -34,16 +34,18 @@ using ConditionDialogTest = ModelTest;
 TEST_F(ConditionDialogTest, OkChecksAndStoresBothRows)
 {
     SheetRelation& r = relation(semi_quantitative(QStringLiteral("y=a*x")));
-    EXPECT_FALSE(apply_conditions(r, 2, QString(), 1, QString(), 0, 10, notifier));
-    ASSERT_EQ(notifier.messages.size(), 1u);
-    EXPECT_EQ(notifier.messages[0].text, text(QStringLiteral("Msg11")));
+    const Status empty = apply_conditions(r, 2, QString(), 1, QString(), 0, 10);
+    EXPECT_FALSE(empty);
+    EXPECT_EQ(empty.message(), text(QStringLiteral("Msg11")));
 
-    EXPECT_FALSE(apply_conditions(r, 2, QStringLiteral("11"), 0, QString(), 0, 10, notifier));
-    ASSERT_EQ(notifier.messages.size(), 2u);
-    EXPECT_EQ(notifier.messages[1].text, text(QStringLiteral("Msg10")) + QStringLiteral("0-10"));
+    const Status outside = apply_conditions(r, 2, QStringLiteral("11"), 0, QString(), 0, 10);
+    EXPECT_FALSE(outside);
+    EXPECT_EQ(outside.message(), text(QStringLiteral("Msg10")) + QStringLiteral("0-10"));
+    const Status outside_off = apply_conditions(r, 2, QStringLiteral("5"), 1, QStringLiteral("-3"), 0, 10);
+    EXPECT_EQ(outside_off.message(), text(QStringLiteral("Msg10")) + QStringLiteral("0-10"));
     EXPECT_EQ(r.prototype()->has_activation_condition(), 0);
 
-    EXPECT_TRUE(apply_conditions(r, 2, QStringLiteral("5"), 3, QStringLiteral("8"), 0, 10, notifier));
+    EXPECT_TRUE(apply_conditions(r, 2, QStringLiteral("5"), 3, QStringLiteral("8"), 0, 10));
     EXPECT_EQ(r.prototype()->get_activation_condition(), QStringLiteral(">=5"));
     EXPECT_EQ(r.prototype()->get_deactivation_condition(), QStringLiteral("<8"));
     EXPECT_EQ(split_condition(r.prototype()->get_activation_condition()).entry, 2);

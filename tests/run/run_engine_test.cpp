@@ -252,7 +252,7 @@ protected:
 TEST_F(TimedRunTest, PlayPauseStopAndTheirHistory)
 {
     attr(input, 1).value = 77;
-    ASSERT_TRUE(sheet.engine().play());
+    ASSERT_EQ(sheet.engine().play(), RunEngine::PlayOutcome::Started);
     EXPECT_DOUBLE_EQ(x(), 10); // back to the start value
     EXPECT_TRUE(timer.running);
     EXPECT_EQ(timer.period, 100);
@@ -334,9 +334,9 @@ TEST_F(TimedRunTest, StepWhileIdleComputesStepZero)
 TEST_F(TimedRunTest, MissingTimerIsReported)
 {
     timer.can_start = false;
-    EXPECT_FALSE(sheet.engine().play());
-    ASSERT_EQ(notifier.messages.size(), 1u);
-    EXPECT_EQ(notifier.messages[0].text, text(QStringLiteral("Failed to create animation timer")));
+    EXPECT_EQ(sheet.engine().play(), RunEngine::PlayOutcome::TimerRefused);
+    EXPECT_FALSE(sheet.engine().timer_running());
+    EXPECT_TRUE(notifier.messages.empty()); // the window says it
 }
 
 TEST_F(RunTest, PlayNeedsAComputingRelation)
@@ -345,10 +345,8 @@ TEST_F(RunTest, PlayNeedsAComputingRelation)
     (void)o;
     relation(std::make_unique<TestRelation>(QStringLiteral("link"), QString(),
         std::vector<TestRelation::MemberRole>{{attribute_object, "Generic-ContLine", -1}}));
-    EXPECT_FALSE(sheet.engine().play());
-    ASSERT_EQ(notifier.messages.size(), 1u);
-    EXPECT_EQ(notifier.messages[0].text, text(QStringLiteral("A semi-quantitative relation is required")));
-    EXPECT_EQ(notifier.messages[0].caption, text(QStringLiteral("Warning")));
+    EXPECT_EQ(sheet.engine().play(), RunEngine::PlayOutcome::NoComputingRelation);
+    EXPECT_TRUE(notifier.messages.empty()); // the window says it
     EXPECT_FALSE(timer.running);
 }
 
@@ -356,11 +354,12 @@ TEST_F(RunTest, RingOfTwoRelationsStopsTheRun)
 {
     SheetObject& o = entity({{0, 10, 0}, {0, 10, 0}});
     ring(slider(o, 1), slider(o, 2));
-    ASSERT_TRUE(sheet.engine().play());
+    int loops = 0;
+    sheet.engine().set_loop_found([&] { ++loops; });
+    ASSERT_EQ(sheet.engine().play(), RunEngine::PlayOutcome::Started);
     sheet.engine().tick();
-    ASSERT_EQ(notifier.messages.size(), 1u);
-    EXPECT_EQ(notifier.messages[0].text, text(QStringLiteral("Msg97")));
-    EXPECT_EQ(notifier.messages[0].caption, text(QStringLiteral("Advice")));
+    EXPECT_EQ(loops, 1);
+    EXPECT_TRUE(sheet.engine().loop_found());
     EXPECT_FALSE(timer.running);
     EXPECT_EQ(sheet.engine().current_step(), -1);
 }

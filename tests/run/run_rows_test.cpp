@@ -124,8 +124,7 @@ TEST_F(RunRowsTest, ALoopEndsTheRowsAfterTheStepThatFoundIt)
     EXPECT_TRUE(outcome.stopped_early);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].step, 0);
-    ASSERT_FALSE(notifier.messages.empty());
-    EXPECT_EQ(notifier.messages.back().text, text(QStringLiteral("Msg97")));
+    EXPECT_TRUE(outcome.loop);
 }
 
 TEST_F(RunRowsTest, NothingRunsWithoutAComputingRelation)
@@ -141,8 +140,8 @@ TEST_F(RunRowsTest, NothingRunsWithoutAComputingRelation)
     RunRowsOutcome outcome;
     EXPECT_TRUE(collect(model, 120, &outcome).empty());
     EXPECT_FALSE(outcome.started);
-    ASSERT_EQ(quiet.messages.size(), 1u);
-    EXPECT_EQ(quiet.messages[0].text, text(QStringLiteral("A semi-quantitative relation is required")));
+    EXPECT_EQ(outcome.play, RunEngine::PlayOutcome::NoComputingRelation);
+    EXPECT_TRUE(quiet.messages.empty());
 }
 
 TEST_F(RunRowsTest, TheSheetsOwnGraphUpdateStillRunsAndIsGivenBack)

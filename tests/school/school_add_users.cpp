@@ -2,7 +2,6 @@
 // PREFIX0, PREFIX1, ... to CLASS, one change at a time, as a second machine
 // sharing the data folder would. Exit status 0 when every one was added.
 
-#include "platform/notifier.h"
 #include "school/school.h"
 
 #include <QCoreApplication>
@@ -17,13 +16,12 @@ int main(int argc, char* argv[])
         std::fputs("usage: school_add_users SETTINGS DATA CLASS PREFIX COUNT\n", stderr);
         return 2;
     }
-    tessary::RecordingNotifier notifier;
-    tessary::School school(args[1], args[2], notifier);
+    tessary::School school(args[1], args[2]);
     (void)school.load();
     const int count = args[5].toInt();
     for (int i = 0; i < count; ++i) {
         if (!school.add_user(args[3], args[4] + QString::number(i))) {
-            for (const auto& m : notifier.messages)
+            for (const auto& m : school.take_messages())
                 std::fprintf(stderr, "%s\n", qUtf8Printable(m.text));
             return 1;
         }

@@ -1,9 +1,8 @@
-// The school's flows as the dialogs run them: questions and refusals go
-// through a recording notifier, changes reach the settings file and the
+// The school's flows as the dialogs run them: refusals and problems wait
+// for the window, changes reach the settings file and the
 // data tree at once.
 
 #include "platform/ini_file.h"
-#include "platform/notifier.h"
 #include "school/school.h"
 
 #include <QDir>
@@ -45,10 +44,11 @@ protected:
     QString settings() const { return dir.filePath(QStringLiteral("config/tessary.ini")); }
     QString root() const { return dir.filePath(QStringLiteral("data")); }
     QString examples() const { return dir.filePath(QStringLiteral("examples")); }
-    QStringList messages() const
+    // The texts the school has waiting for the window.
+    static QStringList messages(School& school)
     {
         QStringList out;
-        for (const auto& m : notifier.messages)
+        for (const SchoolMessage& m : school.take_messages())
             out << m.text;
         return out;
     }
@@ -60,12 +60,11 @@ protected:
     }
 
     QTemporaryDir dir;
-    RecordingNotifier notifier;
 };
 
 TEST_F(SchoolTest, FirstStartMakesAWorkingSchoolOnce)
 {
-    School school(settings(), root(), notifier);
+    School school(settings(), root());
     ASSERT_TRUE(school.create_first_school(examples()).ok());
     const SchoolRegister& reg = school.reg();
     ASSERT_EQ(reg.classes().size(), 2u);
@@ -85,14 +84,14 @@ TEST_F(SchoolTest, FirstStartMakesAWorkingSchoolOnce)
 
     // A second start keeps what the school changed since.
     ASSERT_TRUE(school.add_class(QStringLiteral("b1")));
-    School again(settings(), root(), notifier);
+    School again(settings(), root());
     ASSERT_TRUE(again.create_first_school(examples()).ok());
     EXPECT_EQ(again.reg().classes().size(), 3u);
 }
 
 TEST_F(SchoolTest, ManagementChangesFileAndFoldersAndNothingOutside)
 {
-    School school(settings(), root(), notifier);
+    School school(settings(), root());
     ASSERT_TRUE(school.create_first_school({}).ok());
     log_in(school, "teacher");
     // Everything beside the data folder and the settings stays as it is.
@@ -109,9 +108,8 @@ TEST_F(SchoolTest, ManagementChangesFileAndFoldersAndNothingOutside)
         EXPECT_FALSE(school.add_user(QStringLiteral("β1"), QString::fromUtf8(hostile))) << hostile;
     }
 
-    // No to the question changes nothing; yes removes the class and its folder.
-    notifier.answers = {Notifier::Answer::No};
-    EXPECT_FALSE(school.delete_class(QStringLiteral("β1")));
+    // The class may be deleted; deleting removes the class and its folder.
+    EXPECT_TRUE(school.may_delete_class(QStringLiteral("β1")));
     EXPECT_TRUE(QDir(root() + QStringLiteral("/β1")).exists());
     EXPECT_TRUE(school.delete_class(QStringLiteral("β1")));
     EXPECT_FALSE(QDir(root() + QStringLiteral("/β1")).exists());
@@ -121,29 +119,30 @@ TEST_F(SchoolTest, ManagementChangesFileAndFoldersAndNothingOutside)
     EXPECT_EQ(tree_of(dir.path() + QStringLiteral("/config")), QStringList{QStringLiteral("tessary.ini")});
 }
 
-TEST_F(SchoolTest, RefusalsAndQuestionsReachTheUser)
+TEST_F(SchoolTest, RefusalsWaitForTheWindow)
 {
-    School school(settings(), root(), notifier);
+    School school(settings(), root());
     ASSERT_TRUE(school.create_first_school({}).ok());
     log_in(school, "teacher");
-    EXPECT_FALSE(school.delete_class({}));
+    EXPECT_FALSE(school.may_delete_class({}));
     EXPECT_FALSE(school.delete_class(QStringLiteral("teachers")));
-    EXPECT_FALSE(school.delete_user(QStringLiteral("teachers"), QStringLiteral("Teacher")));
+    EXPECT_FALSE(school.may_delete_user(QStringLiteral("Teacher")));
     EXPECT_FALSE(school.delete_user(QStringLiteral("pupils"), {}));
-    EXPECT_FALSE(school.delete_subject({}, {}));
+    EXPECT_FALSE(school.may_delete_subject({}, {}));
     EXPECT_FALSE(school.add_user(QStringLiteral("pupils"), QStringLiteral("PUPIL")));
-    EXPECT_EQ(messages(),
+    EXPECT_EQ(messages(school),
         (QStringList{QStringLiteral("Msg55"), QStringLiteral("Msg57"), QStringLiteral("You can not delete yourself!"),
             QStringLiteral("Msg58"), QStringLiteral("Msg53"), QStringLiteral("Msg28")}));
-    notifier.messages.clear();
+    EXPECT_TRUE(messages(school).isEmpty()) << "taken once";
+    EXPECT_TRUE(school.may_delete_user(QStringLiteral("pupil")));
     EXPECT_TRUE(school.delete_user(QStringLiteral("pupils"), QStringLiteral("pupil")));
-    EXPECT_EQ(messages(), QStringList{QStringLiteral("Msg59")});
+    EXPECT_TRUE(messages(school).isEmpty());
     EXPECT_FALSE(QDir(root() + QStringLiteral("/pupils/pupil")).exists());
 }
 
 TEST_F(SchoolTest, PasswordsAreSetCheckedAndBrokenOnesRefused)
 {
-    School school(settings(), root(), notifier);
+    School school(settings(), root());
     ASSERT_TRUE(school.create_first_school({}).ok());
     EXPECT_FALSE(school.set_password(QStringLiteral("teacher"), QStringLiteral("abc")).ok()); // too short
     ASSERT_TRUE(school.set_password(QStringLiteral("TEACHER"), QStringLiteral("chalk-42")).ok());
@@ -169,10 +168,11 @@ TEST_F(SchoolTest, ReadOnlyDataFolderIsReportedNotFatal)
 {
     const QString unwritable = QStringLiteral("/proc/self/fdinfo");
     ASSERT_TRUE(QFileInfo(unwritable).isDir());
-    School school(settings(), unwritable, notifier);
+    School school(settings(), unwritable);
     EXPECT_TRUE(school.create_first_school(examples()).ok());
-    ASSERT_EQ(notifier.messages.size(), 1u);
-    const QString message = notifier.messages[0].text;
+    const QStringList waiting = messages(school);
+    ASSERT_EQ(waiting.size(), 1);
+    const QString message = waiting[0];
     EXPECT_TRUE(message.contains(QStringLiteral("FoldersNotMade"))) << message.toStdString();
     EXPECT_TRUE(message.contains(QStringLiteral("/fdinfo/teachers"))) << message.toStdString();
     EXPECT_EQ(school.reg().classes().size(), 2u);
@@ -181,14 +181,15 @@ TEST_F(SchoolTest, ReadOnlyDataFolderIsReportedNotFatal)
 
 TEST_F(SchoolTest, AHeldLockRefusesTheChangeWithAMessage)
 {
-    School school(settings(), root(), notifier);
+    School school(settings(), root());
     ASSERT_TRUE(school.create_first_school({}).ok());
     QLockFile other(settings() + QStringLiteral(".lock"));
     ASSERT_TRUE(other.lock());
     school.set_lock_wait_ms(50);
     EXPECT_FALSE(school.add_class(QStringLiteral("late")));
-    ASSERT_EQ(notifier.messages.size(), 1u);
-    EXPECT_TRUE(notifier.messages[0].text.startsWith(QStringLiteral("RegisterBusy")));
+    const QStringList waiting = messages(school);
+    ASSERT_EQ(waiting.size(), 1);
+    EXPECT_TRUE(waiting[0].startsWith(QStringLiteral("RegisterBusy")));
 }
 
 } // namespace

@@ -2,7 +2,6 @@
 // lock beside the settings file and the re-read before each write keep
 // every pupil.
 
-#include "platform/notifier.h"
 #include "school/school.h"
 
 #include <QCoreApplication>
@@ -30,8 +29,7 @@ TEST(TwoMachines, BothProgramsAddingPupilsKeepEveryPupil)
     const QString settings = dir.filePath(QStringLiteral("tessary.ini"));
     const QString root = dir.filePath(QStringLiteral("data"));
     ASSERT_TRUE(QDir().mkpath(root));
-    RecordingNotifier notifier;
-    School school(settings, root, notifier);
+    School school(settings, root);
     ASSERT_TRUE(school.create_first_school({}).ok());
 
     constexpr int each = 9;

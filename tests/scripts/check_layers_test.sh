@@ -81,6 +81,10 @@ editor/app/window.cpp        | #include "model/model.h"          | editor may no
 editor/core/entity.cpp       | #include "editor/app/window.h"    | editor/core may not include editor/app/
 grapher/core/doc.cpp         | #include "grapher/app/win.h"      | grapher/core may not include grapher/app/
 grapher/app/win.cpp          | #include "editor/core/entity.h"   | grapher may not include editor/ (editor)
+main/library/library.cpp     | #include "platform/notifier.h"    | main/library may not include the notifier
+shared/platform/log.cpp      | #include <QMessageBox>            | shared may not include a widget header
+main/library/library.cpp     | #  include <QtWidgets/QLabel>     | main/library may not include a widget header
+main/library/library.cpp     | #include <QtWidgets>              | main/library may not include a widget header
 '
 while IFS='|' read -r file line expected; do
   file=$(trim "$file")
@@ -95,6 +99,16 @@ while IFS='|' read -r file line expected; do
     fail "$file:$planted_at: '$line' should fail with '$expected' (status $status)"
   fi
 done <<<"$cases"
+
+# --- the windows may ask and use widgets; a lower layer may use Qt Core.
+fresh_tree
+plant main/app/main.cpp '#include "platform/notifier.h"'
+plant main/app/main.cpp '#include <QMessageBox>'
+plant main/library/library.cpp '#include <QString>'
+run bash "$script" "$tree"
+if [ "$status" -ne 0 ]; then
+  fail "the notifier and widgets in main/app, Qt Core below it should pass (status $status)"
+fi
 
 # --- every forbidden include is reported, not only the first one.
 fresh_tree

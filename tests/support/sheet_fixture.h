@@ -94,7 +94,7 @@ public:
 
     QTemporaryDir dir;
     RecordingNotifier notifier;
-    Palettes palettes{notifier};
+    Palettes palettes;
 };
 
 } // namespace tessary::testing

@@ -132,7 +132,7 @@ void write_examples(const QString& program_dir, const QString& out)
         throw std::runtime_error("cannot create a temporary folder");
     install_shipped_libraries(QDir(program_dir).filePath(QStringLiteral("libraries")), data.path());
     RecordingNotifier notifier;
-    Palettes palettes(notifier);
+    Palettes palettes;
     palettes.load(QDir(program_dir).filePath(QStringLiteral("objects")), data.path());
 
     if (!QDir().mkpath(out + QStringLiteral("/class")))
