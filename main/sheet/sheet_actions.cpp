@@ -98,7 +98,7 @@ SheetMenuEntries keyboard_entries(const SheetObject* object, const SheetRelation
 }
 
 QMenu* make_sheet_menu(const SheetMenuEntries& entries, const QString& name, QObject& receiver,
-    std::function<void(SheetAction)> chosen, QWidget* parent)
+    const std::function<void(SheetAction)>& chosen, QWidget* parent)
 {
     auto* menu = new QMenu(parent);
     menu->setObjectName(name);

@@ -83,6 +83,6 @@ SheetMenuEntries keyboard_entries(const SheetObject* object, const SheetRelation
 // runs its own loop with no menu below it on the stack. The call is
 // dropped when `receiver` is gone by then.
 QMenu* make_sheet_menu(const SheetMenuEntries& entries, const QString& name, QObject& receiver,
-    std::function<void(SheetAction)> chosen, QWidget* parent = nullptr);
+    const std::function<void(SheetAction)>& chosen, QWidget* parent = nullptr);
 
 } // namespace tessary
