@@ -609,19 +609,23 @@ bool ModelWindow::query_save()
     return true;
 }
 
+void ModelWindow::clear_sheet()
+{
+    run_->engine().stop_run();
+    action(QStringLiteral("play"))->setChecked(false);
+    forget_graphs();
+    scene_->undo_stack().clear();
+    model_->relations().remove_all();
+    model_->objects().remove_all();
+}
+
 void ModelWindow::command_new()
 {
     if (commands_->refuse_while_asking())
         return;
     if (!query_save())
         return;
-    run_->engine().stop_run();
-    action(QStringLiteral("play"))->setChecked(false);
-    forget_graphs();
-    // The steps first: what they keep alive points into the model.
-    scene_->undo_stack().clear();
-    model_->relations().remove_all();
-    model_->objects().remove_all();
+    clear_sheet();
     path_.clear();
     subject_.clear();
     notepad_ = ModelNotepad();

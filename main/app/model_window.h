@@ -171,6 +171,9 @@ private:
     void open_graph(int type);
     void open_help();
     void forget_graphs();
+    // Stops the run and empties the sheet: the undo steps go before the
+    // model they point at, and before any paint could reach them.
+    void clear_sheet();
     void show_open_failure(const ModelOpenResult& result, const QString& path);
     bool query_save();
     // Sheet commands: copy, paste, background, export and print.

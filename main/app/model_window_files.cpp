@@ -182,14 +182,7 @@ bool ModelWindow::open_file(const QString& path)
         }
     }
 
-    run_->engine().stop_run();
-    action(QStringLiteral("play"))->setChecked(false);
-    forget_graphs();
-    // The undo steps and the items of the old sheet go before the model
-    // they point at, and before any paint could reach them.
-    scene_->undo_stack().clear();
-    model_->relations().remove_all();
-    model_->objects().remove_all();
+    clear_sheet();
     scene_->rebuild();
 
     // A large model takes a while: its progress shows, and the window

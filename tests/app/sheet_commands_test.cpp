@@ -12,6 +12,7 @@
 #include "companions/graph_record.h"
 #include "companions/grapher_session.h"
 #include "documents/model_notepad.h"
+#include "modal_dialogs.h"
 #include "model/sheet_relation.h"
 #include "model_window_options.h"
 #include "platform/language.h"
@@ -73,38 +74,8 @@ void on_next_dialog(std::function<void(QDialog&)> act)
     timer->start();
 }
 
-// Runs `open`, which shows a modal dialog, and `act` on that dialog; a
-// dialog that `act` leaves open is closed as a failure, and no timer
-// outlives the call.
-void with_dialog(const std::function<void()>& open, const std::function<void(QDialog&)>& act)
-{
-    bool done = false;
-    QTimer timer;
-    timer.setInterval(10);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (done || dialog == nullptr || !dialog->isVisible())
-            return;
-        done = true;
-        timer.stop();
-        act(*dialog);
-        if (dialog->isVisible()) {
-            ADD_FAILURE() << "the dialog stayed open";
-            dialog->reject();
-        }
-    });
-    timer.start();
-    open();
-    timer.stop();
-    EXPECT_TRUE(done) << "no dialog";
-}
-
-void click_button(QWidget& parent, const char* name)
-{
-    auto* button = parent.findChild<QAbstractButton*>(QString::fromLatin1(name));
-    ASSERT_NE(button, nullptr) << name;
-    QTest::mouseClick(button, Qt::LeftButton);
-}
+using testing::click_button;
+using testing::with_dialog;
 
 // The text pdftotext reads from a PDF, with its lines joined by blanks.
 QString pdf_text(const QString& path)
