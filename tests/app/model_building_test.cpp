@@ -84,40 +84,7 @@ protected:
     // top-left lands on `top_left`.
     void drop(Prototype* prototype, bool is_relation, QPoint top_left)
     {
-        ASSERT_NE(prototype, nullptr);
-        ObjectList* group = nullptr;
-        int index = -1;
-        for (const QString& name : fixture.palettes.group_names()) {
-            for (PaletteGroupKind kind :
-                {PaletteGroupKind::VisualObjects, PaletteGroupKind::AbstractObjects, PaletteGroupKind::Qualitative,
-                    PaletteGroupKind::SemiQuantitative, PaletteGroupKind::Logical, PaletteGroupKind::Functional}) {
-                ObjectList* g = fixture.palettes.group(kind);
-                if (g && g->get_name() == name && !group)
-                    for (int i = 0; i < g->count(); ++i)
-                        if (g->get(i) == prototype) {
-                            group = g;
-                            index = i;
-                        }
-            }
-            ObjectList* library = fixture.palettes.library_group(name);
-            for (int i = 0; library && !group && i < library->count(); ++i)
-                if (library->get(i) == prototype) {
-                    group = library;
-                    index = i;
-                }
-        }
-        ASSERT_NE(group, nullptr);
-        const int w = prototype->get_width() != 0 ? prototype->get_width() : Prototype::standard_picture_size;
-        const int h = prototype->get_height() != 0 ? prototype->get_height() : Prototype::standard_picture_size;
-        std::unique_ptr<QMimeData> data(make_prototype_mime(PrototypeRef{is_relation, group->get_name(), index}));
-        const QPoint where = at(QPointF(top_left.x() + w / 2, top_left.y() + h / 2));
-        QDragEnterEvent enter(where, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(viewport(), &enter);
-        QDragMoveEvent move(where, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(viewport(), &move);
-        QDropEvent dropped(where, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(viewport(), &dropped);
-        ASSERT_TRUE(dropped.isAccepted());
+        testing::SheetWindowDriver(*window).drop(fixture.palettes, prototype, is_relation, top_left);
     }
 
     // Shows the first numeric attribute at `start`, as the slider's
