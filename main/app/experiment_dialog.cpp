@@ -162,6 +162,7 @@ ExperimentDialog::ExperimentDialog(
     table_ = new QTableWidget(this);
     table_->setObjectName(QStringLiteral("table"));
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     auto* close = new QDialogButtonBox(QDialogButtonBox::Close, this);
 
     auto* layout = new QVBoxLayout(this);
@@ -345,6 +346,11 @@ void ExperimentDialog::show_table()
     table_->setColumnCount(static_cast<int>(headers.size()));
     table_->setRowCount(static_cast<int>(steps));
     table_->setHorizontalHeaderLabels(headers);
+    // The rows are the run's steps, counted from 0 as the export counts them.
+    QStringList step_labels;
+    for (std::size_t s = 0; s < steps; ++s)
+        step_labels.push_back(QString::number(s));
+    table_->setVerticalHeaderLabels(step_labels);
     const auto put
         = [this](int row, int column, double v) { table_->setItem(row, column, new QTableWidgetItem(csv_number(v))); };
     for (std::size_t w = 0; w < plan_.watched.size(); ++w) {
