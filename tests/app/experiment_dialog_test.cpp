@@ -5,6 +5,7 @@
 #include "app/experiment_dialog.h"
 #include "app/model_dialogs.h"
 #include "app/model_window.h"
+#include "documents/history_writer.h"
 #include "documents/model_file.h"
 #include "documents/model_notepad.h"
 #include "model/slider.h"
@@ -76,6 +77,9 @@ protected:
         ASSERT_TRUE(QFile::copy(QStringLiteral(TESSARY_SOURCE_DIR "/examples/quantitative/cars.mdl"), model_path));
         ModelWindowOptions options = testing::window_options(fixture.data_folder());
         options.file_chooser = files;
+        history = std::make_unique<HistoryWriter>(clock);
+        history->write_header(QStringLiteral("pupil"));
+        options.history = history.get();
         window = std::make_unique<ModelWindow>(fixture.palettes, notifier, options);
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
@@ -113,6 +117,8 @@ protected:
 
     testing::SheetFixture fixture;
     RecordingNotifier notifier;
+    SystemClock clock;
+    std::unique_ptr<HistoryWriter> history;
     std::shared_ptr<ScriptedFiles> files = std::make_shared<ScriptedFiles>();
     std::unique_ptr<ModelWindow> window;
     QTemporaryDir temp;
@@ -148,6 +154,8 @@ TEST_F(ExperimentDialogTest, FiveSpeedsSideBySideExportedAndBesideMeasurements)
             << table->horizontalHeaderItem(run)->text().toStdString();
     }
     EXPECT_EQ(slider_states(window->model()), before) << "the sheet stays as it was";
+    EXPECT_TRUE(history->text().contains(QStringLiteral("\tCar#1:Speed\t20; 40; 60; 80; 100")))
+        << history->text().toStdString();
 
     // The export, parsed: the varied value in each header, a line per step,
     // the numbers of the table.
