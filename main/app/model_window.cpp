@@ -310,6 +310,9 @@ void ModelWindow::build_actions()
         if (ok)
             run_->engine().set_resolution(r);
     });
+    QAction* experiment = make_action(QStringLiteral("experiment"), QStringLiteral("Experiment..."));
+    experiment->setIcon(tool_icon(ToolIcon::Experiment));
+    connect(experiment, &QAction::triggered, this, &ModelWindow::open_experiment);
 
     // Graph buttons
     struct GraphButton {
@@ -377,7 +380,7 @@ void ModelWindow::build_menus()
     models->addAction(action(QStringLiteral("exit")));
 
     QMenu* sheet = menuBar()->addMenu(ui_text(QStringLiteral("Sheet")));
-    for (const char* name : {"play", "stop", "step", "repeat", "resolution"})
+    for (const char* name : {"play", "stop", "step", "repeat", "resolution", "experiment"})
         sheet->addAction(action(QString::fromLatin1(name)));
     sheet->addSeparator();
     for (const char* name : {"graph1", "graph2", "graph3", "decisions"})
@@ -489,7 +492,7 @@ void ModelWindow::update_mode_enabling()
     relations_->set_group_visible(ui_text(QStringLiteral("logical")), logical);
     run_bar_->setVisible(!logical);
     reference_bar_->setVisible(logical);
-    for (const char* name : {"play", "stop", "step", "graph1", "graph2", "graph3"})
+    for (const char* name : {"play", "stop", "step", "graph1", "graph2", "graph3", "experiment"})
         action(QString::fromLatin1(name))->setEnabled(!logical);
     action(QStringLiteral("test"))->setEnabled(logical);
     action(QStringLiteral("reference"))->setEnabled(logical && options_.school != nullptr);

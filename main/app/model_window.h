@@ -190,6 +190,8 @@ private:
     void command_reference();
     void command_save_reference();
     void command_history_current();
+    // The experiment dialog: sweeps of one quantity (model_window_experiment.cpp).
+    void open_experiment();
     void command_history_open();
     bool save_as_dialog(bool reference);
     void open_from_school();

@@ -53,6 +53,17 @@ void draw(QPainter& p, ToolIcon which)
         p.drawPath(curve);
         break;
     }
+    case ToolIcon::Experiment: {
+        p.drawLine(QPointF(5, 4), QPointF(5, 27));
+        p.drawLine(QPointF(5, 27), QPointF(28, 27));
+        p.setBrush(Qt::NoBrush);
+        const QColor colours[] = {blue, green, red};
+        for (int i = 0; i < 3; ++i) {
+            p.setPen(QPen(colours[i], 2));
+            p.drawLine(QPointF(6, 25), QPointF(27, 20 - 7.0 * i));
+        }
+        break;
+    }
     case ToolIcon::BarChart:
         p.drawLine(QPointF(4, 27), QPointF(28, 27));
         p.setBrush(blue);

@@ -24,6 +24,7 @@ enum class ToolIcon {
     ReferenceModel,
     Quantitative,
     Logical,
+    Experiment, // a fan of curves: the runs of a sweep
 };
 
 QIcon tool_icon(ToolIcon which);

@@ -47,6 +47,8 @@ int dispatch(QStringList arguments, QTextStream& out, QTextStream& err)
         return info_command(arguments, out, err);
     if (command == QStringLiteral("run"))
         return run_command(arguments, out, err);
+    if (command == QStringLiteral("sweep"))
+        return sweep_command(arguments, out, err);
     if (command == QStringLiteral("xml"))
         return xml_command(arguments, out, err);
     if (command == QStringLiteral("check"))

@@ -48,8 +48,8 @@ bool sheet_has_computing_relation(SheetModel& model)
     return false;
 }
 
-RunRowsOutcome run_rows(
-    SheetModel& model, const std::vector<RunColumn>& columns, int steps, const std::function<void(const RunRow&)>& row)
+RunRowsOutcome run_rows(SheetModel& model, const std::vector<RunColumn>& columns, int steps,
+    const std::function<void(const RunRow&)>& row, const std::function<bool()>& go_on)
 {
     RunRowsOutcome outcome;
     RunEngine& engine = model.engine();
@@ -83,6 +83,10 @@ RunRowsOutcome run_rows(
                 ++outcome.rows;
                 if (row)
                     row(current);
+            }
+            if (outcome.rows < steps && go_on && !go_on()) {
+                outcome.cancelled = true;
+                break;
             }
             if (!engine.timer_running()) {
                 outcome.stopped_early = outcome.rows < steps;

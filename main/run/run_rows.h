@@ -51,6 +51,8 @@ struct RunRowsOutcome {
     bool stopped_early = false;
     // The run stopped on relations that feed each other in a loop ("Msg97").
     bool loop = false;
+    // `go_on` said no before the rows requested.
+    bool cancelled = false;
 };
 
 // Presses play on `model` (which must have no run timer) and advances it
@@ -59,8 +61,9 @@ struct RunRowsOutcome {
 // the run, as the repeat option does (the tick that starts over computes
 // nothing and gives no row). The run is stopped at the end; the attributes
 // keep the last step's values. The outcome says why a run did not start or
-// stopped early.
-RunRowsOutcome run_rows(
-    SheetModel& model, const std::vector<RunColumn>& columns, int steps, const std::function<void(const RunRow&)>& row);
+// stopped early. `go_on`, when given, is asked after each row; false stops
+// the run there.
+RunRowsOutcome run_rows(SheetModel& model, const std::vector<RunColumn>& columns, int steps,
+    const std::function<void(const RunRow&)>& row, const std::function<bool()>& go_on = {});
 
 } // namespace tessary

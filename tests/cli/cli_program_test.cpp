@@ -13,6 +13,7 @@
 #include "run/run_csv.h"
 #include "run/run_rows.h"
 #include "run/sheet_model.h"
+#include "run/sweep.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -358,8 +359,8 @@ TEST_F(CliProgram, HelpNamesEveryCommand)
 {
     const Outcome o = run({QStringLiteral("--help")});
     EXPECT_EQ(o.status, 0);
-    for (const char* word :
-        {"info", "run", "--steps", "--resolution", "--csv", "--grapher", "xml", "check", "--objects", "--libraries"})
+    for (const char* word : {"info", "run", "--steps", "--resolution", "--csv", "--grapher", "xml", "check", "sweep",
+             "--vary", "--watch", "--objects", "--libraries"})
         EXPECT_TRUE(o.out.contains(QString::fromLatin1(word))) << word;
     const Outcome bare = run({});
     EXPECT_EQ(bare.status, 1);
@@ -415,6 +416,105 @@ TEST_F(CliProgram, GrapherIsStartedFedAndLeftRunningThenUsedAgain)
     EXPECT_TRUE(again.out.startsWith(QStringLiteral("grapher: window 1 with 2 series, 5 steps, ")))
         << again.out.toStdString();
     EXPECT_TRUE(again.out.endsWith(QStringLiteral(" port %1\n").arg(grapher_port))) << again.out.toStdString();
+}
+
+// The sweep as the program prints it equals the sweep run in this process
+// on the same model, and the held input gives y = x^2 of the parabola.
+TEST_F(CliProgram, SweepPrintsTheTableOfTheSweepInProcess)
+{
+    SheetModel sheet(notifier);
+    ModelDocument document;
+    ASSERT_TRUE(open_model(model_path, sheet, *palettes, document).ok);
+    const std::vector<SweepTarget> targets = sweep_targets(sheet);
+    ASSERT_EQ(targets.size(), 1u);
+    const SweepTarget& x = targets[0];
+    EXPECT_TRUE(x.header.startsWith(entity_names[0] + QLatin1Char(':'))) << x.header.toStdString();
+    const SweepPlan plan{x, evenly_spaced(x.minimum, x.maximum, 4), default_watched(sheet), 0};
+    ASSERT_EQ(plan.watched.size(), 1u);
+    const SweepResult result = run_sweep(sheet, plan);
+    ASSERT_EQ(result.runs.size(), 4u);
+    const QStringList expected = sweep_csv_lines(plan, result);
+    ASSERT_EQ(expected.size(), 121);
+
+    const QString vary = QStringLiteral("%1=%2:%3:4").arg(x.header, csv_number(x.minimum), csv_number(x.maximum));
+    const Outcome printed = run(with_places({QStringLiteral("sweep"), model_path, QStringLiteral("--vary"), vary}));
+    ASSERT_EQ(printed.status, 0) << printed.err.toStdString();
+    EXPECT_EQ(lines_of(printed.out), expected);
+
+    const QString csv = temp.filePath(QStringLiteral("sweep.csv"));
+    const Outcome written = run(with_places({QStringLiteral("sweep"), model_path, QStringLiteral("--vary"), vary,
+        QStringLiteral("--watch"), plan.watched[0].header, QStringLiteral("--csv"), csv}));
+    ASSERT_EQ(written.status, 0) << written.err.toStdString();
+    EXPECT_TRUE(written.out.isEmpty());
+    QFile file(csv);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList lines = lines_of(QString::fromUtf8(file.readAll()));
+    EXPECT_EQ(lines, expected);
+    const QStringList header = lines.front().split(QLatin1Char(','));
+    ASSERT_EQ(header.size(), 5);
+    EXPECT_EQ(header[4],
+        plan.watched[0].header + QStringLiteral(" (") + x.header + QLatin1Char('=') + csv_number(x.maximum)
+            + QLatin1Char(')'));
+    // The parabola's coefficient is 1: the held input squared at every step
+    // (whole numbers where the attributes take only those).
+    const bool real_input = x.slider->attribute()->real_valued != 0;
+    const bool real_output = plan.watched[0].slider->attribute()->real_valued != 0;
+    for (const QString& line : {lines[1], lines[120]}) {
+        const QStringList cells = line.split(QLatin1Char(','));
+        for (int run = 0; run < 4; ++run) {
+            const double v = plan.values[static_cast<std::size_t>(run)];
+            const double held = real_input ? v : std::trunc(v);
+            const double y = real_output ? held * held : std::trunc(held * held);
+            EXPECT_NEAR(cells[run + 1].toDouble(), y, 1e-6 * (1 + y)) << line.toStdString();
+        }
+    }
+}
+
+TEST_F(CliProgram, SweepArgumentsThatMakeNoSweepExitWithTwo)
+{
+    SheetModel sheet(notifier);
+    ModelDocument document;
+    ASSERT_TRUE(open_model(model_path, sheet, *palettes, document).ok);
+    const SweepTarget x = sweep_targets(sheet).at(0);
+    const QString name = x.header;
+    const QString inside = csv_number(x.minimum);
+    const QString outside = csv_number(x.maximum + 1);
+    struct Case {
+        QStringList arguments;
+        const char* says;
+    };
+    const std::vector<Case> cases{
+        {{QStringLiteral("sweep"), model_path}, "--vary"},
+        {{QStringLiteral("sweep"), model_path, QStringLiteral("--vary"), QStringLiteral("novalue")}, "--vary"},
+        {{QStringLiteral("sweep"), model_path, QStringLiteral("--vary"), name + QStringLiteral("=1:2:21")}, "N from 1"},
+        {{QStringLiteral("sweep"), model_path, QStringLiteral("--vary"), name + QStringLiteral("=1:2:0")}, "N from 1"},
+        {{QStringLiteral("sweep"), model_path, QStringLiteral("--vary"), name + QStringLiteral("=a:2:3")}, "FROM:TO:N"},
+        {{QStringLiteral("sweep"), model_path, QStringLiteral("--vary"), name + QStringLiteral("=1,nan")},
+            "not a number"},
+        {{QStringLiteral("sweep"), model_path, QStringLiteral("--vary"),
+             name + QLatin1Char('=') + QStringList(21, inside).join(QLatin1Char(','))},
+            "at most 20"},
+        {{QStringLiteral("sweep"), model_path, QStringLiteral("--vary"), QStringLiteral("Nothing:here=1:2:3")},
+            "no free input"},
+        {{QStringLiteral("sweep"), model_path, QStringLiteral("--vary"), name + QLatin1Char('=') + outside}, "outside"},
+        {{QStringLiteral("sweep"), model_path, QStringLiteral("--vary"), name + QLatin1Char('=') + inside,
+             QStringLiteral("--watch"), QStringLiteral("No:such")},
+            "no slider"},
+        {{QStringLiteral("sweep"), model_path, QStringLiteral("--vary"), name + QLatin1Char('=') + inside,
+             QStringLiteral("--bogus")},
+            "bogus"},
+    };
+    for (const Case& c : cases) {
+        const Outcome o = run(with_places(c.arguments));
+        EXPECT_EQ(o.status, 2) << c.arguments.join(QLatin1Char(' ')).toStdString() << ": " << o.err.toStdString();
+        EXPECT_EQ(lines_of(o.err).size(), 1) << o.err.toStdString();
+        EXPECT_TRUE(o.err.contains(QString::fromLatin1(c.says))) << c.says << " in " << o.err.toStdString();
+        EXPECT_TRUE(o.out.isEmpty());
+    }
+    // A model that cannot be read is no argument mistake.
+    const Outcome missing = run(with_places({QStringLiteral("sweep"), temp.filePath(QStringLiteral("none.mdl")),
+        QStringLiteral("--vary"), name + QLatin1Char('=') + inside}));
+    EXPECT_EQ(missing.status, 1) << missing.err.toStdString();
 }
 
 } // namespace

@@ -1,0 +1,123 @@
+// A sweep of 20 runs of 120 steps on a chain of 100 relations (the goal:
+// well under 100 ms for all of it), and the time a sweep of a chain of
+// 5,000 relations takes to stop when it is cancelled after its first step:
+// the longest a Cancel waits, since the sweep asks after every step.
+
+#include "model/modelling_globals.h"
+#include "platform/notifier.h"
+#include "run/sheet_model.h"
+#include "run/sweep.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+using namespace tessary;
+
+class Entity final : public Prototype {
+public:
+    explicit Entity(int attributes)
+        : Prototype(nullptr)
+    {
+        name_ = QStringLiteral("tank");
+        picture_kind_ = 1;
+        attributes_.append(std::make_unique<Attribute>(attribute_numeric, QStringLiteral("kind")));
+        for (int i = 0; i < attributes; ++i) {
+            auto a = std::make_unique<Attribute>(attribute_numeric, QStringLiteral("p%1").arg(i));
+            a->maximum = 1e9;
+            a->real_valued = 1;
+            a->id = i + 1;
+            attributes_.append(std::move(a));
+        }
+    }
+    std::unique_ptr<Prototype> clone() override
+    {
+        auto c = std::make_unique<Entity>(0);
+        c->attributes_ = attributes_.clone();
+        c->picture_kind_ = picture_kind_;
+        c->name_ = name_;
+        return c;
+    }
+};
+
+class Proportional final : public Prototype {
+public:
+    Proportional()
+        : Prototype(nullptr)
+    {
+        const std::vector<std::pair<const char*, int>> members{{"x", 1}, {"y", 0}, {"a", 2}};
+        for (const auto& [name, role] : members) {
+            auto a = std::make_unique<Attribute>(attribute_numeric, QString::fromUtf8(name));
+            a->member_role = role;
+            attributes_.append(std::move(a));
+        }
+    }
+    std::unique_ptr<Prototype> clone() override { return std::make_unique<Proportional>(); }
+    QString get_formula() override { return QStringLiteral("y=a*x+1"); }
+};
+
+// A chain: each relation's result is the next one's input; the first
+// input is the swept quantity, the last five results are watched.
+struct Chain {
+    explicit Chain(int n)
+    {
+        std::vector<Slider*> sliders;
+        while (static_cast<int>(sliders.size()) < n + 1) {
+            const int take = std::min(100, n + 1 - static_cast<int>(sliders.size()));
+            entities.push_back(std::make_unique<Entity>(take));
+            SheetObject& o = sheet->add_object(entities.back().get());
+            for (int i = 1; i <= take; ++i)
+                sliders.push_back(o.add_slider(i));
+        }
+        for (int i = 0; i < n; ++i) {
+            SheetRelation& r = sheet->add_relation(&relation);
+            r.add_member({sliders[static_cast<std::size_t>(i)]}, true);
+            r.add_member({sliders[static_cast<std::size_t>(i + 1)]}, true);
+            sliders[static_cast<std::size_t>(i)]->set_member_role(MemberRole::Input);
+            sliders[static_cast<std::size_t>(i + 1)]->set_member_role(MemberRole::Output);
+        }
+        plan.target = sweep_targets(*sheet).front();
+        plan.values = evenly_spaced(0, 100, sweep_max_runs);
+        const std::vector<RunColumn> columns = run_columns(*sheet);
+        plan.watched.assign(columns.end() - sweep_max_watched, columns.end());
+    }
+
+    RecordingNotifier notifier;
+    Proportional relation;
+    std::vector<std::unique_ptr<Entity>> entities;
+    std::unique_ptr<SheetModel> sheet = std::make_unique<SheetModel>(notifier);
+    SweepPlan plan;
+};
+
+void BM_Sweep(benchmark::State& state)
+{
+    Chain chain(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        const SweepResult result = run_sweep(*chain.sheet, chain.plan);
+        if (result.runs.size() != chain.plan.values.size())
+            state.SkipWithError("a run did not finish");
+        benchmark::DoNotOptimize(result.runs.back().rows.back().values.data());
+    }
+    state.counters["runs"] = static_cast<double>(chain.plan.values.size());
+    state.counters["steps"] = default_engine_resolution;
+}
+
+void BM_CancelAfterFirstStep(benchmark::State& state)
+{
+    Chain chain(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        const SweepResult result
+            = run_sweep(*chain.sheet, chain.plan, [](int, int, int step, int) { return step < 1; });
+        if (!result.cancelled)
+            state.SkipWithError("the sweep was not cancelled");
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_Sweep)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CancelAfterFirstStep)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();
