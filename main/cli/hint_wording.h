@@ -1,0 +1,17 @@
+#pragma once
+// The words of a comparison's verdict and hints, from the language files:
+// a general hint names the area, a particular one the part and what it
+// should do.
+
+#include "feedback/model_comparison.h"
+
+#include <QString>
+
+namespace tessary::cli {
+
+enum class HintLevel { General, Particular };
+
+QString verdict_text(Verdict verdict);
+QString hint_text(const Hint& hint, HintLevel level);
+
+} // namespace tessary::cli
