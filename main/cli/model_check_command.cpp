@@ -1,9 +1,9 @@
 #include "cli/model_check_command.h"
 
 #include "cli/cli_context.h"
-#include "cli/hint_wording.h"
 #include "cli/model_list.h"
 #include "documents/history_timeline.h"
+#include "feedback/hint_wording.h"
 #include "feedback/model_comparison.h"
 #include "platform/atomic_file.h"
 

@@ -1,11 +1,11 @@
-#include "cli/hint_wording.h"
+#include "feedback/hint_wording.h"
 
 #include "platform/language.h"
 #include "platform/number_format.h"
 
 #include <QStringList>
 
-namespace tessary::cli {
+namespace tessary {
 
 namespace {
 
@@ -143,4 +143,4 @@ QString hint_text(const Hint& hint, HintLevel level)
     return filled(pattern.particular, {part_text(hint.from), part_text(hint.to), sign_text(hint.sign)});
 }
 
-} // namespace tessary::cli
+} // namespace tessary

@@ -1,5 +1,6 @@
 #pragma once
-// The words of a comparison's verdict and hints, from the language files:
+// The words of a comparison's verdict and hints, from the language files
+// (the windows and tessary-cli show them):
 // a general hint names the area, a particular one the part and what it
 // should do.
 
@@ -7,11 +8,11 @@
 
 #include <QString>
 
-namespace tessary::cli {
+namespace tessary {
 
 enum class HintLevel { General, Particular };
 
 QString verdict_text(Verdict verdict);
 QString hint_text(const Hint& hint, HintLevel level);
 
-} // namespace tessary::cli
+} // namespace tessary
