@@ -135,9 +135,9 @@ int model_check_command(const ParsedArguments& a, QTextStream& out, QTextStream&
         };
         out << QStringLiteral("%1 models: %2 agree, %3 behave alike, %4 differ, %5 not judged")
                    .arg(results.size())
-                   .arg(count(verdict_name(Verdict::Agrees)))
-                   .arg(count(verdict_name(Verdict::BehaviourAgrees)))
-                   .arg(count(verdict_name(Verdict::Differs)))
+                   .arg(count(verdict_name(CheckVerdict::Agrees)))
+                   .arg(count(verdict_name(CheckVerdict::BehaviourAgrees)))
+                   .arg(count(verdict_name(CheckVerdict::Differs)))
                    .arg(count(QStringLiteral("error")))
             << '\n';
     }

@@ -107,14 +107,14 @@ Pattern pattern_of(HintClass kind)
 
 } // namespace
 
-QString verdict_text(Verdict verdict)
+QString verdict_text(CheckVerdict verdict)
 {
     switch (verdict) {
-    case Verdict::Agrees:
+    case CheckVerdict::Agrees:
         return feedback_text(QStringLiteral("VerdictAgrees"));
-    case Verdict::BehaviourAgrees:
+    case CheckVerdict::BehaviourAgrees:
         return feedback_text(QStringLiteral("VerdictBehaviourAgrees"));
-    case Verdict::Differs:
+    case CheckVerdict::Differs:
         return feedback_text(QStringLiteral("VerdictDiffers"));
     }
     return {};

@@ -12,7 +12,7 @@ namespace tessary {
 
 enum class HintLevel { General, Particular };
 
-QString verdict_text(Verdict verdict);
+QString verdict_text(CheckVerdict verdict);
 QString hint_text(const Hint& hint, HintLevel level);
 
 } // namespace tessary

@@ -57,14 +57,14 @@ QString course_name(Course course)
     return {};
 }
 
-QString verdict_name(Verdict verdict)
+QString verdict_name(CheckVerdict verdict)
 {
     switch (verdict) {
-    case Verdict::Agrees:
+    case CheckVerdict::Agrees:
         return QStringLiteral("agrees");
-    case Verdict::BehaviourAgrees:
+    case CheckVerdict::BehaviourAgrees:
         return QStringLiteral("behaviour agrees");
-    case Verdict::Differs:
+    case CheckVerdict::Differs:
         return QStringLiteral("differs");
     }
     return {};
@@ -88,14 +88,14 @@ Comparison compare_models(SheetModel& pupil, SheetModel& reference, const Compar
     c.hints = compare_structures(pupil_structure, reference_structure);
     std::vector<Hint> behaviour = compare_behaviour(pupil, pupil_structure, reference, reference_structure, options);
     if (c.hints.empty() && behaviour.empty()) {
-        c.verdict = Verdict::Agrees;
+        c.verdict = CheckVerdict::Agrees;
     } else if (behaviour.empty()) {
-        c.verdict = Verdict::BehaviourAgrees;
+        c.verdict = CheckVerdict::BehaviourAgrees;
         Hint agrees;
         agrees.kind = HintClass::BehaviourAgrees;
         c.hints.push_back(std::move(agrees));
     } else {
-        c.verdict = Verdict::Differs;
+        c.verdict = CheckVerdict::Differs;
         for (Hint& h : behaviour)
             c.hints.push_back(std::move(h));
     }

@@ -62,12 +62,12 @@ struct Hint {
     std::vector<const void*> pupil_parts;
 };
 
-enum class Verdict {
+enum class CheckVerdict {
     Agrees, // nothing to say
     BehaviourAgrees, // another structure, the same behaviour
     Differs,
 };
-QString verdict_name(Verdict verdict);
+QString verdict_name(CheckVerdict verdict);
 
 struct ComparisonOptions {
     // How far a final value may lie from the reference's, as a share of
@@ -76,7 +76,7 @@ struct ComparisonOptions {
 };
 
 struct Comparison {
-    Verdict verdict = Verdict::Agrees;
+    CheckVerdict verdict = CheckVerdict::Agrees;
     std::vector<Hint> hints;
     bool has(HintClass kind) const;
     int count(HintClass kind) const;

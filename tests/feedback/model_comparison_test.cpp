@@ -67,7 +67,7 @@ struct Pair {
     std::function<void(ModelComparison&, SheetModel&)> reference;
     std::function<void(ModelComparison&, SheetModel&)> pupil;
     std::set<HintClass> hints;
-    Verdict verdict;
+    CheckVerdict verdict;
 };
 
 class ComparisonPairs : public ModelComparison {
@@ -111,10 +111,10 @@ TEST_F(ComparisonPairs, EachPairGivesItsHintsAndNoOthers)
     const auto as
         = [](auto f) { return [f](ModelComparison& t, SheetModel& m) { f(static_cast<ComparisonPairs&>(t), m); }; };
     const std::vector<Pair> pairs{
-        {"identical", reference, reference, {}, Verdict::Agrees},
+        {"identical", reference, reference, {}, CheckVerdict::Agrees},
         {"renamed labels", as([](ComparisonPairs& t, SheetModel& m) { t.reference(m, true, QStringLiteral("warms")); }),
             as([](ComparisonPairs& t, SheetModel& m) { t.reference(m, true, QStringLiteral("heats up")); }), {},
-            Verdict::Agrees},
+            CheckVerdict::Agrees},
         {"an object placed twice", reference, as([](ComparisonPairs& t, SheetModel& m) {
              SheetObject& s = t.stove(m);
              SheetObject& warm = t.room(m, {1}, 200);
@@ -122,32 +122,32 @@ TEST_F(ComparisonPairs, EachPairGivesItsHintsAndNoOthers)
              t.relate(m, QStringLiteral("Αναλογία_"), slider(s, 1), slider(warm, 1));
              t.relate(m, QStringLiteral("Μεγαλώνει-Μικραίνει"), slider(s, 1), slider(cold, 2));
          }),
-            {}, Verdict::Agrees},
+            {}, CheckVerdict::Agrees},
         {"a missing relation", reference, as([](ComparisonPairs& t, SheetModel& m) {
              SheetObject& s = t.stove(m);
              SheetObject& r = t.room(m);
              t.relate(m, QStringLiteral("Αναλογία_"), slider(s, 1), slider(r, 1));
          }),
-            {H::MissingRelation, H::WrongCourse}, Verdict::Differs},
+            {H::MissingRelation, H::WrongCourse}, CheckVerdict::Differs},
         {"an extra relation", as([](ComparisonPairs& t, SheetModel& m) { t.reference(m, true); }),
             as([](ComparisonPairs& t, SheetModel& m) {
                 t.reference(m, true);
                 t.join(
                     m, QStringLiteral("Απλή σύνδεση"), {{nullptr, m.objects().get(2)}, {nullptr, m.objects().get(3)}});
             }),
-            {H::ExtraRelation, H::BehaviourAgrees}, Verdict::BehaviourAgrees},
+            {H::ExtraRelation, H::BehaviourAgrees}, CheckVerdict::BehaviourAgrees},
         {"a wrong sign", reference, as([](ComparisonPairs& t, SheetModel& m) {
              t.reference(m);
              m.relations().get(0)->toggle_inverted();
          }),
-            {H::WrongSign, H::WrongCourse}, Verdict::Differs},
+            {H::WrongSign, H::WrongCourse}, CheckVerdict::Differs},
         {"a wrong direction", reference, as([](ComparisonPairs& t, SheetModel& m) {
              SheetObject& s = t.stove(m);
              SheetObject& r = t.room(m);
              t.relate(m, QStringLiteral("Αναλογία_"), slider(r, 1), slider(s, 1));
              t.relate(m, QStringLiteral("Μεγαλώνει-Μικραίνει"), slider(s, 1), slider(r, 2));
          }),
-            {H::WrongDirection, H::WrongFinalValue}, Verdict::Differs},
+            {H::WrongDirection, H::WrongFinalValue}, CheckVerdict::Differs},
         {"a link where a relation must compute", reference, as([](ComparisonPairs& t, SheetModel& m) {
              SheetObject& s = t.stove(m);
              SheetObject& r = t.room(m);
@@ -156,10 +156,10 @@ TEST_F(ComparisonPairs, EachPairGivesItsHintsAndNoOthers)
              SheetObject& less = t.place(m, QStringLiteral("Πλαίσιο 1"), 230, 300);
              t.join(m, QStringLiteral("Απλή σύνδεση"), {{nullptr, &more}, {nullptr, &less}});
          }),
-            {H::LinkInsteadOfComputing, H::ExtraObject, H::WrongCourse}, Verdict::Differs},
+            {H::LinkInsteadOfComputing, H::ExtraObject, H::WrongCourse}, CheckVerdict::Differs},
         {"a function with another coefficient", as([](ComparisonPairs& t, SheetModel& m) { t.linear(m, 3, 0); }),
             as([](ComparisonPairs& t, SheetModel& m) { t.linear(m, 3, 20); }),
-            {H::WrongCoefficient, H::WrongFinalValue}, Verdict::Differs},
+            {H::WrongCoefficient, H::WrongFinalValue}, CheckVerdict::Differs},
         {"another family of the same sign", reference, as([](ComparisonPairs& t, SheetModel& m) {
              SheetObject& s = t.stove(m);
              SheetObject& r = t.room(m);
@@ -167,16 +167,16 @@ TEST_F(ComparisonPairs, EachPairGivesItsHintsAndNoOthers)
              f.prototype()->set_coefficients(1, 0, 0, 0);
              t.relate(m, QStringLiteral("Μεγαλώνει-Μικραίνει"), slider(s, 1), slider(r, 2));
          }),
-            {H::WrongFamily, H::BehaviourAgrees}, Verdict::BehaviourAgrees},
+            {H::WrongFamily, H::BehaviourAgrees}, CheckVerdict::BehaviourAgrees},
         {"another structure, the same behaviour", reference, as([](ComparisonPairs& t, SheetModel& m) {
              SheetObject& s = t.stove(m);
              SheetObject& r = t.room(m);
              t.relate(m, QStringLiteral("Αναλογία_"), slider(s, 1), slider(r, 1));
              t.relate(m, QStringLiteral("Μεγαλώνει-Μικραίνει"), slider(r, 1), slider(r, 2));
          }),
-            {H::MissingRelation, H::ExtraRelation, H::BehaviourAgrees}, Verdict::BehaviourAgrees},
+            {H::MissingRelation, H::ExtraRelation, H::BehaviourAgrees}, CheckVerdict::BehaviourAgrees},
         {"a missing object", reference, as([](ComparisonPairs& t, SheetModel& m) { t.room(m); }),
-            {H::MissingObject, H::MissingRelation, H::WrongCourse}, Verdict::Differs},
+            {H::MissingObject, H::MissingRelation, H::WrongCourse}, CheckVerdict::Differs},
     };
     int n = 0;
     for (const Pair& pair : pairs) {
