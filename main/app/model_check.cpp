@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMainWindow>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
@@ -101,12 +102,18 @@ bool ModelCheck::check()
         verdict_ = new QLabel(body);
         verdict_->setObjectName(QStringLiteral("check_verdict"));
         verdict_->setWordWrap(true);
-        hints_ = new QLabel(body);
+        hints_ = new QLabel;
         hints_->setObjectName(QStringLiteral("check_hints"));
         hints_->setWordWrap(true);
+        hints_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+        // Long hints scroll rather than being cut off in a short dock.
+        auto* scroll = new QScrollArea(body);
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidget(hints_);
         layout->addWidget(verdict_);
-        layout->addWidget(hints_);
-        layout->addStretch();
+        layout->addWidget(scroll, 1);
+        body->setMinimumHeight(180);
         panel_->setWidget(body);
         panel_->setFocusPolicy(Qt::NoFocus);
         window_->addDockWidget(Qt::RightDockWidgetArea, panel_);
