@@ -3,6 +3,7 @@
 #include "app/school_messages.h"
 #include "documents/model_file.h"
 #include "documents/model_places.h"
+#include "feedback/reference_model.h"
 #include "logic/logic_test.h"
 #include "platform/language.h"
 #include "platform/log.h"
@@ -265,9 +266,13 @@ void ModelTreeDialog::build_right()
         return;
     if (mode_ == Mode::Reference) {
         // The subjects with a reference, of the chosen user (of the current
-        // user when a class is chosen).
+        // user when a class is chosen): a rule file or a reference model.
         const QString folder = chosen_user_.isEmpty() ? school_.current_user_folder() : tree_folder_;
-        for (const QString& subject : subjects_with_reference(folder, school_.reg().subjects())) {
+        const QStringList with_rule = subjects_with_reference(folder, school_.reg().subjects());
+        for (const QString& subject : school_.reg().subjects()) {
+            const QString rule = QDir(folder).filePath(subject + QLatin1Char('/') + QLatin1String(reference_file_name));
+            if (!with_rule.contains(subject) && !QFileInfo(reference_model_beside(rule)).isFile())
+                continue;
             auto* item = new QTreeWidgetItem(right_, QStringList{subject});
             item->setData(0, subject_role, subject);
         }

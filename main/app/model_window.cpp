@@ -3,6 +3,7 @@
 #include "app/display_scale.h"
 #include "app/load_progress.h"
 #include "app/manual_page.h"
+#include "app/model_check.h"
 #include "app/model_companions.h"
 #include "app/model_dialogs.h"
 #include "app/palette_widget.h"
@@ -341,7 +342,12 @@ void ModelWindow::build_actions()
     reference->setEnabled(false); // the subjects dialog comes later
     QAction* test = make_action(QStringLiteral("test"), QStringLiteral("Test"));
     test->setIcon(tool_icon(ToolIcon::Play));
-    connect(test, &QAction::triggered, this, [this] { run_->engine().play(); });
+    connect(test, &QAction::triggered, this, [this] {
+        if (mode_ == ModellingMode::Logical)
+            run_->engine().play();
+        else
+            command_check_model();
+    });
 
     action(QStringLiteral("new"))->setIcon(tool_icon(ToolIcon::NewModel));
     action(QStringLiteral("open"))->setIcon(tool_icon(ToolIcon::OpenModel));
@@ -494,8 +500,9 @@ void ModelWindow::update_mode_enabling()
     reference_bar_->setVisible(logical);
     for (const char* name : {"play", "stop", "step", "graph1", "graph2", "graph3", "experiment"})
         action(QString::fromLatin1(name))->setEnabled(!logical);
-    action(QStringLiteral("test"))->setEnabled(logical);
-    action(QStringLiteral("reference"))->setEnabled(logical && options_.school != nullptr);
+    // Test judges the rule of a logical model and checks a model of mode 1.
+    action(QStringLiteral("test"))->setEnabled(logical || options_.school != nullptr);
+    action(QStringLiteral("reference"))->setEnabled(options_.school != nullptr);
     action(QStringLiteral("mode_quantitative"))->setChecked(!logical);
     action(QStringLiteral("mode_logical"))->setChecked(logical);
 }

@@ -33,6 +33,7 @@ class RecoveryCopy;
 class HistoryWindow;
 class HistoryWriter;
 class LogicTest;
+class ModelCheck;
 class ModelFileChooser;
 class RuleJudge;
 class School;
@@ -230,6 +231,11 @@ private:
     // Models in the school's folders (model_window_files.cpp).
     std::unique_ptr<RuleJudge> judge_;
     std::unique_ptr<LogicTest> logic_test_;
+    // Check my model, in modelling mode 1 (model_window_check.cpp).
+    std::unique_ptr<ModelCheck> check_;
+    void command_check_model();
+    bool accept_check_reference(const QString& folder, const QString& user, const QString& subject);
+    bool save_reference_model_beside(const QString& rule_file);
     std::shared_ptr<ModelFileChooser> files_;
     HistoryWindow* history_window_ = nullptr;
     QString subject_;

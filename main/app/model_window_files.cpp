@@ -4,6 +4,7 @@
 
 #include "app/history_window.h"
 #include "app/load_progress.h"
+#include "app/model_check.h"
 #include "app/model_dialogs.h"
 #include "app/model_window.h"
 #include "app/run_controller.h"
@@ -11,6 +12,7 @@
 #include "documents/history_writer.h"
 #include "documents/model_binding.h"
 #include "documents/model_places.h"
+#include "feedback/reference_model.h"
 #include "library/palettes.h"
 #include "logic/logic_test.h"
 #include "logic/prolog_engine.h"
@@ -93,6 +95,9 @@ void ModelWindow::build_school_actions()
     run_->set_notifier(notifier_);
     judge_ = std::make_unique<StartedJudge>(options_.judge);
     logic_test_ = std::make_unique<LogicTest>(*judge_, private_rule_file_path());
+    check_ = std::make_unique<ModelCheck>(*this, *model_, *palettes_,
+        ModelCheck::Hooks{[this](const QString& key, const QStringList& parts) { record(key, parts); },
+            [this] { scene_->refresh(); }});
     logic_test_->on_reference_changed = [this] {
         if (reference_name_)
             reference_name_->setText(logic_test_->reference_title());
@@ -296,11 +301,13 @@ bool ModelWindow::save_as_dialog(bool reference)
 
 bool ModelWindow::save_reference_to(const QString& path)
 {
-    if (QFileInfo::exists(path)
+    if (QFileInfo::exists(mode_ == ModellingMode::Logical ? path : reference_model_beside(path))
         && notifier_->show(text(QStringLiteral("Msg90")), text(QStringLiteral("Advice")), Notifier::Buttons::YesNo,
                Notifier::Icon::Question)
             != Notifier::Answer::Yes)
         return false;
+    if (mode_ != ModellingMode::Logical)
+        return save_reference_model_beside(path);
     const RuleSheet sheet = build_rule_sheet(*model_);
     const RuleFileOutcome written = save_rule_file(sheet, path, false, 0, {});
     if (!written.written()) {
@@ -410,6 +417,8 @@ void ModelWindow::command_reference()
         return;
     ModelTreeDialog dialog(*options_.school, *notifier_, ModelTreeDialog::Mode::Reference, this);
     dialog.accept_reference = [this](const QString& folder, const QString& user, const QString& subject) {
+        if (mode_ != ModellingMode::Logical)
+            return accept_check_reference(folder, user, subject);
         const Status accepted = logic_test_->accept_reference({folder, user, subject});
         if (!accepted) {
             notifier_->show(

@@ -3,6 +3,8 @@
 #include "cli/cli_context.h"
 #include "cli/cli_options.h"
 #include "cli/cli_output.h"
+#include "cli/model_check_command.h"
+#include "cli/model_list.h"
 #include "documents/history_timeline.h"
 #include "logic/prolog_engine.h"
 #include "logic/rule_file.h"
@@ -13,7 +15,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -29,8 +30,7 @@ namespace {
 constexpr int rule_refused = 2;
 // As the first Test after the reference was chosen in the program.
 constexpr int first_test = 2;
-// More models than any school has in one go.
-constexpr int max_models = 10000;
+constexpr int max_models = max_checked_models;
 
 // The reasoning program's opening sentences, in English (the check runs
 // the engine in English).
@@ -44,29 +44,6 @@ struct Judged {
     QString verdict; // equivalent, differs, answer, refused, error
     QString detail; // the differing conclusion, the refusal or the error
 };
-
-// The models a positional argument names: the file itself, or every
-// ".mdl" under a folder, sorted.
-QStringList models_of(const QString& argument)
-{
-    const QFileInfo info(argument);
-    if (!info.isDir())
-        return {argument};
-    QStringList found;
-    QDirIterator it(argument, {QStringLiteral("*.mdl"), QStringLiteral("*.MDL")}, QDir::Files | QDir::Readable,
-        QDirIterator::Subdirectories);
-    while (it.hasNext() && found.size() <= max_models)
-        found.push_back(it.next());
-    std::sort(found.begin(), found.end());
-    return found;
-}
-
-// The pupil: the folder above the subject folder of the data tree
-// (<class>/<user>/<subject>/<title>.mdl).
-QString user_of(const QString& model)
-{
-    return QFileInfo(QFileInfo(model).absolutePath()).dir().dirName();
-}
 
 void split_answer(const QString& answer, Judged& judged)
 {
@@ -95,14 +72,24 @@ QString csv_of(const std::vector<Judged>& results)
 
 int check_command(const QStringList& arguments, QTextStream& out, QTextStream& err)
 {
-    const ParseResult parsed = parse_arguments(
-        arguments, model_options({{QStringLiteral("reference"), true}, {QStringLiteral("csv"), true}}), 1, max_models);
+    const ParseResult parsed = parse_arguments(arguments,
+        model_options({{QStringLiteral("reference"), true}, {QStringLiteral("csv"), true},
+            {QStringLiteral("tolerance"), true}, {QStringLiteral("hints"), true}}),
+        1, max_models);
     if (!parsed.arguments)
         return fail(err, QStringLiteral("check"), parsed.error);
     const ParsedArguments& a = *parsed.arguments;
     const std::optional<QString> reference_arg = a.value(QStringLiteral("reference"));
     if (!reference_arg || reference_arg->isEmpty())
-        return fail(err, QStringLiteral("check"), QStringLiteral("--reference MA.txt is required"));
+        return fail(err, QStringLiteral("check"), QStringLiteral("--reference MA.txt or REF.mdl is required"));
+    // A model as the reference: the pupils' models of modelling mode 1
+    // are compared with it; a rule file judges logical models.
+    if (is_reference_model_path(*reference_arg))
+        return model_check_command(a, out, err);
+    for (const char* own : {"tolerance", "hints"})
+        if (a.value(QString::fromLatin1(own)))
+            return fail(err, QStringLiteral("check"),
+                QStringLiteral("--%1 is only for a reference model (REF.mdl)").arg(QString::fromLatin1(own)));
     const std::optional<QString> csv_path = a.value(QStringLiteral("csv"));
     if (csv_path && csv_path->isEmpty())
         return fail(err, QStringLiteral("check"), QStringLiteral("--csv needs a file name"));
