@@ -21,7 +21,15 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        ASSERT_EQ(install_shipped_libraries(shipped(), data()), (QStringList{"Ecology", "Physics"}));
+        const QStringList installed = install_shipped_libraries(shipped(), data());
+        ASSERT_TRUE(installed.contains("Ecology") && installed.contains("Physics"));
+        // The palette tests count groups and their order: keep the two
+        // sample libraries only.
+        for (const QString& name : installed) {
+            if (name != QLatin1String("Ecology") && name != QLatin1String("Physics")) {
+                ASSERT_TRUE(QDir(library(name)).removeRecursively());
+            }
+        }
     }
 
     static QString shipped() { return QStringLiteral(TESSARY_SOURCE_DIR "/data/libraries"); }
