@@ -20,7 +20,7 @@ out=$(mkdir -p "$1" && cd "$1" && pwd)
 source "$root/scripts/lib/screen_session.sh"
 screen_session "$0" "$out" 1280x800 15790 tessary
 
-for unit in heat electricity plants; do
+for unit in heat electricity plants animals climate body economy; do
   for model in "$root/examples/$unit"/*.mdl; do
     name=$(basename "$model" .mdl)
     "$bin/tessary" --user pupil "$model" &

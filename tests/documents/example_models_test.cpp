@@ -89,6 +89,10 @@ TEST_F(ExampleModels, UnitExamplesRunAsTheirThemesSay)
         {"electricity/current_and_motor", "Motor:Speed", "The current turns the motor"},
         {"plants/light_and_growth", "Plant:Height", "Light and plant growth"},
         {"plants/watering_the_flower", "Flower:Health", "Watering the flower"},
+        {"animals/grass_and_rabbits", "Rabbits:Population", "Grass feeds the rabbits"},
+        {"climate/clouds_and_rain", "Rain:Rainfall", "From cloud to rain"},
+        {"body/heart_and_breathing", "Lungs:Breathing rate", "The heart and breathing"},
+        {"economy/saving_money", "Savings:Balance", "Saving money"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.model);

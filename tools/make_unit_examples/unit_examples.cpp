@@ -224,6 +224,111 @@ std::vector<UnitExample> make_examples()
                 pt_note,
                 u("As imagens seguem os valores: murcha, fraca, saudável. Peça aos alunos que descrevam cada "
                   "mudança.")}}});
+
+    examples.push_back({QStringLiteral("animals"), QStringLiteral("grass_and_rabbits"),
+        {QStringLiteral("Animals"), QStringLiteral("Grass.mof"), 0},
+        {QStringLiteral("Animals"), QStringLiteral("Rabbits.mof"), 0}, QStringLiteral("y=a*x"),
+        {{u("Το γρασίδι τρέφει τα κουνέλια"),
+             u("Τα κουνέλια τρώνε γρασίδι. Εξερευνήστε πώς η έκταση του γρασιδιού αλλάζει τον πληθυσμό των "
+               "κουνελιών."),
+             {u("Τι συμβαίνει στα κουνέλια όταν το γρασίδι λιγοστεύει;"),
+                 u("Ποιος άλλος οργανισμός της τροφικής αλυσίδας θα επηρεαζόταν;")},
+             el_note, u("Πρώτο βήμα προς μια τροφική αλυσίδα· προσθέστε αργότερα τις αλεπούδες.")},
+            {QStringLiteral("Grass feeds the rabbits"),
+                QStringLiteral("Rabbits eat grass. Explore how the grass cover changes the number of rabbits."),
+                {QStringLiteral("What happens to the rabbits when the grass becomes scarce?"),
+                    QStringLiteral("Which other living thing of the food chain would be affected?")},
+                en_note, QStringLiteral("A first step towards a food chain; add the foxes later.")},
+            {u("L'herbe nourrit les lapins"),
+                u("Les lapins mangent de l'herbe. Explorez comment la surface d'herbe change le nombre de "
+                  "lapins."),
+                {u("Que deviennent les lapins quand l'herbe se fait rare ?"),
+                    u("Quel autre être vivant de la chaîne alimentaire serait touché ?")},
+                fr_note, u("Un premier pas vers une chaîne alimentaire ; ajoutez les renards ensuite.")},
+            {u("A erva alimenta os coelhos"),
+                u("Os coelhos comem erva. Explore como a área de erva muda o número de coelhos."),
+                {u("O que acontece aos coelhos quando a erva escasseia?"),
+                    u("Que outro ser vivo da cadeia alimentar seria afetado?")},
+                pt_note, u("Um primeiro passo para uma cadeia alimentar; acrescente as raposas depois.")}}});
+
+    examples.push_back({QStringLiteral("climate"), QStringLiteral("clouds_and_rain"),
+        {QStringLiteral("Climate"), QStringLiteral("Cloud.mof"), 0},
+        {QStringLiteral("Climate"), QStringLiteral("Rain.mof"), 0}, QStringLiteral("y=a*x"),
+        {{u("Από το σύννεφο στη βροχή"),
+             u("Ένα σύννεφο μαζεύει νερό. Εξερευνήστε πώς το νερό του σύννεφου αλλάζει το ύψος της βροχής."),
+             {u("Πότε το σύννεφο αρχίζει να βρέχει;"), u("Πού βρίσκεται αυτό το βήμα στον κύκλο του νερού;")}, el_note,
+             u("Χρησιμοποιήστε το μοντέλο για να συζητήσετε τον κύκλο του νερού: εξάτμιση, συμπύκνωση, "
+               "βροχή.")},
+            {QStringLiteral("From cloud to rain"),
+                QStringLiteral("A cloud gathers water. Explore how the water in the cloud changes the rainfall."),
+                {QStringLiteral("When does the cloud begin to rain?"),
+                    QStringLiteral("Where is this step in the water cycle?")},
+                en_note, QStringLiteral("Use the model to discuss the water cycle: evaporation, condensation, rain.")},
+            {u("Du nuage à la pluie"),
+                u("Un nuage accumule de l'eau. Explorez comment l'eau du nuage change la quantité de pluie."),
+                {u("Quand le nuage commence-t-il à pleuvoir ?"),
+                    u("Où se trouve cette étape dans le cycle de l'eau ?")},
+                fr_note, u("Utilisez le modèle pour parler du cycle de l'eau : évaporation, condensation, pluie.")},
+            {u("Da nuvem à chuva"), u("Uma nuvem junta água. Explore como a água da nuvem muda a quantidade de chuva."),
+                {u("Quando começa a nuvem a chover?"), u("Onde fica este passo no ciclo da água?")}, pt_note,
+                u("Use o modelo para falar do ciclo da água: evaporação, condensação, chuva.")}}});
+
+    examples.push_back({QStringLiteral("body"), QStringLiteral("heart_and_breathing"),
+        {QStringLiteral("Human body"), QStringLiteral("Heart.mof"), 40},
+        {QStringLiteral("Human body"), QStringLiteral("Lungs.mof"), 5}, QStringLiteral("y=a*x"),
+        {{u("Η καρδιά και η αναπνοή"),
+             u("Στην άσκηση η καρδιά χτυπά πιο γρήγορα και αναπνέουμε πιο συχνά. Εξερευνήστε πώς συνδέονται οι "
+               "δύο ρυθμοί."),
+             {u("Γιατί οι μύες χρειάζονται περισσότερο οξυγόνο στην άσκηση;"),
+                 u("Σταματά ποτέ να αυξάνεται ο ρυθμός της αναπνοής;")},
+             el_note,
+             u("Ζητήστε από τους μαθητές να μετρήσουν τους παλμούς τους πριν και μετά από ένα λεπτό "
+               "τρέξιμο.")},
+            {QStringLiteral("The heart and breathing"),
+                QStringLiteral("During exercise the heart beats faster and we breathe more often. Explore how "
+                               "the two rates are linked."),
+                {QStringLiteral("Why do the muscles need more oxygen during exercise?"),
+                    QStringLiteral("Does the breathing rate ever stop rising?")},
+                en_note, QStringLiteral("Ask pupils to count their pulse before and after a minute of running.")},
+            {u("Le cœur et la respiration"),
+                u("Pendant l'effort, le cœur bat plus vite et nous respirons plus souvent. Explorez le lien entre "
+                  "les deux rythmes."),
+                {u("Pourquoi les muscles ont-ils besoin de plus d'oxygène pendant l'effort ?"),
+                    u("Le rythme de la respiration cesse-t-il un jour d'augmenter ?")},
+                fr_note, u("Demandez aux élèves de compter leur pouls avant et après une minute de course.")},
+            {u("O coração e a respiração"),
+                u("Durante o exercício o coração bate mais depressa e respiramos mais vezes. Explore a ligação "
+                  "entre os dois ritmos."),
+                {u("Porque precisam os músculos de mais oxigénio durante o exercício?"),
+                    u("O ritmo da respiração deixa alguma vez de subir?")},
+                pt_note, u("Peça aos alunos que contem a pulsação antes e depois de um minuto de corrida.")}}});
+
+    examples.push_back({QStringLiteral("economy"), QStringLiteral("saving_money"),
+        {QStringLiteral("Economy"), QStringLiteral("Wallet.mof"), 0},
+        {QStringLiteral("Economy"), QStringLiteral("Savings.mof"), 0}, QStringLiteral("y=a*x"),
+        {{u("Αποταμίευση"),
+             u("Μια οικογένεια βάζει στην άκρη τα χρήματα που περισσεύουν κάθε μήνα. Εξερευνήστε πώς τα χρήματα "
+               "που περισσεύουν αλλάζουν τις αποταμιεύσεις."),
+             {u("Πόσα χρήματα θα έχει ο λογαριασμός αν περισσεύουν 500 € τον μήνα;"),
+                 u("Τι αλλάζει όταν ο λογαριασμός δίνει τόκο;")},
+             el_note, u("Μια αφετηρία για το επιτόκιο: προσθέστε αργότερα το επιτόκιο του λογαριασμού.")},
+            {QStringLiteral("Saving money"),
+                QStringLiteral("A family puts aside the money left over each month. Explore how the money left "
+                               "over changes the savings."),
+                {QStringLiteral("How much will the account hold if 500 € are left each month?"),
+                    QStringLiteral("What changes when the account pays interest?")},
+                en_note, QStringLiteral("A starting point for interest: add the account's interest rate later.")},
+            {u("Épargner"),
+                u("Une famille met de côté l'argent qui reste chaque mois. Explorez comment cet argent change "
+                  "l'épargne."),
+                {u("Combien le compte contiendra-t-il s'il reste 500 € par mois ?"),
+                    u("Qu'est-ce qui change quand le compte rapporte des intérêts ?")},
+                fr_note, u("Un point de départ pour les intérêts : ajoutez ensuite le taux du compte.")},
+            {u("Poupar"),
+                u("Uma família guarda o dinheiro que sobra em cada mês. Explore como esse dinheiro muda as "
+                  "poupanças."),
+                {u("Quanto terá a conta se sobrarem 500 € por mês?"), u("O que muda quando a conta dá juros?")},
+                pt_note, u("Um ponto de partida para os juros: acrescente depois a taxa da conta.")}}});
     return examples;
 }
 
