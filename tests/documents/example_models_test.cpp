@@ -81,18 +81,19 @@ TEST_F(ExampleModels, UnitExamplesRunAsTheirThemesSay)
         const char* model; // below examples/, without ".mdl"
         const char* effect; // header of the column the theme is about
         const char* english_title;
+        double maximum; // of the effect: beyond it the sheet shows the picture inverted
     };
     const Case cases[] = {
-        {"heat/burner", "Thermometer:Temperature", "The burner heats the water"},
-        {"heat/sunny_house", "House:Inside temperature", "The sun warms the house"},
-        {"electricity/battery_and_bulb", "Bulb:Power", "The battery lights the bulb"},
-        {"electricity/current_and_motor", "Motor:Speed", "The current turns the motor"},
-        {"plants/light_and_growth", "Plant:Height", "Light and plant growth"},
-        {"plants/watering_the_flower", "Flower:Health", "Watering the flower"},
-        {"animals/grass_and_rabbits", "Rabbits:Population", "Grass feeds the rabbits"},
-        {"climate/clouds_and_rain", "Rain:Rainfall", "From cloud to rain"},
-        {"body/heart_and_breathing", "Lungs:Breathing rate", "The heart and breathing"},
-        {"economy/saving_money", "Savings:Balance", "Saving money"},
+        {"heat/burner", "Thermometer:Temperature", "The burner heats the water", 100},
+        {"heat/sunny_house", "House:Inside temperature", "The sun warms the house", 35},
+        {"electricity/battery_and_bulb", "Bulb:Power", "The battery lights the bulb", 100},
+        {"electricity/current_and_motor", "Motor:Speed", "The current turns the motor", 3000},
+        {"plants/light_and_growth", "Plant:Height", "Light and plant growth", 100},
+        {"plants/watering_the_flower", "Flower:Health", "Watering the flower", 100},
+        {"animals/grass_and_rabbits", "Rabbits:Population", "Grass feeds the rabbits", 1000},
+        {"climate/clouds_and_rain", "Rain:Rainfall", "From cloud to rain", 50},
+        {"body/heart_and_breathing", "Lungs:Breathing rate", "The heart and breathing", 60},
+        {"economy/saving_money", "Savings:Balance", "Saving money", 10000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.model);
@@ -116,6 +117,7 @@ TEST_F(ExampleModels, UnitExamplesRunAsTheirThemesSay)
         for (std::size_t i = 1; i < values.size(); ++i)
             EXPECT_GE(values[i], values[i - 1]) << "step " << i;
         EXPECT_GT(values.back(), values.front());
+        EXPECT_LE(values.back(), c.maximum) << "the run leaves the range of " << c.effect;
 
         const Expected<ThemeContent> theme = read_theme_file(base + QStringLiteral(".prb"));
         ASSERT_TRUE(theme) << "no theme of study";

@@ -163,7 +163,7 @@ TEST_F(CurriculumPictures, PicturesFollowTheValues)
         {"Heat", "Thermometer", {-15}, "thermometer_1"},
         {"Heat", "Thermometer", {95}, "thermometer_4"},
         {"Heat", "Burner", {0}, "burner_1"},
-        {"Heat", "Burner", {1900}, "burner_3"},
+        {"Heat", "Burner", {95}, "burner_3"},
         {"Heat", "Ice", {90, 200}, "ice_3"}, // both attributes: the melted share decides
         {"Heat", "Cup of tea", {10, 250}, "cup_of_tea_1"},
         {"Electricity", "Battery", {5, 9}, "battery_1"},

@@ -275,7 +275,7 @@ std::vector<UnitExample> make_examples()
 
     examples.push_back({QStringLiteral("body"), QStringLiteral("heart_and_breathing"),
         {QStringLiteral("Human body"), QStringLiteral("Heart.mof"), 40},
-        {QStringLiteral("Human body"), QStringLiteral("Lungs.mof"), 5}, QStringLiteral("y=a*x"),
+        {QStringLiteral("Human body"), QStringLiteral("Lungs.mof"), 5}, QStringLiteral("y=a*sqrt(x)"),
         {{u("Η καρδιά και η αναπνοή"),
              u("Στην άσκηση η καρδιά χτυπά πιο γρήγορα και αναπνέουμε πιο συχνά. Εξερευνήστε πώς συνδέονται οι "
                "δύο ρυθμοί."),
