@@ -16,7 +16,7 @@ packages=(
   qt6-base-dev qt6-multimedia-dev qt6-image-formats-plugins libqt6svg6 qt6-svg-dev libgl-dev
   libgsf-1-dev swi-prolog-core
   googletest libgtest-dev libgmock-dev libbenchmark-dev libmuparser-dev clang libclang-rt-dev
-  xvfb xauth xdotool fonts-dejavu-core clang-format clang-tidy poppler-utils locales
+  xvfb xauth xdotool fonts-dejavu-core fonts-noto-color-emoji clang-format clang-tidy poppler-utils locales
   dpkg-dev desktop-file-utils appstream libxml2-utils shared-mime-info
 )
 

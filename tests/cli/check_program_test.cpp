@@ -44,8 +44,9 @@ protected:
         ASSERT_TRUE(temp.isValid());
         // A data folder with the sample libraries the examples use.
         data_dir = temp.filePath(QStringLiteral("data"));
-        ASSERT_EQ(install_shipped_libraries(QStringLiteral(TESSARY_SOURCE_DIR "/data/libraries"), data_dir),
-            (QStringList{QStringLiteral("Ecology"), QStringLiteral("Physics")}));
+        const QStringList installed
+            = install_shipped_libraries(QStringLiteral(TESSARY_SOURCE_DIR "/data/libraries"), data_dir);
+        ASSERT_TRUE(installed.contains(QStringLiteral("Ecology")) && installed.contains(QStringLiteral("Physics")));
     }
 
     // Runs `tessary-cli check MODEL --reference REFERENCE --libraries DATA`

@@ -1,12 +1,13 @@
 #pragma once
-// A data folder whose ActiveLibraries holds a copy of the sample libraries
-// (installed the way a first start does), and the built plug-ins.
+// A data folder whose ActiveLibraries holds a copy of the two sample
+// libraries (installed the way a first start does), and the built plug-ins.
 
 #include "library/entity_library_reader.h"
 #include "library/palettes.h"
 #include "model/object_list.h"
 #include "platform/notifier.h"
 #include "prototype/prototype.h"
+#include "sample_libraries.h"
 #include "test_paths.h"
 
 #include <QDir>
@@ -21,7 +22,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        ASSERT_EQ(install_shipped_libraries(shipped(), data()), (QStringList{"Ecology", "Physics"}));
+        ASSERT_EQ(install_sample_libraries(data()), (QStringList{"Ecology", "Physics"}));
     }
 
     static QString shipped() { return QStringLiteral(TESSARY_SOURCE_DIR "/data/libraries"); }

@@ -24,8 +24,10 @@ protected:
     {
         dir = new QTemporaryDir;
         const QString data = dir->filePath("data");
-        ASSERT_EQ(install_shipped_libraries(QStringLiteral(TESSARY_SOURCE_DIR "/data/libraries"), data),
-            (QStringList{"Ecology", "Physics"}));
+        const QStringList installed
+            = install_shipped_libraries(QStringLiteral(TESSARY_SOURCE_DIR "/data/libraries"), data);
+        ASSERT_TRUE(installed.contains("Ecology") && installed.contains("Physics"))
+            << installed.join(' ').toStdString();
         const QString physics = data + "/ActiveLibraries/Physics/";
         // Hostile neighbours: a cut copy, and an entity whose name climbs out.
         const QByteArray car = formwright::test::read_file(physics + "Car.mof");

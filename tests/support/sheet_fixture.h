@@ -13,6 +13,8 @@
 
 #include <QTemporaryDir>
 
+#include "sample_libraries.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -23,8 +25,7 @@ class SheetFixture {
 public:
     SheetFixture()
     {
-        install_shipped_libraries(
-            QStringLiteral(TESSARY_SOURCE_DIR "/data/libraries"), dir.filePath(QStringLiteral("data")));
+        install_sample_libraries(dir.filePath(QStringLiteral("data")));
         palettes.load(QStringLiteral(TESSARY_PROGRAM_DIR "/objects"), dir.filePath(QStringLiteral("data")));
     }
 
