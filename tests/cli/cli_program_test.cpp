@@ -341,6 +341,9 @@ TEST_F(CliProgram, ErrorsAreOneLineOnStandardErrorAndStatusOne)
         {{QStringLiteral("info"), model_path, model_path}, QStringLiteral("unexpected argument")},
         {{QStringLiteral("frobnicate")}, QStringLiteral("frobnicate")},
         {{QStringLiteral("run"), model_path, QStringLiteral("--objects"), missing}, missing},
+        // An object placed at the end of int: refused, naming the record and field.
+        {{QStringLiteral("info"), QStringLiteral(TESSARY_TEST_DATA_DIR "/hostile/cars-object-x-intmax.mdl")},
+            QStringLiteral("object 1, x: 2147483647 is outside")},
     };
     for (const Case& c : cases) {
         const Outcome o = run(with_places(c.arguments));
