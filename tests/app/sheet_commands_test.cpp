@@ -719,6 +719,71 @@ TEST(Autosave, AChangeIsWrittenToTheRecoveryCopyAndOfferedAtTheNextStart)
 namespace tessary {
 namespace {
 
+// In a shared folder another user may plant a link where the copy goes:
+// the open model must not follow it, and a copy written is its owner's only.
+TEST(Autosave, ALinkOnTheWayIsNotFollowedAndTheCopyIsTheOwnersOnly)
+{
+    testing::SheetFixture fixture;
+    QTemporaryDir base;
+    const QString stolen = base.filePath(QStringLiteral("stolen"));
+    ASSERT_TRUE(QDir().mkpath(stolen));
+    ASSERT_TRUE(QDir().mkpath(base.filePath(QStringLiteral("elsewhere"))));
+    struct Case {
+        const char* what;
+        QString link;
+        QString target;
+    };
+    const Case cases[] = {
+        {"the user's folder", base.filePath(QStringLiteral("recovery/teachers-teacher")), stolen},
+        {"the recovery folder", base.filePath(QStringLiteral("recovery")), base.filePath(QStringLiteral("elsewhere"))},
+        {"the copy itself", base.filePath(QStringLiteral("recovery/teachers-teacher/recovery.mdl")),
+            stolen + QStringLiteral("/recovery.mdl")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(base.filePath(QStringLiteral("recovery"))).removeRecursively();
+        QFile::remove(base.filePath(QStringLiteral("recovery")));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(c.link).absolutePath()));
+        ASSERT_TRUE(QFile::link(c.target, c.link));
+        ModelWindowOptions options = testing::window_options(fixture.data_folder());
+        options.recovery_folder = base.filePath(QStringLiteral("recovery/teachers-teacher"));
+        options.autosave_delay_ms = 20;
+        RecordingNotifier notifier;
+        ModelWindow window(fixture.palettes, notifier, options);
+        const auto q = fixture.build_quantitative(window.model());
+        window.scene().rebuild();
+        window.commands().toggle_values(*q.first);
+        const QString refused = text(QStringLiteral("Recovery copy not written"));
+        for (int i = 0; i < 100 && window.statusBar()->currentMessage() != refused; ++i)
+            QTest::qWait(20);
+        EXPECT_EQ(window.statusBar()->currentMessage(), refused);
+        EXPECT_TRUE(QDir(stolen).isEmpty()) << QDir(stolen).entryList().join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(QDir(base.filePath(QStringLiteral("elsewhere"))).isEmpty());
+        EXPECT_TRUE(window.modified());
+        QFile::remove(c.link);
+    }
+
+    QDir(base.filePath(QStringLiteral("recovery"))).removeRecursively();
+    ModelWindowOptions options = testing::window_options(fixture.data_folder());
+    options.recovery_folder = base.filePath(QStringLiteral("recovery/teachers-teacher"));
+    options.autosave_delay_ms = 20;
+    RecordingNotifier notifier;
+    ModelWindow window(fixture.palettes, notifier, options);
+    const auto q = fixture.build_quantitative(window.model());
+    window.scene().rebuild();
+    window.commands().toggle_values(*q.first);
+    for (int i = 0; i < 100 && !QFileInfo::exists(window.recovery_path()); ++i)
+        QTest::qWait(20);
+    ASSERT_TRUE(QFileInfo::exists(window.recovery_path()));
+    const auto owner_file = QFile::ReadOwner | QFile::WriteOwner;
+    EXPECT_EQ(QFileInfo(window.recovery_path()).permissions() & ~QFile::Permissions(QFile::ReadUser | QFile::WriteUser),
+        owner_file);
+    EXPECT_EQ(QFileInfo(options.recovery_folder).permissions()
+            & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther
+                | QFile::ExeOther),
+        QFile::Permissions());
+}
+
 TEST(Autosave, AFullDiskIsShownInTheStatusLineAndTheModelStaysModified)
 {
     testing::SheetFixture fixture;
