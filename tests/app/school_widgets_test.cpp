@@ -485,6 +485,29 @@ TEST_F(SchoolWidgetsTest, ManagementDialogAddsAndDeletesThroughItsButtons)
     EXPECT_FALSE(QDir(dir.filePath(QStringLiteral("data/Γ2/Άννα"))).exists());
 }
 
+TEST_F(SchoolWidgetsTest, SubjectNamedLikeAUserAndTheReverseAreRefused)
+{
+    school->set_current_user(*school->find_user(QStringLiteral("teacher")));
+    {
+        SubjectsDialog dialog(*school, notifier, QStringLiteral("Examples"));
+        dialog.show();
+        QTest::keyClicks(dialog.name_field(), QStringLiteral("Pupil"));
+        QTest::mouseClick(dialog.add_button(), Qt::LeftButton);
+        EXPECT_EQ(dialog.subject_list()->count(), 2);
+        EXPECT_EQ(messages(), QStringList{QStringLiteral("SubjectLikeUser\npupil / pupils")});
+    }
+    notifier.messages.clear();
+    UserManagementDialog dialog(*school, notifier);
+    dialog.show();
+    const QRect pupils = dialog.class_list()->visualItemRect(dialog.class_list()->item(1));
+    QTest::mouseClick(dialog.class_list()->viewport(), Qt::LeftButton, {}, pupils.center());
+    QTest::keyClicks(dialog.user_field(), QStringLiteral("examples"));
+    QTest::mouseClick(dialog.add_user_button(), Qt::LeftButton);
+    EXPECT_EQ(messages(), QStringList{QStringLiteral("UserLikeSubject\nexamples")});
+    EXPECT_EQ(dialog.user_list()->count(), 1);
+    EXPECT_FALSE(school->find_user(QStringLiteral("examples")).has_value());
+}
+
 TEST_F(SchoolWidgetsTest, SubjectsDialogAddsAndRefusesDeletingIncomingFiles)
 {
     school->set_current_user(*school->find_user(QStringLiteral("teacher")));
