@@ -391,7 +391,7 @@ TEST_F(CliProgram, GrapherIsStartedFedAndLeftRunningThenUsedAgain)
                 return;
             CompanionLink::Options options;
             options.port = port;
-            options.greeting = companion_greeting(token);
+            options.token = token;
             CompanionLink link(options);
             WireGraphWriter(link).quit();
             link.wait_until_idle(5000);
