@@ -609,6 +609,59 @@ quint16 free_port()
     return probe.serverPort();
 }
 
+// A stranger took the graph program's port first: it learns no token and
+// no data, and the user is told that the graph program could not be reached.
+TEST(GraphChoiceWithGrapher, AStrangerOnTheGraphPortGetsNoTokenAndTheUserIsTold)
+{
+    QTcpServer squatter;
+    ASSERT_TRUE(squatter.listen(QHostAddress::LocalHost, 0));
+    qputenv("TESSARY_PORT_GRAPHER", QByteArray::number(squatter.serverPort()));
+    for (const char* name : {"TESSARY_PORT_SERVER", "TESSARY_PORT_EDITOR"})
+        qputenv(name, QByteArray::number(free_port()));
+    QByteArray heard;
+    std::vector<QTcpSocket*> callers;
+    QObject::connect(&squatter, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket* caller = squatter.nextPendingConnection()) {
+            callers.push_back(caller);
+            QObject::connect(caller, &QTcpSocket::readyRead, [&heard, caller] { heard += caller->readAll(); });
+        }
+    });
+    testing::SheetFixture fixture;
+    RecordingNotifier notifier;
+    ModelWindowOptions options = testing::window_options(fixture.data_folder());
+    options.grapher_program = QStringLiteral(TESSARY_PROGRAM_DIR "/grapher");
+    auto window = std::make_unique<ModelWindow>(fixture.palettes, notifier, options);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    const auto q = fixture.build_quantitative(window->model());
+    window->scene().rebuild();
+
+    window->action(QStringLiteral("graph1"))->trigger();
+    GraphChoiceDialog* choice = window->commands().graph_choice();
+    ASSERT_NE(choice, nullptr);
+    for (Slider* slider : {q.first, q.second}) {
+        SliderItem* item = window->scene().item_of(slider);
+        ASSERT_NE(item, nullptr);
+        QTest::mouseClick(window->view().viewport(), Qt::LeftButton, {},
+            window->view().mapFromScene(item->sceneBoundingRect().center()));
+    }
+    click_button(*choice, "ok");
+    const QString told = text(QStringLiteral("ModelWindow"), QStringLiteral("Graph program unreachable"));
+    for (int i = 0; i < 300 && notifier.messages.empty(); ++i)
+        QTest::qWait(50);
+    ASSERT_FALSE(notifier.messages.empty());
+    EXPECT_EQ(notifier.messages.back().text, told);
+    ASSERT_NE(window->grapher(), nullptr);
+    window->grapher()->link().wait_until_idle(5000);
+    QTest::qWait(100);
+    const QByteArray token = window->grapher()->link().options().token;
+    ASSERT_FALSE(token.isEmpty());
+    EXPECT_FALSE(heard.contains(token)) << heard.toStdString();
+    EXPECT_LE(heard.count('\n'), 1) << "nothing but a challenge: " << heard.toStdString();
+    for (const char* name : {"TESSARY_PORT_SERVER", "TESSARY_PORT_GRAPHER", "TESSARY_PORT_EDITOR"})
+        qunsetenv(name);
+}
+
 TEST(GraphChoiceWithGrapher, TwoClickedSlidersReachTheGraphProgram)
 {
     for (const char* name : {"TESSARY_PORT_SERVER", "TESSARY_PORT_GRAPHER", "TESSARY_PORT_EDITOR"})
