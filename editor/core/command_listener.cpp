@@ -1,5 +1,6 @@
 #include "editor/core/command_listener.h"
 
+#include "wire/proof.h"
 #include "wire/wire.h"
 
 #include <QHostAddress>
@@ -101,6 +102,8 @@ void CommandListener::on_ready_read(QTcpSocket* socket)
         std::string_view data(block.constData(), static_cast<std::size_t>(block.size()));
         if (connection.greeting->state() != GreetingReader::State::accepted) {
             data.remove_prefix(connection.greeting->feed(data));
+            if (const QByteArray reply = connection.greeting->take_reply(); !reply.isEmpty())
+                socket->write(reply);
             if (connection.greeting->state() == GreetingReader::State::refused) {
                 ++counters_.refused;
                 emit log_line(QStringLiteral("Token refused"));

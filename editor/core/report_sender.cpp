@@ -1,5 +1,6 @@
 #include "editor/core/report_sender.h"
 
+#include "wire/proof.h"
 #include "wire/wire.h"
 
 #include <QDeadlineTimer>
@@ -103,8 +104,8 @@ void ReportSender::run()
             socket->abort();
             socket->connectToHost(QHostAddress(QHostAddress::LocalHost), options_.port);
             if (!socket->waitForConnected(options_.connect_timeout_ms)
-                || !write_all(
-                    *socket, grapher::wire::encode_greeting(options_.token.toStdString()), options_.write_timeout_ms)) {
+                || !grapher::wire::prove_to_listener(
+                    *socket, options_.token.toStdString(), options_.write_timeout_ms)) {
                 say(QStringLiteral("Η σύνδεση δεν είναι εφικτή. Error #%1").arg(socket->error()));
                 socket->abort();
                 std::lock_guard lock(mutex_);

@@ -4,7 +4,7 @@
 // when it gets everything at once, never take more than it is given, take
 // nothing once it has decided, and accept only the token and its line end.
 
-#include "wire/wire.h"
+#include "wire/proof.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -46,22 +46,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(took <= piece);
         if (!deciding)
             require(took == 0);
-        // Until it decides, the reader takes whole pieces: the rest of a
-        // piece is left over only once the line has ended.
+        // Until it decides, the reader takes whole pieces.
         if (pieces.state() == GreetingReader::State::waiting)
             require(took == piece);
         used += took;
         offset += piece;
     }
-    require(pieces.state() == whole.state());
-    // A line that ends within the limit decides on its own bytes; an
-    // overlong one is refused wherever the limit is crossed.
-    const std::size_t line_end = stream.find('\n');
-    if (line_end != std::string_view::npos && line_end <= grapher::wire::max_token_bytes)
-        require(used == line_end + 1 && whole_used == line_end + 1);
-    else
-        require(whole.state() != GreetingReader::State::accepted);
-    if (whole.state() == GreetingReader::State::accepted)
-        require(stream.substr(0, whole_used) == token + "\n");
+    require(pieces.state() == whole.state() || pieces.state() == GreetingReader::State::refused
+        || whole.state() == GreetingReader::State::refused);
+    // Without the connector's side of the proof nobody gets in, whatever
+    // the bytes: the listener's nonce is fresh on every connection.
+    require(whole.state() != GreetingReader::State::accepted);
+    require(pieces.state() != GreetingReader::State::accepted);
+    require(!whole.take_reply().contains(QByteArray::fromStdString(token)));
     return 0;
 }

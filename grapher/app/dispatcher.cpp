@@ -46,9 +46,10 @@ Dispatcher::Dispatcher(DispatcherSettings settings, QObject* parent)
     reconnect_.setInterval(settings_.reconnect_ms);
     reconnect_.setSingleShot(true);
     connect(&reconnect_, &QTimer::timeout, this, &Dispatcher::connect_reports);
+    // The main program proves the token before any report goes out.
     connect(&reports_, &QTcpSocket::connected, this, [this] {
-        reports_.write(wire::encode_greeting(settings_.token));
-        flush_reports();
+        reports_proof_.emplace(settings_.token);
+        reports_.write(reports_proof_->challenge());
     });
     // A missing main program is retried quietly once a second.
     connect(&reports_, &QTcpSocket::disconnected, this, [this] {
@@ -59,7 +60,25 @@ Dispatcher::Dispatcher(DispatcherSettings settings, QObject* parent)
         if (!quitting_ && !reconnect_.isActive())
             reconnect_.start();
     });
-    connect(&reports_, &QTcpSocket::readyRead, this, [this] { reports_.read(read_chunk); });
+    connect(&reports_, &QTcpSocket::readyRead, this, [this] {
+        if (!reports_proof_ || reports_proof_->state() != wire::ProvingClient::State::waiting) {
+            reports_.read(read_chunk);
+            return;
+        }
+        while (reports_.bytesAvailable() > 0 && reports_proof_->state() == wire::ProvingClient::State::waiting) {
+            char c = 0;
+            if (reports_.read(&c, 1) != 1)
+                break;
+            reports_proof_->feed(std::string_view(&c, 1));
+        }
+        if (reports_proof_->state() == wire::ProvingClient::State::refused) {
+            tessary::trace(1, 0, "%s", "grapher: the report port did not prove the token");
+            reports_.abort();
+        } else if (reports_proof_->state() == wire::ProvingClient::State::proven) {
+            reports_.write(reports_proof_->proof());
+            flush_reports();
+        }
+    });
 
     if (!settings_.language_file.isEmpty())
         load_language(settings_.language_file);
@@ -138,8 +157,11 @@ void Dispatcher::read(QTcpSocket* socket)
     Connection& connection = *it->second;
     QByteArray bytes = socket->read(read_chunk);
     std::string_view data(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-    if (connection.greeting.state() == wire::GreetingReader::State::waiting)
+    if (connection.greeting.state() == wire::GreetingReader::State::waiting) {
         data.remove_prefix(connection.greeting.feed(data));
+        if (const QByteArray reply = connection.greeting.take_reply(); !reply.isEmpty())
+            socket->write(reply);
+    }
     switch (connection.greeting.state()) {
     case wire::GreetingReader::State::waiting:
         return;
@@ -192,7 +214,8 @@ void Dispatcher::send_report(const QByteArray& report)
 
 void Dispatcher::flush_reports()
 {
-    if (reports_.state() != QAbstractSocket::ConnectedState)
+    if (reports_.state() != QAbstractSocket::ConnectedState || !reports_proof_
+        || reports_proof_->state() != wire::ProvingClient::State::proven)
         return;
     while (!pending_.empty()) {
         reports_.write(pending_.front());

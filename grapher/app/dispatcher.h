@@ -5,6 +5,7 @@
 
 #include "grapher/core/graph_session.h"
 #include "grapher/core/language_texts.h"
+#include "wire/proof.h"
 #include "wire/wire.h"
 
 #include <QObject>
@@ -12,10 +13,12 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <optional>
 
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace grapher {
 
@@ -77,6 +80,8 @@ private:
     std::map<QTcpSocket*, std::unique_ptr<Connection>> connections_;
     std::map<int, QPointer<GraphWindow>> windows_;
     QTcpSocket reports_;
+    // The handshake of the report connection; reports wait until it proved.
+    std::optional<wire::ProvingClient> reports_proof_;
     QTimer reconnect_;
     std::deque<QByteArray> pending_;
     bool quitting_ = false;

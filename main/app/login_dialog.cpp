@@ -85,6 +85,12 @@ void LoginDialog::accept()
     if (school_.needs_password(*place)) {
         switch (school_.password_state(place->user)) {
         case StoredPassword::None: {
+            if (!school_.teacher_first_login_open()) {
+                trace(1, 0, "The teacher %s has no password in a school already set up", qUtf8Printable(place->user));
+                notifier_.show(text(QStringLiteral("School"), QStringLiteral("TeacherWithoutPassword")),
+                    text(QStringLiteral("Advice")));
+                return;
+            }
             const auto chosen = ask_new_password_
                 ? ask_new_password_(text(QStringLiteral("School"), QStringLiteral("FirstLoginPassword")))
                 : std::nullopt;

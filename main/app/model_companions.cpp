@@ -64,6 +64,24 @@ bool ModelCompanions::ensure_grapher()
     return true;
 }
 
+void ModelCompanions::watch_link()
+{
+    // A just-started graph program may take a while to listen.
+    constexpr int watch_ticks = 150;
+    if (!session_ || ++link_watch_ticks_ > watch_ticks) {
+        link_watch_->stop();
+        return;
+    }
+    if (session_->link().counters().unproven_peers == 0)
+        return;
+    link_watch_->stop();
+    if (unreachable_told_)
+        return;
+    unreachable_told_ = true;
+    notifier_->show(text(QStringLiteral("ModelWindow"), QStringLiteral("Graph program unreachable")),
+        text(QStringLiteral("Error")), Notifier::Buttons::Ok, Notifier::Icon::Error);
+}
+
 GraphRegistry* ModelCompanions::registry() const
 {
     return session_ ? &session_->registry() : nullptr;
@@ -78,6 +96,13 @@ ModelCompanions::GraphOutcome ModelCompanions::open_graph(
     const ModelGraph::Outcome outcome = graph->open(type, columns, sheet_has_computing_relation);
     if (outcome == ModelGraph::Outcome::Opened) {
         graphs_.push_back(std::move(graph));
+        if (!link_watch_) {
+            link_watch_ = new QTimer(this);
+            link_watch_->setInterval(100);
+            connect(link_watch_, &QTimer::timeout, this, &ModelCompanions::watch_link);
+        }
+        link_watch_ticks_ = 0;
+        link_watch_->start();
         return GraphOutcome::Opened;
     }
     return outcome == ModelGraph::Outcome::TooFewSeries ? GraphOutcome::TooFewSeries : GraphOutcome::NoGrapher;

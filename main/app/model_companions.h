@@ -67,8 +67,15 @@ public:
     bool trial_running() const;
 
 private:
+    // After a graph opens, whether the link found a stranger on the graph
+    // program's port (one that could not prove the token): told once.
+    void watch_link();
+
     SheetModel* model_;
     Notifier* notifier_;
+    QTimer* link_watch_ = nullptr;
+    int link_watch_ticks_ = 0;
+    bool unreachable_told_ = false;
     Options options_;
     std::unique_ptr<CompanionServer> server_;
     std::unique_ptr<GrapherSession> session_;

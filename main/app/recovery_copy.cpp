@@ -2,6 +2,7 @@
 
 #include "documents/model_file.h"
 #include "platform/log.h"
+#include "platform/private_folder.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +17,7 @@ RecoveryCopy::RecoveryCopy(
     , model_(&model)
     , document_(&document)
     , folder_(std::move(folder))
+    , root_(folder_.isEmpty() ? QString() : QDir::cleanPath(folder_ + QStringLiteral("/../..")))
     , delay_ms_(delay_ms)
     , timer_(new QTimer(this))
 {
@@ -33,7 +35,8 @@ QString RecoveryCopy::path() const
 bool RecoveryCopy::exists() const
 {
     const QString p = path();
-    return !p.isEmpty() && QFileInfo::exists(p);
+    // A copy reached through a link may be anybody's file.
+    return !p.isEmpty() && check_no_links_below(root_, p).ok() && QFileInfo::exists(p);
 }
 
 void RecoveryCopy::schedule()
@@ -50,19 +53,29 @@ void RecoveryCopy::write()
     if (p.isEmpty() || !changes_waiting_)
         return;
     timer_->stop();
-    if (!QDir().mkpath(folder_)) {
+    const ModelPaths paths = ModelPaths::from_model_path(p);
+    Status place = make_private_folder(root_, folder_);
+    for (const QString& file : {paths.model(), paths.history(), paths.history_text()}) {
+        if (place.ok())
+            place = check_no_links_below(root_, file);
+    }
+    if (!place.ok()) {
+        // A planted link must not carry the open model to someone else.
+        trace(1, 0, "Recovery copy not written: %s", qUtf8Printable(place.message()));
         emit write_failed();
         return;
     }
     ModelSaveOptions save_options;
     save_options.write_xml_twin = false;
-    const ModelSaveResult result = save_model(*model_, *document_, ModelPaths::from_model_path(p), save_options);
+    const ModelSaveResult result = save_model(*model_, *document_, paths, save_options);
     if (!result.ok) {
         // A full disk must not stop the pupil: the next change tries again.
         trace(1, 0, "Recovery copy not written: %s", qUtf8Printable(result.error));
         emit write_failed();
         return;
     }
+    for (const QString& file : {paths.model(), paths.history(), paths.history_text()})
+        keep_private(file);
     changes_waiting_ = false;
 }
 
@@ -72,6 +85,8 @@ void RecoveryCopy::drop()
     timer_->stop();
     const QString p = path();
     if (p.isEmpty())
+        return;
+    if (!check_no_links_below(root_, p).ok())
         return;
     const ModelPaths paths = ModelPaths::from_model_path(p);
     for (const QString& file : {paths.model(), paths.history_text()})

@@ -17,7 +17,9 @@ struct ModelDocument;
 class RecoveryCopy final : public QObject {
     Q_OBJECT
 public:
-    // `folder` empty: no copy is kept. The model and document outlive this.
+    // `folder` empty: no copy is kept. `folder` is "<root>/recovery/<user>":
+    // no link below <root> is followed, and what is written is the owner's
+    // only. The model and document outlive this.
     RecoveryCopy(
         SheetModel& model, const ModelDocument& document, QString folder, int delay_ms, QObject* parent = nullptr);
 
@@ -43,6 +45,7 @@ private:
     SheetModel* model_;
     const ModelDocument* document_;
     QString folder_;
+    QString root_;
     int delay_ms_;
     QTimer* timer_;
     bool changes_waiting_ = false;

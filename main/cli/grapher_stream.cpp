@@ -3,6 +3,7 @@
 #include "companions/graph_link.h"
 #include "companions/graph_messages.h"
 #include "run/run_rows.h"
+#include "wire/proof.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -40,10 +41,9 @@ bool listening(std::uint16_t port, const QByteArray& token)
     probe.connectToHost(QHostAddress(QHostAddress::LocalHost), port);
     if (!probe.waitForConnected(500))
         return false;
-    if (!token.isEmpty()) {
-        probe.write(companion_greeting(token));
-        probe.waitForBytesWritten(500);
-    }
+    // A listener that cannot prove the token is not our graph program.
+    if (!token.isEmpty() && !grapher::wire::prove_to_listener(probe, token.toStdString(), 500))
+        return false;
     probe.disconnectFromHost();
     return true;
 }

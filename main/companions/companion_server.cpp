@@ -341,6 +341,8 @@ void CompanionServer::on_ready_read(QTcpSocket* socket)
 
         for (;;) {
             CompanionReader::Step step = connection.reader.next();
+            if (const QByteArray reply = connection.reader.take_reply(); !reply.isEmpty())
+                socket->write(reply);
             if (step.kind == CompanionReader::Step::Kind::TokenRefused) {
                 ++counters_.refused_token;
                 add_status(QStringLiteral("(%1) token refused").arg(connection.slot));

@@ -6,6 +6,7 @@
 // its kind and its lengths, so several messages on one connection are all
 // read, and nothing a peer sends can make a read unbounded.
 
+#include "wire/proof.h"
 #include "wire/wire.h"
 
 #include <QByteArray>
@@ -70,6 +71,8 @@ public:
     // connection is to be closed.
     Step next();
     bool token_accepted() const;
+    // The answer to the peer's challenge, to be written back once.
+    QByteArray take_reply() { return greeting_.take_reply(); }
 
 private:
     grapher::wire::GreetingReader greeting_;

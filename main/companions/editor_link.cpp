@@ -14,7 +14,7 @@ EditorLink::EditorLink(Options options, CompanionServer& server, QObject* parent
 {
     CompanionLink::Options link_options;
     link_options.port = options_.editor_port;
-    link_options.greeting = grapher::wire::encode_greeting(server_.token().toStdString());
+    link_options.token = server_.token();
     link_options.max_message_bytes = editor_wire::max_command_bytes;
     link_options.max_queued = 256;
     link_options.first_connect_grace_ms = options_.start_grace_ms;

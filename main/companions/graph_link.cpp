@@ -1,6 +1,7 @@
 #include "companions/graph_link.h"
 
 #include "platform/log.h"
+#include "wire/proof.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -204,8 +205,14 @@ bool CompanionLink::ensure_connected(QTcpSocket& socket, std::int64_t& last_fail
         return false;
     }
     trace(0, 0, "ALLES KLAR MIT CONNECT END FTIME%s", qUtf8Printable(QString::number(options_.port)));
-    if (!options_.greeting.isEmpty() && !write_all(socket, options_.greeting)) {
-        trace(2, 0, "FAILURE WHILE SEND ");
+    if (!options_.token.isEmpty()
+        && !grapher::wire::prove_to_listener(socket, options_.token.toStdString(), options_.write_timeout_ms)) {
+        // Whoever listens there does not hold the token: it gets nothing.
+        trace(2, 0, "The peer on port %d did not prove the token", int(options_.port));
+        {
+            std::lock_guard lock(mutex_);
+            ++counters_.unproven_peers;
+        }
         socket.abort();
         last_failure_ms = now_ms();
         return false;

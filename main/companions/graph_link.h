@@ -37,8 +37,9 @@ public:
     struct Options {
         QHostAddress host = QHostAddress(QHostAddress::LocalHost);
         std::uint16_t port = 5300;
-        // Bytes written first on every new connection (the per-run token).
-        QByteArray greeting;
+        // The per-run token, proved on every new connection before anything
+        // is sent (never sent itself). Empty: nothing is proved.
+        QByteArray token;
         // Largest message accepted by the receiver, line end included.
         std::size_t max_message_bytes = 1000;
         // Messages waiting beyond this are dropped (and counted).
@@ -62,6 +63,7 @@ public:
         std::size_t refused = 0; // too long or empty; never sent
         std::size_t connections = 0; // successful connects so far
         std::size_t failed_connects = 0; // single connection attempts that failed
+        std::size_t unproven_peers = 0; // listeners that did not prove the token
     };
 
     explicit CompanionLink(Options options);

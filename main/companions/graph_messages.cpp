@@ -49,9 +49,4 @@ void WireGraphWriter::quit()
     sink_.send(wire::encode_quit());
 }
 
-QByteArray companion_greeting(const QByteArray& token)
-{
-    return wire::encode_greeting(std::string_view(token.constData(), static_cast<std::size_t>(token.size())));
-}
-
 } // namespace tessary

@@ -25,7 +25,4 @@ private:
     MessageSink& sink_;
 };
 
-// The bytes a connection to a companion starts with: the per-run token.
-QByteArray companion_greeting(const QByteArray& token);
-
 } // namespace tessary

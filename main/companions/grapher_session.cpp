@@ -8,7 +8,7 @@ std::unique_ptr<CompanionLink> make_link(const GrapherSession::Options& options,
 {
     CompanionLink::Options link;
     link.port = options.grapher_port;
-    link.greeting = companion_greeting(token);
+    link.token = token;
     link.first_connect_grace_ms = options.program.isEmpty() ? 0 : options.start_grace_ms;
     return std::make_unique<CompanionLink>(link);
 }

@@ -1,5 +1,7 @@
 #include "documents/model_codec.h"
 
+#include "model/sheet_extent.h"
+
 #include "platform/field_codec.h"
 #include "platform/log.h"
 #include "platform/number_format.h"
@@ -336,8 +338,8 @@ void read_object(FieldReader& in, ModelFormat format, const RecordKinds& kinds, 
         return;
     }
     object.kind = *kind;
-    object.x = in.read_int(u"x");
-    object.y = in.read_int(u"y");
+    object.x = in.read_int_in(u"x", -sheet_coordinate_limit, sheet_coordinate_limit);
+    object.y = in.read_int_in(u"y", -sheet_coordinate_limit, sheet_coordinate_limit);
     object.slider_count = in.read_int_in(u"slider count", 0, std::numeric_limits<int>::max());
     if (object.kind == object_kind_abstract)
         object.text = in.read_text(u"text");
@@ -448,8 +450,8 @@ void read_relation(
         return;
     }
     relation.kind = *kind;
-    relation.x = in.read_int(u"x");
-    relation.y = in.read_int(u"y");
+    relation.x = in.read_int_in(u"x", -sheet_coordinate_limit, sheet_coordinate_limit);
+    relation.y = in.read_int_in(u"y", -sheet_coordinate_limit, sheet_coordinate_limit);
     read_kind_block(in, relation);
     const int members = in.read_int_in(u"member count", 0, max_members);
     if (relation.kind == record_kind_link && link_has_label(relation.name) && !in.failed())

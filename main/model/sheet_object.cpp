@@ -2,6 +2,7 @@
 
 #include "model/history_sink.h"
 #include "model/modelling_globals.h"
+#include "model/sheet_extent.h"
 #include "platform/language.h"
 #include "platform/log.h"
 
@@ -48,8 +49,8 @@ SheetObject::SheetObject(SheetHost& host, Prototype* prototype, int px, int py)
             trace(0, 0, "Failed to clone a base object");
         }
     }
-    x = px;
-    y = py;
+    x = clamp_to_sheet(px);
+    y = clamp_to_sheet(py);
     if (prototype_) {
         width = prototype_->get_width() != 0 ? prototype_->get_width() : Prototype::standard_picture_size;
         height = prototype_->get_height() != 0 ? prototype_->get_height() : Prototype::standard_picture_size;
@@ -122,15 +123,15 @@ void SheetObject::move_to(int px, int py, int scroll_x, int scroll_y)
         anchor_dx = x - px - scroll_x;
         anchor_dy = y - py;
     }
-    x = px + scroll_x + anchor_dx;
-    y = py + anchor_dy;
+    x = clamp_to_sheet(static_cast<long long>(px) + scroll_x + anchor_dx);
+    y = clamp_to_sheet(static_cast<long long>(py) + anchor_dy);
     update_bounds();
 }
 
 void SheetObject::place(int px, int py)
 {
-    x = px;
-    y = py;
+    x = clamp_to_sheet(px);
+    y = clamp_to_sheet(py);
     update_bounds();
 }
 

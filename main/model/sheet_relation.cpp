@@ -1,6 +1,7 @@
 #include "model/sheet_relation.h"
 
 #include "model/history_sink.h"
+#include "model/sheet_extent.h"
 #include "model/sheet_object.h"
 #include "platform/language.h"
 #include "platform/log.h"
@@ -242,8 +243,8 @@ SheetRelation::SheetRelation(Prototype* prototype, int px, int py, HistorySink* 
         prototype_ = prototype->clone();
         trace(0, 0, "Creating a new relation (%s)!", qUtf8Printable(prototype->get_name()));
     }
-    x = px;
-    y = py;
+    x = clamp_to_sheet(px);
+    y = clamp_to_sheet(py);
     if (prototype_) {
         width = prototype_->get_width();
         height = prototype_->get_height();
@@ -482,15 +483,15 @@ void SheetRelation::move_to(int px, int py, int scroll_x, int scroll_y)
         anchor_dx = x - px - scroll_x;
         anchor_dy = y - py;
     }
-    x = px + scroll_x + anchor_dx;
-    y = py + anchor_dy;
+    x = clamp_to_sheet(static_cast<long long>(px) + scroll_x + anchor_dx);
+    y = clamp_to_sheet(static_cast<long long>(py) + anchor_dy);
     update_bounds();
 }
 
 void SheetRelation::place(int px, int py)
 {
-    x = px;
-    y = py;
+    x = clamp_to_sheet(px);
+    y = clamp_to_sheet(py);
     update_bounds();
 }
 

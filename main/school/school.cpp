@@ -108,6 +108,12 @@ bool School::needs_password(const UserPlace& user) const
     return is_teacher_class(user.class_name) || password_state(user.user) != StoredPassword::None;
 }
 
+bool School::teacher_first_login_open() const
+{
+    return IniFile::load(settings_path_).read_string(school_setup_section(), school_setup_key(), {})
+        == school_setup_new();
+}
+
 bool School::check_password(const QString& user, const QString& password) const
 {
     return verify_password(password, IniFile::load(settings_path_).read_string(passwords_section(), user, {}));
@@ -125,6 +131,8 @@ Status School::set_password(const QString& user, const QString& password)
             if (!place)
                 return Verdict::refused(QStringLiteral("Tessary"), QStringLiteral("Msg3"));
             (void)ini.write_string(passwords_section(), place->user, hash);
+            if (is_teacher_class(place->class_name))
+                (void)ini.write_string(school_setup_section(), school_setup_key(), school_setup_done());
             return Verdict::accepted();
         },
         verdict);
@@ -267,6 +275,7 @@ Status School::create_first_school(const QString& examples_dir)
                 {SchoolClass{teachers_class_name(), {QStringLiteral("teacher")}},
                     SchoolClass{QStringLiteral("pupils"), {QStringLiteral("pupil")}}},
                 {incoming_subject_name(), examples_subject});
+            (void)ini.write_string(school_setup_section(), school_setup_key(), school_setup_new());
             return Verdict::accepted();
         },
         verdict);

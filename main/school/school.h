@@ -65,6 +65,11 @@ public:
     // a teacher set one.
     bool needs_password(const UserPlace& user) const;
     StoredPassword password_state(const QString& user) const;
+    // Whether a teacher without a password may choose one now: only in a
+    // school the program has just made, until the first teacher's password.
+    // Anywhere else a missing teacher's password comes from a hand-edited
+    // file and a teacher must set one.
+    bool teacher_first_login_open() const;
     bool check_password(const QString& user, const QString& password) const;
     Status set_password(const QString& user, const QString& password);
 

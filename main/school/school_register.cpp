@@ -118,6 +118,11 @@ SchoolRegister SchoolRegister::read(const IniFile& ini)
                 reg.problems_ << problem_text(QStringLiteral("DuplicateSubjectInFile"), subject);
                 continue;
             }
+            // Both would use the folder <class>/<name>: the user's work wins.
+            if (reg.find_user(subject)) {
+                reg.problems_ << problem_text(QStringLiteral("SubjectLikeUserInFile"), subject);
+                continue;
+            }
             reg.subjects_ << subject;
         }
     }
@@ -209,6 +214,8 @@ Verdict add_user(IniFile& ini, const QString& class_name, const QString& name)
     const SchoolRegister reg = SchoolRegister::read(ini);
     if (reg.find_user(name))
         return Verdict::refused(main_section, QStringLiteral("Msg28"));
+    if (reg.find_subject(name) >= 0)
+        return Verdict::refused(school_section, QStringLiteral("UserLikeSubject"), name);
     const int index = reg.find_class(class_name);
     if (index < 0)
         return Verdict::ignored();
@@ -265,6 +272,10 @@ Verdict add_subject(IniFile& ini, const QString& name)
     const SchoolRegister reg = SchoolRegister::read(ini);
     if (reg.find_subject(name) >= 0)
         return Verdict::refused(main_section, QStringLiteral("Msg54"));
+    if (const auto place = reg.find_user(name)) {
+        return Verdict::refused(
+            school_section, QStringLiteral("SubjectLikeUser"), place->user + QStringLiteral(" / ") + place->class_name);
+    }
     if (reg.subjects().size() >= max_subjects)
         return Verdict::refused(school_section, QStringLiteral("TooManySubjects"));
     // Written back whole, so that subjects the reading left out do not

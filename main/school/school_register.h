@@ -95,4 +95,30 @@ inline const QString& passwords_section()
     return name;
 }
 
+// Whether the school is one the program has just made: only there may a
+// teacher without a password choose one at the first login.
+inline const QString& school_setup_section()
+{
+    static const QString name = QStringLiteral("SCHOOL_SETUP");
+    return name;
+}
+
+inline const QString& school_setup_key()
+{
+    static const QString name = QStringLiteral("State");
+    return name;
+}
+
+inline const QString& school_setup_new()
+{
+    static const QString name = QStringLiteral("new");
+    return name;
+}
+
+inline const QString& school_setup_done()
+{
+    static const QString name = QStringLiteral("set-up");
+    return name;
+}
+
 } // namespace tessary

@@ -73,7 +73,7 @@ IniFile IniFile::from_bytes(const QByteArray& bytes, QString path)
         // Not UTF-8: an older file in the Greek single-byte code page. A byte
         // that code page does not define means this is not text at all.
         text = decode_stored_text(bytes);
-        if (text.contains(QChar::ReplacementCharacter)) {
+        if (holds_bytes_without_character(text)) {
             ini.damaged_ = true;
             return ini;
         }

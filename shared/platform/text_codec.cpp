@@ -2,6 +2,7 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <array>
 
 namespace tessary {
@@ -34,6 +35,23 @@ constexpr std::array<char16_t, 128> upper_half{// 0x80
     0x03C0, 0x03C1, 0x03C2, 0x03C3, 0x03C4, 0x03C5, 0x03C6, 0x03C7, 0x03C8, 0x03C9, 0x03CA, 0x03CB, 0x03CC, 0x03CD,
     0x03CE, none};
 
+// A byte that windows-1253 has no character for reads as a character of
+// the Private Use Area, so that it is written back as the same byte.
+constexpr char16_t private_base = 0xF700;
+
+char16_t byte_character(unsigned char b)
+{
+    if (b < 0x80)
+        return b;
+    const char16_t c = upper_half[b - 0x80];
+    return c == none ? char16_t(private_base + b) : c;
+}
+
+bool is_private_byte(char16_t c)
+{
+    return c >= private_base + 0x80 && c <= private_base + 0xFF && upper_half[c - private_base - 0x80] == none;
+}
+
 // The byte of a character in windows-1253; -1 when it has none.
 int windows_1253_byte(char16_t c)
 {
@@ -42,6 +60,9 @@ int windows_1253_byte(char16_t c)
     }
     if (c == none) {
         return -1;
+    }
+    if (is_private_byte(c)) {
+        return c - private_base;
     }
     // Greek letters sit at a fixed offset; the rest is a short search.
     if (c >= 0x0390 && c <= 0x03CE && c != 0x03A2) {
@@ -95,7 +116,7 @@ QString decode_windows_1253(const QByteArray& bytes)
     QChar* out = text.data();
     for (const char b : bytes) {
         const auto u = static_cast<unsigned char>(b);
-        *out++ = QChar(u < 0x80 ? char16_t(u) : upper_half[u - 0x80]);
+        *out++ = QChar(byte_character(u));
     }
     return text;
 }
@@ -116,10 +137,15 @@ QString decode_stored_text(const QByteArray& bytes)
         return text;
     }
     QString windows = decode_windows_1253(bytes);
-    if (!windows.contains(QChar(none)) && all_in_our_scripts(windows)) {
+    if (all_in_our_scripts(windows)) {
         return windows;
     }
     return text;
+}
+
+bool holds_bytes_without_character(const QString& text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return is_private_byte(c.unicode()); });
 }
 
 bool fits_windows_1253(const QString& text)

@@ -21,8 +21,13 @@ QByteArray encode_stored_text(const QString& text);
 // True when every character of `text` has a windows-1253 code.
 bool fits_windows_1253(const QString& text);
 
-// The windows-1253 reading of `bytes`; a byte without a character there
-// reads as U+FFFD.
+// The windows-1253 reading of `bytes`. A byte without a character there
+// (0x81, 0xAA, 0xD2, 0xFF …) reads as U+F700 + byte, a private character
+// that is written back as that byte: every stored text reads back as it was.
 QString decode_windows_1253(const QByteArray& bytes);
+
+// True when `text` holds such a private character: a byte that stood for
+// nothing, where a reader that wants real text may refuse the file.
+bool holds_bytes_without_character(const QString& text);
 
 } // namespace tessary

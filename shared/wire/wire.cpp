@@ -268,13 +268,6 @@ std::optional<Report> ReportDecoder::next()
     return std::nullopt;
 }
 
-QByteArray encode_greeting(std::string_view token)
-{
-    QByteArray m(token.data(), static_cast<qsizetype>(token.size()));
-    m.append('\n');
-    return m;
-}
-
 bool same_secret(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size())
@@ -283,23 +276,6 @@ bool same_secret(std::string_view a, std::string_view b)
     for (std::size_t i = 0; i < a.size(); ++i)
         difference |= static_cast<unsigned>(static_cast<unsigned char>(a[i]) ^ static_cast<unsigned char>(b[i]));
     return difference == 0;
-}
-
-std::size_t GreetingReader::feed(std::string_view bytes)
-{
-    if (state_ != State::waiting)
-        return 0;
-    auto newline = bytes.find('\n');
-    std::size_t take = newline == std::string_view::npos ? bytes.size() : newline;
-    if (received_.size() + take > max_token_bytes) {
-        state_ = State::refused;
-        return bytes.size();
-    }
-    received_.append(bytes.substr(0, take));
-    if (newline == std::string_view::npos)
-        return bytes.size();
-    state_ = !token_.empty() && same_secret(received_, token_) ? State::accepted : State::refused;
-    return newline + 1;
 }
 
 void MessageDecoder::feed(std::string_view bytes)

@@ -30,8 +30,8 @@
 //                     32-bit little-endian number (an opaque handle)
 //   2 4 id            the user closed the graph window `id`
 //
-// Every connection, in both directions, first sends the per-run token: its
-// bytes followed by "\n" (see encode_greeting / GreetingReader).
+// Every connection, in both directions, first proves the per-run token
+// without sending it (wire/proof.h); the messages follow.
 //
 // Number texts: at most 10 significant digits in fixed notation, always with
 // a ".", never an exponent, followed by one extra "0" that the length counts
@@ -166,29 +166,7 @@ private:
     std::size_t skipped_ = 0;
 };
 
-// ---- token greeting ----
-
-QByteArray encode_greeting(std::string_view token);
-
-// Reads the greeting at the start of a connection. Bounded: more than
-// max_token_bytes without a "\n" fails.
-class GreetingReader {
-public:
-    enum class State { waiting, accepted, refused };
-    explicit GreetingReader(std::string token)
-        : token_(std::move(token))
-    {
-    }
-    // Consumes bytes up to and including the greeting; returns how many bytes of
-    // `bytes` it used (the rest belongs to the messages).
-    std::size_t feed(std::string_view bytes);
-    State state() const { return state_; }
-
-private:
-    std::string token_;
-    std::string received_;
-    State state_ = State::waiting;
-};
+// ---- the token ---- (proved without sending it: wire/proof.h)
 
 // Compares two secrets in time independent of where they differ.
 bool same_secret(std::string_view a, std::string_view b);

@@ -14,6 +14,7 @@
 #include "sheet_fixture.h"
 #include "sheet_window_driver.h"
 #include "wire/editor_wire.h"
+#include "wire/proof.h"
 
 #include <QAction>
 #include <QDeadlineTimer>
@@ -71,8 +72,13 @@ protected:
         QDeadlineTimer deadline(5000);
         while (!editor_socket && !deadline.hasExpired()) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            if (editor_port.hasPendingConnections())
+            if (editor_port.hasPendingConnections()) {
                 editor_socket = editor_port.nextPendingConnection();
+                // The link proves the server's token, as the editor checks it.
+                EXPECT_TRUE(
+                    grapher::wire::prove_to_connector(*editor_socket, link->link().options().token.toStdString(), 5000,
+                        [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); }));
+            }
         }
         while (editor_socket && editor_buffer.size() < count && !deadline.hasExpired()) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
@@ -120,7 +126,7 @@ TEST_F(ModelWindowEditorTest, TrialShowsTheEntityFollowsItsSliderAndItsEndClears
     std::vector<editor_wire::StatePair> pairs;
     for (const auto& [attribute, state] : after)
         pairs.emplace_back(static_cast<std::uint8_t>(attribute), static_cast<std::uint8_t>(state));
-    const QByteArray expected = link->link().options().greeting + editor_wire::encode_select_combination(pairs);
+    const QByteArray expected = editor_wire::encode_select_combination(pairs);
     EXPECT_EQ(editor_received(expected.size()).left(expected.size()), expected);
 
     // Saving now is refused with the trial's message.

@@ -12,14 +12,17 @@
 #include "app/user_management_dialog.h"
 #include "documents/history_writer.h"
 #include "documents/model_notepad.h"
+#include "platform/ini_file.h"
 #include "platform/language.h"
 #include "platform/notifier.h"
 #include "school/school.h"
+#include "school/school_register.h"
 #include "test_paths.h"
 
 #include <QAction>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -172,6 +175,85 @@ TEST_F(SchoolWidgetsTest, CancelledFirstPasswordKeepsTheTeacherOut)
     EXPECT_TRUE(login.isVisible());
     EXPECT_FALSE(school->current_user().has_value());
     EXPECT_EQ(school->password_state(QStringLiteral("teacher")), StoredPassword::None);
+}
+
+// A register edited by hand: a teacher without a password line, a pupil
+// listed under the teachers. Neither may choose a teacher's password.
+TEST_F(SchoolWidgetsTest, HandEditedTeacherWithoutPasswordIsRefused)
+{
+    const struct {
+        const char* file;
+        const char* name;
+    } cases[] = {{"ini-passwords-removed.ini", "teacher"}, {"ini-pupil-in-teachers.ini", "pupil"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        QFile source(QStringLiteral(TESSARY_TEST_DATA_DIR "/hostile/") + QString::fromUtf8(c.file));
+        ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+        QByteArray bytes = source.readAll();
+        bytes.replace("@DATA@", dir.filePath(QStringLiteral("data")).toUtf8());
+        bytes.replace("@R@", dir.path().toUtf8());
+        const QString path = dir.filePath(QString::fromUtf8(c.file));
+        {
+            QFile target(path);
+            ASSERT_TRUE(target.open(QIODevice::WriteOnly));
+            target.write(bytes);
+        }
+        School edited(path, dir.filePath(QStringLiteral("data")));
+        (void)edited.load();
+        notifier.messages.clear();
+        LoginDialog login(edited, notifier);
+        login.set_ask_new_password([](const QString&) -> std::optional<QString> {
+            ADD_FAILURE() << "a new teacher's password was asked for";
+            return QStringLiteral("mine-now");
+        });
+        login.show();
+        type(login.name_field(), QString::fromUtf8(c.name));
+        click_ok(login);
+        EXPECT_EQ(messages(), QStringList{QStringLiteral("TeacherWithoutPassword")});
+        EXPECT_TRUE(login.isVisible());
+        EXPECT_FALSE(edited.current_user().has_value());
+        QFile after(path);
+        ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+        EXPECT_EQ(after.readAll(), bytes);
+    }
+}
+
+// Once the first teacher chose a password the school is set up: a teacher
+// whose password line is then removed by hand is refused too.
+TEST_F(SchoolWidgetsTest, TeacherPasswordRemovedAfterSetUpIsRefused)
+{
+    ASSERT_TRUE(school->set_password(QStringLiteral("teacher"), QStringLiteral("chalk-42")).ok());
+    IniFile ini = IniFile::load(school->settings_path());
+    ini.remove_key(passwords_section(), QStringLiteral("teacher"));
+    ASSERT_TRUE(ini.save());
+    LoginDialog login(*school, notifier);
+    login.set_ask_new_password([](const QString&) -> std::optional<QString> {
+        ADD_FAILURE() << "a new teacher's password was asked for";
+        return QStringLiteral("mine-now");
+    });
+    login.show();
+    type(login.name_field(), QStringLiteral("teacher"));
+    click_ok(login);
+    EXPECT_EQ(messages(), QStringList{QStringLiteral("TeacherWithoutPassword")});
+    EXPECT_FALSE(school->current_user().has_value());
+}
+
+// Pupils work on a register they cannot write.
+TEST_F(SchoolWidgetsTest, PupilLogsInOnARegisterWithoutWriteBits)
+{
+    const QString path = school->settings_path();
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    School shared(path, dir.filePath(QStringLiteral("data")));
+    EXPECT_TRUE(shared.load().isEmpty());
+    LoginDialog login(shared, notifier);
+    login.show();
+    type(login.name_field(), QStringLiteral("pupil"));
+    click_ok(login);
+    EXPECT_EQ(login.result(), QDialog::Accepted);
+    EXPECT_TRUE(messages().isEmpty()) << messages().join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(shared.current_user().has_value());
+    EXPECT_EQ(shared.current_user()->user, QStringLiteral("pupil"));
+    (void)QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 class FrameTest : public SchoolWidgetsTest {
@@ -401,6 +483,29 @@ TEST_F(SchoolWidgetsTest, ManagementDialogAddsAndDeletesThroughItsButtons)
     EXPECT_EQ(messages().last(), QStringLiteral("Msg59"));
     EXPECT_EQ(dialog.user_list()->count(), 0);
     EXPECT_FALSE(QDir(dir.filePath(QStringLiteral("data/Γ2/Άννα"))).exists());
+}
+
+TEST_F(SchoolWidgetsTest, SubjectNamedLikeAUserAndTheReverseAreRefused)
+{
+    school->set_current_user(*school->find_user(QStringLiteral("teacher")));
+    {
+        SubjectsDialog dialog(*school, notifier, QStringLiteral("Examples"));
+        dialog.show();
+        QTest::keyClicks(dialog.name_field(), QStringLiteral("Pupil"));
+        QTest::mouseClick(dialog.add_button(), Qt::LeftButton);
+        EXPECT_EQ(dialog.subject_list()->count(), 2);
+        EXPECT_EQ(messages(), QStringList{QStringLiteral("SubjectLikeUser\npupil / pupils")});
+    }
+    notifier.messages.clear();
+    UserManagementDialog dialog(*school, notifier);
+    dialog.show();
+    const QRect pupils = dialog.class_list()->visualItemRect(dialog.class_list()->item(1));
+    QTest::mouseClick(dialog.class_list()->viewport(), Qt::LeftButton, {}, pupils.center());
+    QTest::keyClicks(dialog.user_field(), QStringLiteral("examples"));
+    QTest::mouseClick(dialog.add_user_button(), Qt::LeftButton);
+    EXPECT_EQ(messages(), QStringList{QStringLiteral("UserLikeSubject\nexamples")});
+    EXPECT_EQ(dialog.user_list()->count(), 1);
+    EXPECT_FALSE(school->find_user(QStringLiteral("examples")).has_value());
 }
 
 TEST_F(SchoolWidgetsTest, SubjectsDialogAddsAndRefusesDeletingIncomingFiles)

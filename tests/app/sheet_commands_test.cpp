@@ -580,6 +580,59 @@ quint16 free_port()
     return probe.serverPort();
 }
 
+// A stranger took the graph program's port first: it learns no token and
+// no data, and the user is told that the graph program could not be reached.
+TEST(GraphChoiceWithGrapher, AStrangerOnTheGraphPortGetsNoTokenAndTheUserIsTold)
+{
+    QTcpServer squatter;
+    ASSERT_TRUE(squatter.listen(QHostAddress::LocalHost, 0));
+    qputenv("TESSARY_PORT_GRAPHER", QByteArray::number(squatter.serverPort()));
+    for (const char* name : {"TESSARY_PORT_SERVER", "TESSARY_PORT_EDITOR"})
+        qputenv(name, QByteArray::number(free_port()));
+    QByteArray heard;
+    std::vector<QTcpSocket*> callers;
+    QObject::connect(&squatter, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket* caller = squatter.nextPendingConnection()) {
+            callers.push_back(caller);
+            QObject::connect(caller, &QTcpSocket::readyRead, [&heard, caller] { heard += caller->readAll(); });
+        }
+    });
+    testing::SheetFixture fixture;
+    RecordingNotifier notifier;
+    ModelWindowOptions options = testing::window_options(fixture.data_folder());
+    options.grapher_program = QStringLiteral(TESSARY_PROGRAM_DIR "/grapher");
+    auto window = std::make_unique<ModelWindow>(fixture.palettes, notifier, options);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    const auto q = fixture.build_quantitative(window->model());
+    window->scene().rebuild();
+
+    window->action(QStringLiteral("graph1"))->trigger();
+    GraphChoiceDialog* choice = window->commands().graph_choice();
+    ASSERT_NE(choice, nullptr);
+    for (Slider* slider : {q.first, q.second}) {
+        SliderItem* item = window->scene().item_of(slider);
+        ASSERT_NE(item, nullptr);
+        QTest::mouseClick(window->view().viewport(), Qt::LeftButton, {},
+            window->view().mapFromScene(item->sceneBoundingRect().center()));
+    }
+    click_button(*choice, "ok");
+    const QString told = text(QStringLiteral("ModelWindow"), QStringLiteral("Graph program unreachable"));
+    for (int i = 0; i < 300 && notifier.messages.empty(); ++i)
+        QTest::qWait(50);
+    ASSERT_FALSE(notifier.messages.empty());
+    EXPECT_EQ(notifier.messages.back().text, told);
+    ASSERT_NE(window->grapher(), nullptr);
+    window->grapher()->link().wait_until_idle(5000);
+    QTest::qWait(100);
+    const QByteArray token = window->grapher()->link().options().token;
+    ASSERT_FALSE(token.isEmpty());
+    EXPECT_FALSE(heard.contains(token)) << heard.toStdString();
+    EXPECT_LE(heard.count('\n'), 1) << "nothing but a challenge: " << heard.toStdString();
+    for (const char* name : {"TESSARY_PORT_SERVER", "TESSARY_PORT_GRAPHER", "TESSARY_PORT_EDITOR"})
+        qunsetenv(name);
+}
+
 TEST(GraphChoiceWithGrapher, TwoClickedSlidersReachTheGraphProgram)
 {
     for (const char* name : {"TESSARY_PORT_SERVER", "TESSARY_PORT_GRAPHER", "TESSARY_PORT_EDITOR"})
@@ -689,6 +742,71 @@ TEST(Autosave, AChangeIsWrittenToTheRecoveryCopyAndOfferedAtTheNextStart)
 
 namespace tessary {
 namespace {
+
+// In a shared folder another user may plant a link where the copy goes:
+// the open model must not follow it, and a copy written is its owner's only.
+TEST(Autosave, ALinkOnTheWayIsNotFollowedAndTheCopyIsTheOwnersOnly)
+{
+    testing::SheetFixture fixture;
+    QTemporaryDir base;
+    const QString stolen = base.filePath(QStringLiteral("stolen"));
+    ASSERT_TRUE(QDir().mkpath(stolen));
+    ASSERT_TRUE(QDir().mkpath(base.filePath(QStringLiteral("elsewhere"))));
+    struct Case {
+        const char* what;
+        QString link;
+        QString target;
+    };
+    const Case cases[] = {
+        {"the user's folder", base.filePath(QStringLiteral("recovery/teachers-teacher")), stolen},
+        {"the recovery folder", base.filePath(QStringLiteral("recovery")), base.filePath(QStringLiteral("elsewhere"))},
+        {"the copy itself", base.filePath(QStringLiteral("recovery/teachers-teacher/recovery.mdl")),
+            stolen + QStringLiteral("/recovery.mdl")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(base.filePath(QStringLiteral("recovery"))).removeRecursively();
+        QFile::remove(base.filePath(QStringLiteral("recovery")));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(c.link).absolutePath()));
+        ASSERT_TRUE(QFile::link(c.target, c.link));
+        ModelWindowOptions options = testing::window_options(fixture.data_folder());
+        options.recovery_folder = base.filePath(QStringLiteral("recovery/teachers-teacher"));
+        options.autosave_delay_ms = 20;
+        RecordingNotifier notifier;
+        ModelWindow window(fixture.palettes, notifier, options);
+        const auto q = fixture.build_quantitative(window.model());
+        window.scene().rebuild();
+        window.commands().toggle_values(*q.first);
+        const QString refused = text(QStringLiteral("Recovery copy not written"));
+        for (int i = 0; i < 100 && window.statusBar()->currentMessage() != refused; ++i)
+            QTest::qWait(20);
+        EXPECT_EQ(window.statusBar()->currentMessage(), refused);
+        EXPECT_TRUE(QDir(stolen).isEmpty()) << QDir(stolen).entryList().join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(QDir(base.filePath(QStringLiteral("elsewhere"))).isEmpty());
+        EXPECT_TRUE(window.modified());
+        QFile::remove(c.link);
+    }
+
+    QDir(base.filePath(QStringLiteral("recovery"))).removeRecursively();
+    ModelWindowOptions options = testing::window_options(fixture.data_folder());
+    options.recovery_folder = base.filePath(QStringLiteral("recovery/teachers-teacher"));
+    options.autosave_delay_ms = 20;
+    RecordingNotifier notifier;
+    ModelWindow window(fixture.palettes, notifier, options);
+    const auto q = fixture.build_quantitative(window.model());
+    window.scene().rebuild();
+    window.commands().toggle_values(*q.first);
+    for (int i = 0; i < 100 && !QFileInfo::exists(window.recovery_path()); ++i)
+        QTest::qWait(20);
+    ASSERT_TRUE(QFileInfo::exists(window.recovery_path()));
+    const auto owner_file = QFile::ReadOwner | QFile::WriteOwner;
+    EXPECT_EQ(QFileInfo(window.recovery_path()).permissions() & ~QFile::Permissions(QFile::ReadUser | QFile::WriteUser),
+        owner_file);
+    EXPECT_EQ(QFileInfo(options.recovery_folder).permissions()
+            & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther
+                | QFile::ExeOther),
+        QFile::Permissions());
+}
 
 TEST(Autosave, AFullDiskIsShownInTheStatusLineAndTheModelStaysModified)
 {

@@ -342,6 +342,9 @@ TEST_F(CliProgram, ErrorsAreOneLineOnStandardErrorAndStatusOne)
         {{QStringLiteral("info"), model_path, model_path}, QStringLiteral("unexpected argument")},
         {{QStringLiteral("frobnicate")}, QStringLiteral("frobnicate")},
         {{QStringLiteral("run"), model_path, QStringLiteral("--objects"), missing}, missing},
+        // An object placed at the end of int: refused, naming the record and field.
+        {{QStringLiteral("info"), QStringLiteral(TESSARY_TEST_DATA_DIR "/hostile/cars-object-x-intmax.mdl")},
+            QStringLiteral("object 1, x: 2147483647 is outside")},
     };
     for (const Case& c : cases) {
         const Outcome o = run(with_places(c.arguments));
@@ -389,7 +392,7 @@ TEST_F(CliProgram, GrapherIsStartedFedAndLeftRunningThenUsedAgain)
                 return;
             CompanionLink::Options options;
             options.port = port;
-            options.greeting = companion_greeting(token);
+            options.token = token;
             CompanionLink link(options);
             WireGraphWriter(link).quit();
             link.wait_until_idle(5000);

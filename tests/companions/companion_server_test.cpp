@@ -1,4 +1,5 @@
 #include "companions/companion_server.h"
+#include "wire/proof.h"
 
 #include "fake_peer.h"
 
@@ -6,6 +7,8 @@
 #include <QRandomGenerator>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 #include <algorithm>
 #include <memory>
@@ -44,13 +47,18 @@ protected:
         ASSERT_TRUE(server->start());
     }
 
-    std::unique_ptr<QTcpSocket> connect_client(const QByteArray& first_bytes = token + "\n")
+    // A connection that proves the token, or that writes `first_bytes` instead.
+    std::unique_ptr<QTcpSocket> connect_client(const std::optional<QByteArray>& first_bytes = std::nullopt)
     {
         auto socket = std::make_unique<QTcpSocket>();
         socket->connectToHost(QHostAddress::LocalHost, server->port());
         EXPECT_TRUE(socket->waitForConnected(5000));
-        if (!first_bytes.isEmpty())
-            socket->write(first_bytes);
+        if (!first_bytes) {
+            EXPECT_TRUE(grapher::wire::prove_to_listener(
+                *socket, token.toStdString(), 5000, [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); }));
+        } else if (!first_bytes->isEmpty()) {
+            socket->write(*first_bytes);
+        }
         return socket;
     }
 
@@ -130,10 +138,24 @@ TEST(CompanionParseTest, RandomBytesNeverReadPastTheEnd)
 
 // What the reader makes of `stream` handed over in pieces of `piece` bytes:
 // one line per message or event, "refused" ending the connection.
-QStringList read_in_pieces(const QByteArray& stream, qsizetype piece)
+QStringList read_in_pieces(const QByteArray& stream, qsizetype piece, bool proved = true)
 {
     CompanionReader reader(token, 64);
     QStringList seen;
+    if (proved) {
+        // The handshake first, whole: the pieces are the messages'.
+        grapher::wire::ProvingClient client(token.toStdString());
+        reader.append(client.challenge());
+        EXPECT_EQ(reader.next().kind, CompanionReader::Step::Kind::NeedMore);
+        client.feed(reader.take_reply().toStdString());
+        const QByteArray proof = client.proof();
+        EXPECT_FALSE(proof.isEmpty());
+        for (qsizetype at = 0; at < proof.size(); at += 32) {
+            reader.append(proof.mid(at, 32));
+            EXPECT_EQ(reader.next().kind, CompanionReader::Step::Kind::NeedMore);
+        }
+        EXPECT_TRUE(reader.token_accepted());
+    }
     for (qsizetype at = 0; at < stream.size();) {
         if (reader.room() == 0)
             seen << QStringLiteral("full %1").arg(reader.drop_buffer());
@@ -172,16 +194,15 @@ TEST(CompanionReaderTest, MessagesDoNotDependOnHowTheBytesAreCut)
         QStringLiteral("1 305419896 0 "), QStringLiteral("2 0 3 ")};
     for (qsizetype piece = 1; piece <= 80; ++piece) {
         SCOPED_TRACE(piece);
-        EXPECT_EQ(read_in_pieces(token + '\n' + messages, piece), expected);
-        EXPECT_EQ(read_in_pieces("wrong\n" + messages, piece), QStringList{QStringLiteral("refused")});
-        EXPECT_EQ(read_in_pieces(token.left(8) + '\n', piece), QStringList{QStringLiteral("refused")});
+        EXPECT_EQ(read_in_pieces(messages, piece), expected);
+        EXPECT_EQ(read_in_pieces("wrong\n" + messages, piece, false), QStringList{QStringLiteral("refused")});
+        EXPECT_EQ(read_in_pieces(token + '\n' + messages, piece, false), QStringList{QStringLiteral("refused")});
     }
     // An unknown kind drops what has arrived with it; the next piece starts afresh.
-    // The token line is three pieces of 11 bytes.
-    EXPECT_EQ(read_in_pieces(token + '\n' + QByteArray(11, '\x07') + QByteArray("\x02\x04\x09", 3), 11),
+    EXPECT_EQ(read_in_pieces(QByteArray(11, '\x07') + QByteArray("\x02\x04\x09", 3), 11),
         (QStringList{QStringLiteral("dropped 11"), QStringLiteral("0 9 0 ")}));
     // No token line ever ends within the buffer: the peer is refused, not kept.
-    EXPECT_EQ(read_in_pieces(QByteArray(300, 'a'), 16), QStringList{QStringLiteral("refused")});
+    EXPECT_EQ(read_in_pieces(QByteArray(300, 'a'), 16, false), QStringList{QStringLiteral("refused")});
 }
 
 TEST_F(CompanionServerTest, ListensOnLoopbackOnly)
@@ -216,10 +237,9 @@ TEST_F(CompanionServerTest, ConnectionsWithoutTheTokenAreClosedUnheard)
 {
     const QByteArray report("\x02\x04\x05", 3);
     const QByteArray wrong_tokens[] = {
-        QByteArray("\x02\x04\x05\n", 4), // a message where the token belongs
-        "5eb63bbbe01eeed093cb22bb8f5acdc4\n", // one character off
-        token.left(31) + "\n", // a prefix
-        token + "0\n", // longer
+        QByteArray("\x02\x04\x05\n", 4), // a message where the challenge belongs
+        token + "\n", // the token itself, as it was once sent
+        "?5eb63bbbe01eeed093cb22bb8f5acd\n", // a challenge too short
         QByteArray(300, 'a'), // no line end within the limit
     };
     for (const QByteArray& first : wrong_tokens) {
@@ -239,10 +259,13 @@ TEST_F(CompanionServerTest, MessagesSplitOrJoinedArriveWhole)
     auto joined = send(QByteArray("\x02\x04\x01\x02\x05\x01\x00\x00\x00\x01\x03", 11));
     ASSERT_TRUE(wait_for([&] { return handlers.total() == 3; }));
 
-    auto slow = connect_client(QByteArray());
-    const QByteArray bytes = token + "\n" + QByteArray("\x02\x05\xff\xff\xff\xff", 6);
-    // Each byte is written only once the server has read the one before.
-    const std::size_t before = server->counters().received_bytes;
+    const std::size_t before_proof = server->counters().received_bytes;
+    auto slow = connect_client();
+    const QByteArray bytes = QByteArray("\x02\x05\xff\xff\xff\xff", 6);
+    // Each byte is written only once the server has read the one before;
+    // the challenge (34 bytes) and the proof (65) came first.
+    const std::size_t before = before_proof + 34 + 65;
+    ASSERT_TRUE(wait_for([&] { return server->counters().received_bytes == before; }));
     for (int i = 0; i < bytes.size(); ++i) {
         slow->write(bytes.constData() + i, 1);
         slow->flush();
@@ -295,7 +318,7 @@ TEST_F(CompanionServerTest, TwentyFirstClientIsClosedAtOnce)
     for (int i = 0; i < 20; ++i)
         clients.push_back(connect_client());
     ASSERT_TRUE(wait_for([&] { return server->connected_clients() == 20; }));
-    auto extra = connect_client();
+    auto extra = connect_client(QByteArray());
     EXPECT_TRUE(closed_by_server(*extra));
     EXPECT_TRUE(server->status().contains(QStringLiteral("Keine freie Verbindung mehr!")));
 
@@ -315,7 +338,7 @@ TEST_F(CompanionServerTest, StrangersThatDoNotProveTheTokenInTimeGiveBackTheirSl
     start(options);
     auto trusted = connect_client();
     auto silent = connect_client(QByteArray());
-    auto halfway = connect_client(token.left(10));
+    auto halfway = connect_client(QByteArray("?5eb63bbbe0"));
     EXPECT_TRUE(closed_by_server(*silent));
     EXPECT_TRUE(closed_by_server(*halfway));
     EXPECT_EQ(server->counters().timed_out, 2u);

@@ -30,6 +30,7 @@ protected:
         options.port = 0;
         server = std::make_unique<CompanionServer>(options, nullptr, nullptr);
         ASSERT_TRUE(server->start());
+        editor.set_token(server->token().toStdString());
         EditorLink::Options link_options;
         link_options.program = QStringLiteral(TESSARY_COMPANION_PROBE);
         link_options.editor_port = editor.port();
@@ -43,7 +44,9 @@ protected:
         auto socket = std::make_unique<QTcpSocket>();
         socket->connectToHost(QHostAddress::LocalHost, server->port());
         EXPECT_TRUE(socket->waitForConnected(3000));
-        const QByteArray all = grapher::wire::encode_greeting(server->token().toStdString()) + bytes;
+        EXPECT_TRUE(grapher::wire::prove_to_listener(*socket, server->token().toStdString(), 3000,
+            [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); }));
+        const QByteArray& all = bytes;
         if (byte_by_byte) {
             for (char c : all) {
                 socket->write(&c, 1);
@@ -128,8 +131,7 @@ TEST_F(EditorLinkTest, TheCombinationGoesToTheEditorOnlyDuringATrial)
     link->send_combination({{1, 3}, {2, 1}});
     QTcpSocket* socket = editor.accept();
     ASSERT_NE(socket, nullptr);
-    const QByteArray expected = grapher::wire::encode_greeting(server->token().toStdString())
-        + editor_wire::encode_select_combination({{1, 3}, {2, 1}});
+    const QByteArray expected = editor_wire::encode_select_combination({{1, 3}, {2, 1}});
     EXPECT_EQ(editor.read(expected.size()), expected);
     ASSERT_TRUE(link->link().wait_until_idle(5000));
     EXPECT_EQ(link->link().counters().sent, 1U);

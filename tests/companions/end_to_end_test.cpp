@@ -57,11 +57,11 @@ private:
 TEST(GraphLinkEndToEnd, WindowOpensReceivesValuesAndStopsWhenTheGraphProgramClosesIt)
 {
     const QByteArray token = make_companion_token();
-    FakeGrapher grapher;
+    FakeGrapher grapher(token.toStdString());
 
     CompanionLink::Options link_options;
     link_options.port = grapher.port();
-    link_options.greeting = companion_greeting(token);
+    link_options.token = token;
     CompanionLink link(link_options);
     WireGraphWriter writer(link);
     GraphRegistry registry(writer);
@@ -84,12 +84,8 @@ TEST(GraphLinkEndToEnd, WindowOpensReceivesValuesAndStopsWhenTheGraphProgramClos
     b.v = 0.25;
     registry.graph_update();
 
-    // The graph program's side: the token line, then open and values.
+    // The graph program's side: the token proved both ways, then open and values.
     ASSERT_NE(grapher.accept(), nullptr);
-    wire::GreetingReader greeting(token.toStdString());
-    const QByteArray first = grapher.read(token.size() + 1);
-    greeting.feed(std::string_view(first.constData(), static_cast<std::size_t>(first.size())));
-    ASSERT_EQ(greeting.state(), wire::GreetingReader::State::accepted);
     Received received(grapher);
     auto open = received.next();
     ASSERT_TRUE(open.has_value());
@@ -109,7 +105,9 @@ TEST(GraphLinkEndToEnd, WindowOpensReceivesValuesAndStopsWhenTheGraphProgramClos
     QTcpSocket report;
     report.connectToHost(QHostAddress::LocalHost, server.port());
     ASSERT_TRUE(report.waitForConnected(5000));
-    report.write(companion_greeting(token));
+    // The server answers on the event loop of this thread.
+    ASSERT_TRUE(wire::prove_to_listener(
+        report, token.toStdString(), 5000, [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); }));
     report.write(wire::encode_window_opened(static_cast<std::uint32_t>(id)));
     report.write(wire::encode_window_closed(static_cast<std::uint8_t>(id)));
     ASSERT_TRUE(wait_for([&] { return registry.records().empty(); }));

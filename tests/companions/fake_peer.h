@@ -3,6 +3,7 @@
 // loopback port, waiting on the event loop, and looking into the trace.
 
 #include "platform/log.h"
+#include "wire/proof.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -10,7 +11,9 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <algorithm>
 #include <functional>
+#include <string>
 
 namespace tessary::testing {
 
@@ -47,18 +50,28 @@ inline quint16 closed_port()
     return port;
 }
 
-// The graph program's side of the link, driven with blocking calls.
+inline const std::string test_token = "0123abcd";
+
+// The graph program's side of the link, driven with blocking calls. It
+// proves `token` on every connection it accepts (none when empty).
 class FakeGrapher {
 public:
-    FakeGrapher() { server_.listen(QHostAddress::LocalHost, 0); }
+    explicit FakeGrapher(std::string token = test_token)
+        : token_(std::move(token))
+    {
+        server_.listen(QHostAddress::LocalHost, 0);
+    }
     quint16 port() const { return server_.serverPort(); }
     QTcpServer& server() { return server_; }
+    void set_token(std::string token) { token_ = std::move(token); }
 
     QTcpSocket* accept(int bound_ms = 5000)
     {
         if (!server_.hasPendingConnections() && !server_.waitForNewConnection(bound_ms))
             return nullptr;
         socket_ = server_.nextPendingConnection();
+        if (!token_.empty() && !grapher::wire::prove_to_connector(*socket_, token_, std::max(bound_ms, 5000)))
+            return nullptr;
         return socket_;
     }
 
@@ -81,6 +94,7 @@ public:
     QTcpSocket* socket() { return socket_; }
 
 private:
+    std::string token_;
     QTcpServer server_;
     QTcpSocket* socket_ = nullptr;
 };

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace tessary {
@@ -19,7 +21,7 @@ CompanionLink::Options options_for(quint16 port)
 {
     CompanionLink::Options options;
     options.port = port;
-    options.greeting = "0123abcd\n";
+    options.token = QByteArray::fromStdString(testing::test_token);
     options.connect_timeout_ms = 1000;
     options.write_timeout_ms = 1000;
     options.retry_interval_ms = 0;
@@ -45,7 +47,7 @@ TEST(CompanionLink, DeliversEveryMessageWholeAndInOrderAfterTheToken)
     messages.push_back(QByteArray("\x0a\x78\x03\x01\x05Taxxx\x00\x01", 12) + "xxx");
     for (int i = 0; i < 300; ++i)
         messages.push_back(message_of(4 + i % 50, static_cast<char>('A' + i % 26)));
-    QByteArray expected = link.options().greeting;
+    QByteArray expected;
     for (const auto& m : messages) {
         expected += m;
         link.send(m);
@@ -70,7 +72,7 @@ TEST(CompanionLink, RefusesEmptyAndOverlongMessagesWholeAndSendsTheRest)
     link.send(after);
 
     ASSERT_NE(peer.accept(), nullptr);
-    const QByteArray expected = link.options().greeting + before + after;
+    const QByteArray expected = before + after;
     EXPECT_EQ(peer.read(expected.size() + 1, 1000), expected);
     EXPECT_EQ(link.counters().refused, 2u);
     EXPECT_EQ(link.counters().sent, 2u);
@@ -107,16 +109,17 @@ TEST(CompanionLink, PeerStartedLaterIsReachedOnlyAfterTheRetryInterval)
         ASSERT_TRUE(late.listen(QHostAddress::LocalHost, port));
         const QByteArray second = message_of(12, 'f');
         link.send(second);
-        ASSERT_TRUE(link.wait_until_idle(5000));
-        EXPECT_EQ(link.counters().sent, c.reached ? 1u : 0u);
         if (c.reached) {
             ASSERT_TRUE(late.waitForNewConnection(5000));
             QTcpSocket* socket = late.nextPendingConnection();
+            ASSERT_TRUE(grapher::wire::prove_to_connector(*socket, testing::test_token, 5000));
             QByteArray got;
-            while (got.size() < options.greeting.size() + second.size() && socket->waitForReadyRead(5000))
+            while (got.size() < second.size() && socket->waitForReadyRead(5000))
                 got += socket->readAll();
-            EXPECT_EQ(got, options.greeting + second);
+            EXPECT_EQ(got, second);
         }
+        ASSERT_TRUE(link.wait_until_idle(5000));
+        EXPECT_EQ(link.counters().sent, c.reached ? 1u : 0u);
     }
 }
 
@@ -135,10 +138,11 @@ TEST(CompanionLink, FirstMessageWaitsForAJustStartedPeerWithinTheGrace)
     ASSERT_TRUE(late.listen(QHostAddress::LocalHost, port));
     ASSERT_TRUE(late.waitForNewConnection(20000));
     QTcpSocket* socket = late.nextPendingConnection();
+    ASSERT_TRUE(grapher::wire::prove_to_connector(*socket, testing::test_token, 5000));
     QByteArray got;
-    while (got.size() < options.greeting.size() + first.size() && socket->waitForReadyRead(5000))
+    while (got.size() < first.size() && socket->waitForReadyRead(5000))
         got += socket->readAll();
-    EXPECT_EQ(got, options.greeting + first);
+    EXPECT_EQ(got, first);
     ASSERT_TRUE(link.wait_until_idle(5000));
     EXPECT_EQ(link.counters().dropped, 0u);
 }
@@ -192,7 +196,7 @@ TEST(CompanionLink, AfterALostConnectionTheNextConnectionStartsWithTheTokenAndAW
     const QByteArray first = message_of(16, 'h');
     link.send(first);
     ASSERT_NE(peer.accept(), nullptr);
-    EXPECT_EQ(peer.read(options.greeting.size() + first.size()), options.greeting + first);
+    EXPECT_EQ(peer.read(first.size()), first);
     peer.socket()->abort();
 
     // Writes into the dead connection fail sooner or later; the link then
@@ -201,13 +205,53 @@ TEST(CompanionLink, AfterALostConnectionTheNextConnectionStartsWithTheTokenAndAW
     QTcpSocket* again = nullptr;
     for (int i = 0; i < 50 && !again; ++i) {
         link.send(next);
-        ASSERT_TRUE(link.wait_until_idle(5000));
-        if (peer.server().hasPendingConnections() || peer.server().waitForNewConnection(50))
+        // A new connection waits for this side's proof before it is idle.
+        if (peer.server().hasPendingConnections() || peer.server().waitForNewConnection(100))
             again = peer.accept(0);
+        ASSERT_TRUE(link.wait_until_idle(5000));
     }
     ASSERT_NE(again, nullptr);
-    EXPECT_EQ(peer.read(options.greeting.size() + next.size()), options.greeting + next);
+    EXPECT_EQ(peer.read(next.size()), next);
     EXPECT_GE(link.counters().connections, 2u);
+}
+
+// A stranger listening on the port gets neither the token nor a message:
+// it cannot prove the token, so the link says nothing after its challenge.
+TEST(CompanionLink, AListenerThatCannotProveTheTokenGetsNothing)
+{
+    struct Case {
+        const char* what;
+        std::function<void(QTcpSocket&)> answer;
+    };
+    const Case cases[] = {
+        {"silent", [](QTcpSocket&) {}},
+        {"a made-up answer", [](QTcpSocket& s) { s.write("00112233445566778899aabbccddeeff 0123456789abcdef\n"); }},
+        {"the proof of another token", [](QTcpSocket& s) { grapher::wire::prove_to_connector(s, "other", 2000); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTcpServer squatter;
+        ASSERT_TRUE(squatter.listen(QHostAddress::LocalHost, 0));
+        auto options = options_for(squatter.serverPort());
+        options.write_timeout_ms = 300;
+        options.retry_interval_ms = 60000;
+        CompanionLink link(options);
+        link.send(message_of(12, 's'));
+        ASSERT_TRUE(squatter.waitForNewConnection(5000));
+        QTcpSocket* socket = squatter.nextPendingConnection();
+        QByteArray got;
+        while (!got.contains('\n') && socket->waitForReadyRead(2000))
+            got += socket->readAll();
+        c.answer(*socket);
+        ASSERT_TRUE(link.wait_until_idle(5000));
+        while (socket->waitForReadyRead(200))
+            got += socket->readAll();
+        EXPECT_FALSE(got.contains(options.token)) << got.toStdString();
+        EXPECT_EQ(got.count('\n'), 1) << got.toStdString(); // the challenge only
+        EXPECT_FALSE(got.contains('s')) << got.toStdString();
+        EXPECT_EQ(link.counters().sent, 0u);
+        EXPECT_EQ(link.counters().unproven_peers, 1u);
+    }
 }
 
 TEST(CompanionEnvironmentTest, PortsComeFromTheEnvironmentOnlyWhenTheyAreValid)

@@ -9,6 +9,7 @@
 #include "editor/core/report_sender.h"
 #include "entities/combinations.h"
 #include "wire/editor_wire.h"
+#include "wire/proof.h"
 #include "wire/wire.h"
 
 #include <QCoreApplication>
@@ -112,6 +113,13 @@ protected:
         return socket;
     }
 
+    // Proves the token to the listener, whose answers need the event loop.
+    bool prove(QTcpSocket& socket) const
+    {
+        return grapher::wire::prove_to_listener(
+            socket, token.toStdString(), 3000, [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); });
+    }
+
     // Waits until the listener closed the peer's connection.
     static bool closed(QTcpSocket& socket)
     {
@@ -127,9 +135,9 @@ protected:
 TEST_F(ListenerTest, CommandsAfterTheTokenArriveEvenByteByByte)
 {
     auto peer = connect_peer();
-    const QByteArray stream = grapher::wire::encode_greeting(token.toStdString())
-        + editor_wire::encode_select_combination({{1, 3}, {2, 120}}) + editor_wire::encode_language(3)
-        + QByteArray("\x07\x01xxx", 5);
+    ASSERT_TRUE(prove(*peer));
+    const QByteArray stream = editor_wire::encode_select_combination({{1, 3}, {2, 120}})
+        + editor_wire::encode_language(3) + QByteArray("\x07\x01xxx", 5);
     for (char c : stream) {
         peer->write(&c, 1);
         peer->flush();
@@ -168,7 +176,7 @@ TEST_F(ListenerTest, PeersWithoutTheTokenAreClosedAndHeardNothing)
 TEST_F(ListenerTest, AFloodOfBrokenMessagesClosesThePeerAndOthersGoOn)
 {
     auto flood = connect_peer();
-    flood->write(grapher::wire::encode_greeting(token.toStdString()));
+    ASSERT_TRUE(prove(*flood));
     QByteArray garbage;
     for (int i = 0; i < 2000; ++i)
         garbage += QByteArray("\x05\x00xxx", 5);
@@ -178,7 +186,8 @@ TEST_F(ListenerTest, AFloodOfBrokenMessagesClosesThePeerAndOthersGoOn)
     EXPECT_TRUE(selected.empty());
 
     auto good = connect_peer();
-    good->write(grapher::wire::encode_greeting(token.toStdString()) + editor_wire::encode_select_combination({{1, 1}}));
+    ASSERT_TRUE(prove(*good));
+    good->write(editor_wire::encode_select_combination({{1, 1}}));
     ASSERT_TRUE(wait_for([&] { return selected.size() == 1; }));
 }
 
@@ -198,6 +207,8 @@ public:
             if (!server_.waitForNewConnection(static_cast<int>(deadline.remainingTime())))
                 return {};
             socket_.reset(server_.nextPendingConnection());
+            if (!grapher::wire::prove_to_connector(*socket_, "secret", static_cast<int>(deadline.remainingTime())))
+                return {};
         }
         QByteArray out;
         while (out.size() < count && !deadline.hasExpired()) {
@@ -233,7 +244,7 @@ TEST(ReportSender, SendsTheTokenFirstThenTheReportsInOrder)
     sender.send(first);
     sender.send(second);
     sender.send(QByteArray()); // refused by its encoder: nothing goes out
-    const QByteArray expected = QByteArray("secret\n") + first + second;
+    const QByteArray expected = first + second;
     EXPECT_EQ(main_program.read(expected.size()), expected);
     ASSERT_TRUE(sender.wait_until_idle(5000));
     EXPECT_EQ(sender.counters().sent, 2U);
@@ -249,7 +260,7 @@ TEST(ReportSender, AnAbsentMainProgramCostsOneMessageAndTheNextReconnects)
     options.token = "secret";
     ReportSender sender(options);
     sender.send(editor_wire::encode_trial_ended());
-    EXPECT_EQ(main_program.read(9), QByteArray("secret\n\x01\x03"));
+    EXPECT_EQ(main_program.read(2), QByteArray("\x01\x03"));
     ASSERT_TRUE(sender.wait_until_idle(5000));
 
     // The main program goes away: the message is dropped, nothing hangs.
@@ -263,7 +274,7 @@ TEST(ReportSender, AnAbsentMainProgramCostsOneMessageAndTheNextReconnects)
     // Back again: the next message connects anew, token first.
     ASSERT_TRUE(main_program.reopen(port));
     sender.send(editor_wire::encode_window_handle(0x01020304));
-    EXPECT_EQ(main_program.read(13), QByteArray("secret\n\x01\x12\x04\x03\x02\x01", 13));
+    EXPECT_EQ(main_program.read(6), QByteArray("\x01\x12\x04\x03\x02\x01", 6));
 }
 
 TEST(LibraryChanges, EachChangeIsToldOnceInTheOrderItHappened)

@@ -3,6 +3,7 @@
 #include "entities/mof_document.h"
 #include "entity_fixtures.h"
 #include "platform/compound_file.h"
+#include "test_paths.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -258,6 +259,30 @@ TEST_F(EntityFileTest, EveryCutOfAGoodStreamFailsCleanly)
         ASSERT_FALSE(cut.ok()) << "cut at " << size;
     }
     EXPECT_TRUE(parse_mof_stream(stream).ok());
+}
+
+// An attribute name with a byte that windows-1253 lacks ("Sp\xFFed") keeps
+// its bytes through any number of saves.
+TEST_F(EntityFileTest, ATextWithAByteWithoutCharacterIsWrittenBackAsItCame)
+{
+    MofParse parse = read_mof_file(QStringLiteral(TESSARY_TEST_DATA_DIR "/hostile/mof-text-drift.mof"));
+    ASSERT_TRUE(parse.ok()) << parse.detail.toStdString();
+    const auto named = [](const MofDocument& document) {
+        QStringList names;
+        for (const MofAttribute& attribute : document.attributes)
+            names << attribute.name;
+        return names;
+    };
+    const QStringList first = named(parse.document);
+    for (int save = 0; save < 3; ++save) {
+        const QByteArray stream = write_mof_stream(parse.document);
+        EXPECT_TRUE(stream.contains(QByteArray("Sp\xff"
+                                               "ed")))
+            << save;
+        parse = parse_mof_stream(stream);
+        ASSERT_TRUE(parse.ok());
+        EXPECT_EQ(named(parse.document), first) << save;
+    }
 }
 
 TEST_F(EntityFileTest, FilesThatAreNotEntityFiles)

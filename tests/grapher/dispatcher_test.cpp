@@ -3,6 +3,7 @@
 // program that comes late, and values that arrive in one large write.
 
 #include "grapher/app/dispatcher.h"
+#include "wire/proof.h"
 #include "wire/wire.h"
 
 #include <QApplication>
@@ -74,9 +75,17 @@ struct DispatcherTest : ::testing::Test {
         auto socket = std::make_unique<QTcpSocket>();
         socket->connectToHost(QHostAddress::LocalHost, dispatcher->port());
         EXPECT_TRUE(wait_for([&] { return socket->state() == QAbstractSocket::ConnectedState; }));
-        if (with_token)
-            socket->write(wire::encode_greeting(token));
+        if (with_token) {
+            EXPECT_TRUE(prove(*socket));
+        }
         return socket;
+    }
+
+    // Proves the token; the dispatcher answers on this thread's event loop.
+    bool prove(QTcpSocket& socket) const
+    {
+        return wire::prove_to_listener(
+            socket, token, 2000, [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); });
     }
 
     // A connection that may be turned away before it is ever seen as made.
@@ -84,7 +93,8 @@ struct DispatcherTest : ::testing::Test {
     {
         auto socket = std::make_unique<QTcpSocket>();
         socket->connectToHost(QHostAddress::LocalHost, dispatcher->port());
-        socket->write(wire::encode_greeting(token));
+        if (wait_for([&] { return socket->state() == QAbstractSocket::ConnectedState; }, 300))
+            (void)prove(*socket);
         return socket;
     }
 
@@ -159,8 +169,10 @@ TEST_F(DispatcherTest, ReportsWaitForAMainProgramThatComesLate)
     ASSERT_TRUE(main_program.listen(QHostAddress::LocalHost, settings.report_port));
     ASSERT_TRUE(wait_for([&] { return main_program.hasPendingConnections(); }));
     QTcpSocket* reports = main_program.nextPendingConnection();
+    ASSERT_TRUE(wire::prove_to_connector(
+        *reports, token, 2000, [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); }));
     QByteArray got;
-    const QByteArray expected = wire::encode_greeting(token) + wire::encode_window_opened(3);
+    const QByteArray expected = wire::encode_window_opened(3);
     ASSERT_TRUE(wait_for([&] {
         got += reports->readAll();
         return got.size() >= expected.size();
@@ -171,9 +183,11 @@ TEST_F(DispatcherTest, ReportsWaitForAMainProgramThatComesLate)
     reports->abort();
     ASSERT_TRUE(wait_for([&] { return main_program.hasPendingConnections(); }));
     QTcpSocket* again = main_program.nextPendingConnection();
+    ASSERT_TRUE(wire::prove_to_connector(
+        *again, token, 2000, [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); }));
     got.clear();
     ASSERT_TRUE(serves(*peer, 4));
-    const QByteArray after = wire::encode_greeting(token) + wire::encode_window_opened(4);
+    const QByteArray after = wire::encode_window_opened(4);
     ASSERT_TRUE(wait_for([&] {
         got += again->readAll();
         return got.size() >= after.size();

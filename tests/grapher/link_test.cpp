@@ -1,6 +1,7 @@
 // Starts the built grapher offscreen on free ports and plays the main
 // program's side: open, values, control, quit.
 
+#include "wire/proof.h"
 #include "wire/wire.h"
 
 #include <QCoreApplication>
@@ -66,8 +67,9 @@ struct GrapherProcess : ::testing::Test {
             auto socket = std::make_unique<QTcpSocket>();
             socket->connectToHost(QHostAddress::LocalHost, grapher_port);
             if (socket->waitForConnected(200)) {
-                if (with_token)
-                    socket->write(encode_greeting(token));
+                if (with_token) {
+                    EXPECT_TRUE(grapher::wire::prove_to_listener(*socket, token, 5000));
+                }
                 return socket;
             }
             QTest::qWait(100);
@@ -81,18 +83,16 @@ struct GrapherProcess : ::testing::Test {
         std::vector<Report> out;
         ReportDecoder decoder;
         for (int i = 0; i < 200 && out.size() < count; ++i) {
-            if (!report_socket && reports.hasPendingConnections())
+            if (!report_socket && reports.hasPendingConnections()) {
                 report_socket = reports.nextPendingConnection();
+                // grapher asks the main program to prove the token first.
+                EXPECT_TRUE(grapher::wire::prove_to_connector(*report_socket, token, 5000));
+            }
             QTest::qWait(50);
             if (report_socket) {
                 report_bytes += report_socket->readAll().toStdString();
-                // The report stream starts with grapher's token line.
-                auto newline = report_bytes.find('\n');
-                if (newline == std::string::npos)
-                    continue;
-                EXPECT_EQ(report_bytes.substr(0, newline), token);
                 decoder = ReportDecoder();
-                decoder.feed(std::string_view(report_bytes).substr(newline + 1));
+                decoder.feed(report_bytes);
                 out.clear();
                 while (auto r = decoder.next())
                     out.push_back(*r);

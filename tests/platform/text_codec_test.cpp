@@ -48,7 +48,7 @@ std::vector<QChar> windows_1253_characters()
     std::vector<QChar> characters;
     for (int b = 1; b < 256; ++b) {
         const QString c = decode_windows_1253(QByteArray(1, static_cast<char>(b)));
-        if (c.at(0) != QChar(0xFFFD)) {
+        if (c.at(0).unicode() < 0xF700 || c.at(0).unicode() > 0xF7FF) {
             characters.push_back(c.at(0));
         }
     }
@@ -73,6 +73,38 @@ TEST(TextCodec, EveryWindows1253CharacterAndPairRoundTrips)
         }
     }
     EXPECT_EQ(failures, 0);
+}
+
+// Whatever bytes a file holds, the text read from them is written so that
+// it reads back the same, and bytes that are not UTF-8 are written back as
+// they came.
+TEST(TextCodec, EveryByteAndPairOfBytesReadsBackAsItWasAfterASave)
+{
+    int failures = 0;
+    const auto check = [&](const QByteArray& bytes) {
+        const QString read = decode_stored_text(bytes);
+        const QByteArray written = encode_stored_text(read);
+        const QString again = decode_stored_text(written);
+        const bool utf8 = QString::fromUtf8(bytes).toUtf8() == bytes;
+        if ((again != read || (!utf8 && written != bytes)) && ++failures <= 10) {
+            ADD_FAILURE() << bytes.toHex().toStdString() << " written as " << written.toHex().toStdString();
+        }
+    };
+    for (int first = 0; first < 256; ++first) {
+        check(QByteArray(1, static_cast<char>(first)));
+        for (int second = 0; second < 256; ++second) {
+            QByteArray pair(2, '\0');
+            pair[0] = static_cast<char>(first);
+            pair[1] = static_cast<char>(second);
+            check(pair);
+        }
+    }
+    EXPECT_EQ(failures, 0);
+    // The attribute of a hand-made entity file: "Sp\xFFed" stays itself.
+    const QByteArray speed("Sp\xff"
+                           "ed");
+    EXPECT_EQ(encode_stored_text(decode_stored_text(speed)), speed);
+    EXPECT_EQ(encode_stored_text(decode_stored_text(QByteArray("\xaa\xd2\x81\x8d"))), QByteArray("\xaa\xd2\x81\x8d"));
 }
 
 TEST(TextCodec, WindowsMadeTextsThatLookLikeUtf8ReadAsWindows1253)

@@ -100,6 +100,19 @@ TEST(SchoolRegister, HandEditedFileIsCutToTheLimitsWithProblemsListed)
         EXPECT_TRUE(problems.contains(QLatin1String(named))) << named << " in " << problems.toStdString();
 }
 
+// A subject and a user of one name would share the folder <class>/<name>:
+// a hand-edited file keeps the user and leaves the subject out.
+TEST(SchoolRegister, HandEditedSubjectNamedLikeAUserIsLeftOut)
+{
+    const SchoolRegister reg
+        = SchoolRegister::read(ini_of("[USER_CLASSES]\nUSER_CLASSES_NUM=1\npupils=\n[pupils]\nmaria=\n"
+                                      "[SUBJECTS]\nSUBJECTS_NUM=3\nsub0=IncomingFiles\nsub1=Maria\nsub2=Physics\n"));
+    EXPECT_EQ(reg.subjects(), (QStringList{QStringLiteral("IncomingFiles"), QStringLiteral("Physics")}));
+    ASSERT_TRUE(reg.find_user(QStringLiteral("maria")).has_value());
+    ASSERT_EQ(reg.problems().size(), 1);
+    EXPECT_TRUE(reg.problems()[0].contains(QLatin1String("Maria"))) << reg.problems()[0].toStdString();
+}
+
 TEST(SchoolEdits, RefusalsCarryTheirMessageKeys)
 {
     const char* base
@@ -140,6 +153,13 @@ TEST(SchoolEdits, RefusalsCarryTheirMessageKeys)
         {"add subject, empty", [](IniFile& i) { return add_subject(i, QString()); }, Verdict::Kind::Refused, "Msg60"},
         {"add subject, exists", [](IniFile& i) { return add_subject(i, QStringLiteral("physics")); },
             Verdict::Kind::Refused, "Msg54"},
+        {"add user, named like a subject",
+            [](IniFile& i) { return add_user(i, QStringLiteral("pupils"), QStringLiteral("physics")); },
+            Verdict::Kind::Refused, "UserLikeSubject"},
+        {"add teacher, named like a subject", [](IniFile& i) { return add_teacher(i, QStringLiteral("PHYSICS")); },
+            Verdict::Kind::Refused, "UserLikeSubject"},
+        {"add subject, named like a user", [](IniFile& i) { return add_subject(i, QStringLiteral("Pupil")); },
+            Verdict::Kind::Refused, "SubjectLikeUser"},
         {"delete open subject",
             [](IniFile& i) { return delete_subject(i, QStringLiteral("Physics"), QStringLiteral("physics")); },
             Verdict::Kind::Refused, "Msg96"},

@@ -1,3 +1,4 @@
+#include "wire/proof.h"
 #include "wire/wire.h"
 
 #include <gtest/gtest.h>
@@ -257,26 +258,77 @@ TEST(Reports, AreSplitByKindInAnyChunking)
     }
 }
 
-TEST(Greeting, AcceptsOnlyTheRightToken)
+// Both sides prove the token without writing it; bytes arrive in any
+// pieces; a side holding another token gets nowhere, and the other side
+// never learns the token from it.
+TEST(TokenProof, BothSidesProveTheTokenWithoutSendingIt)
 {
     struct Case {
-        std::string token, sent;
-        GreetingReader::State state;
+        const char* what;
+        std::string listener_token, connector_token;
+        GreetingReader::State listener;
+        ProvingClient::State connector;
     };
     const Case cases[] = {
-        {"s3cret", "s3cret\n", GreetingReader::State::accepted},
-        {"s3cret", "s3cre\n", GreetingReader::State::refused},
-        {"s3cret", "s3cretX\n", GreetingReader::State::refused},
-        {"", "\n", GreetingReader::State::refused}, // no token: nobody gets in
-        {"s3cret", std::string(300, 'a'), GreetingReader::State::refused},
-        {"s3cret", "s3c", GreetingReader::State::waiting},
+        {"same token", "s3cret-token", "s3cret-token", GreetingReader::State::accepted, ProvingClient::State::proven},
+        {"a stranger listening", "guess", "s3cret-token", GreetingReader::State::waiting,
+            ProvingClient::State::refused},
+        {"a stranger connecting", "s3cret-token", "guess", GreetingReader::State::waiting,
+            ProvingClient::State::refused},
+        {"no token on the listener", "", "s3cret-token", GreetingReader::State::refused, ProvingClient::State::waiting},
     };
-    for (const auto& c : cases) {
-        GreetingReader reader(c.token);
-        reader.feed(c.sent);
-        EXPECT_EQ(reader.state(), c.state) << c.sent;
+    for (const Case& c : cases) {
+        for (const std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{1000}}) {
+            SCOPED_TRACE(std::string(c.what) + ", pieces of " + std::to_string(piece));
+            GreetingReader listener(c.listener_token);
+            ProvingClient connector(c.connector_token);
+            QByteArray on_wire;
+            const auto send = [&](const QByteArray& bytes, auto& to) {
+                on_wire += bytes;
+                for (qsizetype at = 0; at < bytes.size(); at += static_cast<qsizetype>(piece)) {
+                    const QByteArray part = bytes.mid(at, static_cast<qsizetype>(piece));
+                    EXPECT_EQ(to.feed(std::string_view(part.constData(), static_cast<std::size_t>(part.size()))),
+                        static_cast<std::size_t>(part.size()));
+                }
+            };
+            send(connector.challenge(), listener);
+            send(listener.take_reply(), connector);
+            if (connector.state() == ProvingClient::State::proven)
+                send(connector.proof(), listener);
+            EXPECT_EQ(listener.state(), c.listener);
+            EXPECT_EQ(connector.state(), c.connector);
+            if (c.connector != ProvingClient::State::proven) {
+                EXPECT_TRUE(connector.proof().isEmpty());
+            }
+            for (const std::string& token : {c.listener_token, c.connector_token}) {
+                if (!token.empty()) {
+                    EXPECT_FALSE(on_wire.contains(QByteArray::fromStdString(token))) << on_wire.toStdString();
+                }
+            }
+        }
     }
-    GreetingReader reader("tok");
-    std::string stream = "tok\n\x08xxx";
-    EXPECT_EQ(reader.feed(stream), 4u); // the message after the token is left for the decoder
+}
+
+TEST(TokenProof, HostileLinesAreRefusedAndMessagesAfterTheProofAreLeft)
+{
+    for (const std::string& first : {std::string("s3cret\n"), std::string("?short\n"), std::string(300, 'a'),
+             std::string("?") + std::string(32, 'G') + "\n"}) {
+        GreetingReader reader("s3cret");
+        reader.feed(first);
+        EXPECT_EQ(reader.state(), GreetingReader::State::refused) << first;
+        EXPECT_TRUE(reader.take_reply().isEmpty());
+    }
+    GreetingReader listener("tok");
+    ProvingClient connector("tok");
+    listener.feed(connector.challenge().toStdString());
+    connector.feed(listener.take_reply().toStdString());
+    const std::string stream = connector.proof().toStdString() + "\x08xxx";
+    EXPECT_EQ(listener.feed(stream), stream.size() - 4); // the message is left for the decoder
+    EXPECT_EQ(listener.state(), GreetingReader::State::accepted);
+    // A replayed proof does not open another connection: its nonce is new.
+    GreetingReader other("tok");
+    other.feed(connector.challenge().toStdString());
+    (void)other.take_reply();
+    other.feed(connector.proof().toStdString());
+    EXPECT_EQ(other.state(), GreetingReader::State::refused);
 }
