@@ -82,8 +82,18 @@ void EditorWindow::apply_trial_enabling()
     const bool open = document_.has_entity();
     action(QStringLiteral("trial"))->setEnabled(open && !trial_running_);
     action(QStringLiteral("end_trial"))->setEnabled(trial_running_);
-    if (!trial_running_)
+    if (!trial_running_) {
+        // What a trial locked comes back as the entity and its history allow.
+        for (const char* name : {"new_simple", "new_logical", "new_plain", "load", "library_manager"})
+            if (QAction* a = action(QString::fromLatin1(name)))
+                a->setEnabled(true);
+        action(QStringLiteral("undo"))->setEnabled(document_.undo_stack().canUndo());
+        action(QStringLiteral("redo"))->setEnabled(document_.undo_stack().canRedo());
+        entity_menu_->setEnabled(true);
+        states_page_->picture_list()->setEnabled(true);
+        states_page_->assign_button()->setEnabled(states_page_->assign_mode());
         return;
+    }
     // While the main program shows the entity, it stays as it was written.
     for (const char* name : {"new_simple", "new_logical", "new_plain", "load", "save", "save_as", "close",
              "library_manager", "new_attribute", "edit_attribute", "delete_attribute", "entity_page", "add_state",
@@ -137,9 +147,6 @@ void EditorWindow::end_trial()
     emit trial_ended();
     if (const tessary::Status removed = store_.remove_library(test_library); !removed)
         tessary::trace(1, 0, "%s", qUtf8Printable(removed.message()));
-    entity_menu_->setEnabled(true);
-    states_page_->picture_list()->setEnabled(true);
-    states_page_->assign_button()->setEnabled(true);
     refresh_enabling();
     set_stays_on_top(false);
     raise();

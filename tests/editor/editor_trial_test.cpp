@@ -14,12 +14,16 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -93,6 +97,42 @@ TEST_F(EditorTrialTest, TrialWritesTheEntityLocksTheWindowAndItsEndRemovesTheLib
     EXPECT_TRUE(window->pages()->isTabVisible(1));
     EXPECT_TRUE(window->states_page()->picture_list()->isEnabled());
     EXPECT_EQ(libraries.count(), 0);
+}
+
+// After a trial the teacher carries on editing: every command the trial
+// locked answers again, and the New menu on the tool bar makes an entity.
+TEST_F(EditorTrialTest, EndingTheTrialGivesBackEveryLockedControl)
+{
+    press(QStringLiteral("trial"));
+    ASSERT_TRUE(window->trial_running());
+    press(QStringLiteral("end_trial"));
+    ASSERT_FALSE(window->trial_running());
+
+    for (const char* name : {"new_simple", "new_logical", "new_plain", "load", "library_manager", "save", "close"})
+        EXPECT_TRUE(window->action(QString::fromLatin1(name))->isEnabled()) << name;
+    // Undo and Redo follow the entity's history, not the trial.
+    EXPECT_EQ(window->action(QStringLiteral("undo"))->isEnabled(), window->document().undo_stack().canUndo());
+    EXPECT_EQ(window->action(QStringLiteral("redo"))->isEnabled(), window->document().undo_stack().canRedo());
+    // No picture is chosen, so there is nothing to assign.
+    EXPECT_FALSE(window->states_page()->assign_button()->isEnabled());
+    if (QByteArray folder = qgetenv("TESSARY_SCREENSHOT_DIR"); !folder.isEmpty())
+        window->grab().save(
+            QDir(QString::fromLocal8Bit(folder)).filePath(QStringLiteral("formwright-after-trial.png")));
+
+    auto* tools = window->findChild<QToolBar*>(QStringLiteral("tools"));
+    auto* new_button = tools->findChild<QToolButton*>(QStringLiteral("new_button"));
+    ASSERT_TRUE(new_button);
+    EXPECT_TRUE(new_button->isEnabled());
+    QTimer::singleShot(0, [&] {
+        QMenu* menu = new_button->menu();
+        QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    questions->three_way.push_back(Answer::No);
+    QTest::mouseClick(new_button, Qt::LeftButton);
+    ASSERT_TRUE(window->document().has_entity());
+    EXPECT_NE(window->document().entity()->name, QStringLiteral("Car"));
 }
 
 TEST_F(EditorTrialTest, ClosingTheWindowEndsARunningTrial)
