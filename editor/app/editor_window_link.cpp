@@ -121,12 +121,12 @@ bool EditorWindow::start_trial()
         inform(192, path.status().message());
         return false;
     }
-    const tessary::Status saved = document_.save(without_extension(*path), test_library);
-    if (!saved) {
-        inform(192, saved.message());
+    // A copy for the main program: the entity keeps its own file, and a
+    // trial of an unchanged entity leaves nothing to save.
+    if (const tessary::Status written = document_.write_copy(without_extension(*path)); !written) {
+        inform(192, written.message());
         return false;
     }
-    refresh_caption();
     tessary::trace(0, 0, "%s", qUtf8Printable(document_.entity()->guid));
     trial_running_ = true;
     // The editor stays in view beside the sheet while the teacher works

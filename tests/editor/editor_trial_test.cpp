@@ -4,6 +4,7 @@
 
 #include "editor/app/combination_model.h"
 #include "editor/app/editor_window.h"
+#include "editor/app/entity_page.h"
 #include "editor/app/states_page.h"
 #include "scripted_questions.h"
 #include "test_paths.h"
@@ -13,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
@@ -135,9 +137,53 @@ TEST_F(EditorTrialTest, EndingTheTrialGivesBackEveryLockedControl)
     EXPECT_NE(window->document().entity()->name, QStringLiteral("Car"));
 }
 
+// "Save the entity …?" only when something would be lost: never for an
+// entity as it was opened, saved or tried out.
+TEST_F(EditorTrialTest, TheSaveQuestionComesOnlyForUnsavedChanges)
+{
+    const QString copy = dir.filePath(QStringLiteral("Car.mof"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TESSARY_SOURCE_DIR "/data/libraries/Physics/Car.mof"), copy));
+    ASSERT_TRUE(window->open_file(copy));
+    auto close_entity = [&] { QTest::keySequence(window.get(), window->action(QStringLiteral("close"))->shortcut()); };
+
+    close_entity();
+    EXPECT_TRUE(questions->asked.isEmpty()) << questions->asked.join(u'|').toStdString();
+    EXPECT_FALSE(window->document().has_entity());
+
+    ASSERT_TRUE(window->open_file(copy));
+    window->show_entity_page();
+    QLineEdit* name = window->entity_page()->name_edit();
+    name->setFocus();
+    QTest::keyClick(name, Qt::Key_End);
+    QTest::keyClicks(name, QStringLiteral("X"));
+    questions->three_way.push_back(Answer::Cancel);
+    close_entity();
+    ASSERT_EQ(questions->asked.size(), 1);
+    EXPECT_EQ(questions->asked.takeFirst(), QStringLiteral("Save the entity CarX?"));
+    ASSERT_TRUE(window->document().has_entity());
+
+    // Saved in place (No to a new identity), it has nothing left to ask.
+    questions->three_way.push_back(Answer::No);
+    QTest::keySequence(window.get(), window->action(QStringLiteral("save"))->shortcut());
+    questions->asked.clear();
+    close_entity();
+    EXPECT_TRUE(questions->asked.isEmpty()) << questions->asked.join(u'|').toStdString();
+
+    // A trial of an unchanged entity leaves it where it was, unchanged.
+    ASSERT_TRUE(window->open_file(copy));
+    press(QStringLiteral("trial"));
+    press(QStringLiteral("end_trial"));
+    EXPECT_EQ(window->document().file_path(), QFileInfo(copy).absoluteFilePath());
+    close_entity();
+    EXPECT_TRUE(questions->asked.isEmpty()) << questions->asked.join(u'|').toStdString();
+    EXPECT_FALSE(window->document().has_entity());
+}
+
 TEST_F(EditorTrialTest, ClosingTheWindowEndsARunningTrial)
 {
     QSignalSpy ended(window.get(), &EditorWindow::trial_ended);
+    // A change the teacher tries out before saving it.
+    QTest::keyClicks(window->entity_page()->name_edit(), QStringLiteral("2"));
     ASSERT_TRUE(window->start_trial());
     // Cancel keeps the window open, and the trial with it.
     questions->three_way.push_back(Answer::Cancel);
