@@ -6,12 +6,14 @@
 #include "app/hidden_keys.h"
 #include "app/login_dialog.h"
 #include "app/main_frame.h"
+#include "app/message_box_notifier.h"
 #include "app/notepad_window.h"
 #include "app/role_dialog.h"
 #include "app/subjects_dialog.h"
 #include "app/user_management_dialog.h"
 #include "documents/history_writer.h"
 #include "documents/model_notepad.h"
+#include "modal_dialogs.h"
 #include "platform/language.h"
 #include "platform/notifier.h"
 #include "school/school.h"
@@ -22,6 +24,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -32,6 +35,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -401,6 +405,57 @@ TEST_F(SchoolWidgetsTest, ManagementDialogAddsAndDeletesThroughItsButtons)
     EXPECT_EQ(messages().last(), QStringLiteral("Msg59"));
     EXPECT_EQ(dialog.user_list()->count(), 0);
     EXPECT_FALSE(QDir(dir.filePath(QStringLiteral("data/Γ2/Άννα"))).exists());
+}
+
+// A class just added keeps the keyboard, and its delete question answers
+// No to Enter: only a Yes deletes it.
+TEST_F(SchoolWidgetsTest, ANewClassIsDeletedOnlyByAYes)
+{
+    school->set_current_user(*school->find_user(QStringLiteral("teacher")));
+    MessageBoxNotifier boxes;
+    UserManagementDialog dialog(*school, boxes);
+    boxes.set_parent(&dialog);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    type(dialog.class_field(), QStringLiteral("B3"));
+    QTest::mouseClick(dialog.add_class_button(), Qt::LeftButton);
+    ASSERT_EQ(dialog.class_list()->count(), 3);
+    EXPECT_EQ(QApplication::focusWidget(), dialog.class_list());
+    EXPECT_EQ(dialog.selected_class(), QStringLiteral("B3"));
+
+    // The keys a teacher presses without looking: none of them deletes.
+    for (Qt::Key key : {Qt::Key_Space, Qt::Key_Return})
+        QTest::keyClick(QApplication::focusWidget(), key);
+    ASSERT_GE(school->reg().find_class(QStringLiteral("B3")), 0);
+
+    struct Case {
+        const char* what;
+        std::function<void(QDialog&)> answer;
+        bool deleted;
+    };
+    const Case cases[] = {
+        {"Enter", [](QDialog& box) { QTest::keyClick(&box, Qt::Key_Return); }, false},
+        {"Escape", [](QDialog& box) { QTest::keyClick(&box, Qt::Key_Escape); }, false},
+        {"Yes",
+            [](QDialog& box) {
+                auto* message = qobject_cast<QMessageBox*>(&box);
+                ASSERT_NE(message, nullptr);
+                QAbstractButton* yes = message->button(QMessageBox::Yes);
+                ASSERT_NE(yes, nullptr);
+                QTest::mouseClick(yes, Qt::LeftButton);
+            },
+            true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QRect row = dialog.class_list()->visualItemRect(
+            dialog.class_list()->findItems(QStringLiteral("B3"), Qt::MatchExactly).first());
+        QTest::mouseClick(dialog.class_list()->viewport(), Qt::LeftButton, {}, row.center());
+        testing::with_dialog([&] { QTest::mouseClick(dialog.delete_class_button(), Qt::LeftButton); }, c.answer);
+        EXPECT_EQ(school->reg().find_class(QStringLiteral("B3")) < 0, c.deleted);
+        if (c.deleted)
+            break;
+    }
 }
 
 TEST_F(SchoolWidgetsTest, SubjectsDialogAddsAndRefusesDeletingIncomingFiles)
