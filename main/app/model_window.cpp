@@ -631,6 +631,9 @@ void ModelWindow::command_new()
     scene_->rebuild();
     update_title();
     recovery_->drop();
+    if (options_.history)
+        options_.history->start_new_model(
+            options_.school && options_.school->current_user() ? options_.school->current_user()->user : QString());
 }
 
 void ModelWindow::open_graph(int type)

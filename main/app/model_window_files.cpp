@@ -199,6 +199,8 @@ bool ModelWindow::open_file(const QString& path)
     int steps = 0;
     ModelOpenOptions options;
     options.history = options_.history;
+    if (options_.school && options_.school->current_user())
+        options.user_name = options_.school->current_user()->user;
     options.data_folder = options_.data_folder;
     options.progress = [&](int done, int total) {
         // The last tenth is drawing the sheet.
