@@ -454,4 +454,14 @@ void ModelWindow::command_history_open()
     window.action(QStringLiteral("open"))->trigger();
 }
 
+bool ModelWindow::may_leave_model()
+{
+    if (model_->objects().count() == 0 && model_->relations().count() == 0)
+        return true;
+    if (!query_save())
+        return false;
+    run_->engine().stop_run();
+    return true;
+}
+
 } // namespace tessary

@@ -155,15 +155,40 @@ TEST_F(SchoolWidgetsTest, TeacherSetsAPasswordFirstAndThenNeedsIt)
     again.show();
     type(again.name_field(), QStringLiteral("teacher"));
     ASSERT_TRUE(again.password_shown());
-    // The name alone is not enough.
+    // The name alone is not enough: OK goes on to the password field.
     click_ok(again);
+    EXPECT_EQ(again.focusWidget(), again.password_field());
+    EXPECT_TRUE(messages().isEmpty());
     type(again.password_field(), QStringLiteral("chalk-41"));
     click_ok(again);
-    EXPECT_EQ(messages(), (QStringList{QStringLiteral("WrongPassword"), QStringLiteral("WrongPassword")}));
+    EXPECT_EQ(messages(), (QStringList{QStringLiteral("WrongPassword")}));
     EXPECT_TRUE(again.isVisible());
     type(again.password_field(), QStringLiteral("chalk-42"));
     click_ok(again);
     EXPECT_EQ(again.result(), QDialog::Accepted);
+}
+
+// Typing a name and Enter, as everyone does: a name with a password shows
+// its field at once and Enter goes there, not to "wrong password".
+TEST_F(SchoolWidgetsTest, EnterAfterANameWithAPasswordGoesToItsField)
+{
+    ASSERT_TRUE(school->set_password(QStringLiteral("teacher"), QStringLiteral("chalk-42")).ok());
+    LoginDialog login(*school, notifier);
+    login.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&login));
+    login.name_field()->setFocus();
+    QTest::keyClicks(login.name_field(), QStringLiteral("teac"));
+    EXPECT_FALSE(login.password_shown());
+    QTest::keyClicks(login.name_field(), QStringLiteral("her"));
+    EXPECT_TRUE(login.password_shown());
+    QTest::keyClick(login.name_field(), Qt::Key_Return);
+    EXPECT_TRUE(messages().isEmpty()) << messages().join(u'|').toStdString();
+    ASSERT_TRUE(login.isVisible());
+    ASSERT_EQ(QApplication::focusWidget(), login.password_field());
+    QTest::keyClicks(login.password_field(), QStringLiteral("chalk-42"));
+    QTest::keyClick(login.password_field(), Qt::Key_Return);
+    EXPECT_EQ(login.result(), QDialog::Accepted);
+    EXPECT_TRUE(school->current_is_teacher());
 }
 
 TEST_F(SchoolWidgetsTest, CancelledFirstPasswordKeepsTheTeacherOut)
@@ -198,6 +223,34 @@ protected:
     HistoryWriter history{clock, [](const QString&, const QString& key) { return key; }};
     std::unique_ptr<MainFrame> frame;
 };
+
+// "Change user" asks the work to be saved first; a refusal keeps the user,
+// otherwise the history names who left and the next login begins.
+TEST_F(FrameTest, ChangeUserAsksToSaveWritesTheHistoryAndHandsOver)
+{
+    log_in("pupil");
+    bool may_leave = false;
+    int asked = 0, changed = 0;
+    frame->set_user_change(
+        [&] {
+            ++asked;
+            return may_leave;
+        },
+        [&] { ++changed; });
+    QToolButton* button = launcher_button(*frame, MainFrame::Launcher::ChangeUser);
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->isVisible());
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(changed, 0);
+    EXPECT_FALSE(history.text().contains(QStringLiteral("Change User")));
+
+    may_leave = true;
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(changed, 1);
+    EXPECT_TRUE(history.text().contains(QStringLiteral("\tChange User\tpupil"))) << history.text().toStdString();
+}
 
 TEST_F(FrameTest, TitleNamesUserAndClassAfterLogin)
 {
