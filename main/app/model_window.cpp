@@ -3,6 +3,7 @@
 #include "app/display_scale.h"
 #include "app/load_progress.h"
 #include "app/manual_page.h"
+#include "app/manual_window.h"
 #include "app/model_companions.h"
 #include "app/model_dialogs.h"
 #include "app/palette_widget.h"
@@ -28,7 +29,6 @@
 
 #include <QActionGroup>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QDir>
 #include <QDockWidget>
 #include <QFileDialog>
@@ -666,8 +666,11 @@ QUrl ModelWindow::help_url() const
 void ModelWindow::open_help()
 {
     const QUrl url = help_url();
-    const bool opened = options_.open_url ? options_.open_url(url) : QDesktopServices::openUrl(url);
-    if (!opened)
+    if (!options_.open_url) {
+        show_manual(url, this);
+        return;
+    }
+    if (!options_.open_url(url))
         trace(1, 0, "The help page could not be opened");
 }
 
