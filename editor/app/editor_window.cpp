@@ -354,12 +354,14 @@ void EditorWindow::refresh()
 void EditorWindow::refresh_caption()
 {
     const Entity* entity = document_.entity();
-    const QString name = entity ? entity->name : QString();
-    if (!document_.file_path().isEmpty())
-        setWindowTitle(texts_.text(92) + QStringLiteral(" - <") + name + QStringLiteral("> (") + document_.file_path()
-            + QLatin1Char(')'));
-    else
-        setWindowTitle(texts_.text(92) + QStringLiteral(" - <") + name + QStringLiteral("> ") + texts_.text(93));
+    // The window system adds the program's name after the title.
+    if (!entity) {
+        setWindowTitle(QString());
+        return;
+    }
+    const QString where = document_.file_path().isEmpty() ? texts_.text(93)
+                                                          : QLatin1Char('(') + document_.file_path() + QLatin1Char(')');
+    setWindowTitle(QLatin1Char('<') + entity->name + QStringLiteral("> ") + where);
 }
 
 void EditorWindow::refresh_enabling()

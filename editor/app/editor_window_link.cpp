@@ -167,10 +167,7 @@ void EditorWindow::set_stays_on_top(bool on)
 bool EditorWindow::select_combination(const std::vector<editor_wire::StatePair>& pairs)
 {
     if (!pairs.empty())
-        status_->setText(QStringLiteral("Ήρθαν:%1, ιδ:%2, καταστ:%3")
-                             .arg(pairs.size())
-                             .arg(pairs.back().first)
-                             .arg(pairs.back().second));
+        status_->setText(texts_.text(205).arg(pairs.size()).arg(pairs.back().first).arg(pairs.back().second));
     const Combinations* combinations = states_page_->combination_model()->combinations();
     if (!combinations)
         return false;

@@ -144,6 +144,12 @@ TEST_F(EditorTrialTest, TheSaveQuestionComesOnlyForUnsavedChanges)
     const QString copy = dir.filePath(QStringLiteral("Car.mof"));
     ASSERT_TRUE(QFile::copy(QStringLiteral(TESSARY_SOURCE_DIR "/data/libraries/Physics/Car.mof"), copy));
     ASSERT_TRUE(window->open_file(copy));
+    // The window system adds the program's name; the title does not repeat it.
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("<Car> (") + QFileInfo(copy).absoluteFilePath() + u')');
+    // The combination grid names each state by its range, not its number.
+    CombinationModel* grid = window->states_page()->combination_model();
+    ASSERT_TRUE(grid->combinations());
+    EXPECT_EQ(grid->data(grid->index(0, 1), Qt::DisplayRole).toString(), QStringLiteral("Speed: 0-30"));
     auto close_entity = [&] { QTest::keySequence(window.get(), window->action(QStringLiteral("close"))->shortcut()); };
 
     close_entity();
@@ -218,7 +224,9 @@ TEST_F(EditorTrialTest, TheGridFollowsTheCombinationTheSheetSends)
     const QModelIndex before = window->states_page()->combination_view()->currentIndex();
     EXPECT_FALSE(window->select_combination({{200, 1}}));
     EXPECT_EQ(window->states_page()->combination_view()->currentIndex(), before);
-    EXPECT_TRUE(window->statusBar()->findChild<QLabel*>()->text().startsWith(QStringLiteral("Ήρθαν:1, ιδ:200")));
+    // In the window's language, English here.
+    EXPECT_EQ(window->statusBar()->findChild<QLabel*>()->text(),
+        QStringLiteral("From the sheet: 1 state, attribute 200, state 1"));
 }
 
 TEST_F(EditorTrialTest, LanguageSwitchRenamesTheCommands)
