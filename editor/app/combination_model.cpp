@@ -117,7 +117,10 @@ QVariant CombinationModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole: {
         QStringList parts;
         for (const Coordinate& c : combination.coordinates)
-            parts << QStringLiteral("%1.%2").arg(c.attribute_name).arg(c.state_index);
+            // The state's own name (or range) reads better than its number.
+            parts << (c.description.isEmpty() || c.description == QLatin1String("-")
+                    ? QStringLiteral("%1.%2").arg(c.attribute_name).arg(c.state_index)
+                    : c.attribute_name + QStringLiteral(": ") + c.description);
         return parts.join(QStringLiteral(", "));
     }
     case Qt::DecorationRole:

@@ -354,12 +354,14 @@ void EditorWindow::refresh()
 void EditorWindow::refresh_caption()
 {
     const Entity* entity = document_.entity();
-    const QString name = entity ? entity->name : QString();
-    if (!document_.file_path().isEmpty())
-        setWindowTitle(texts_.text(92) + QStringLiteral(" - <") + name + QStringLiteral("> (") + document_.file_path()
-            + QLatin1Char(')'));
-    else
-        setWindowTitle(texts_.text(92) + QStringLiteral(" - <") + name + QStringLiteral("> ") + texts_.text(93));
+    // The window system adds the program's name after the title.
+    if (!entity) {
+        setWindowTitle(QString());
+        return;
+    }
+    const QString where = document_.file_path().isEmpty() ? texts_.text(93)
+                                                          : QLatin1Char('(') + document_.file_path() + QLatin1Char(')');
+    setWindowTitle(QLatin1Char('<') + entity->name + QStringLiteral("> ") + where);
 }
 
 void EditorWindow::refresh_enabling()
@@ -524,10 +526,13 @@ bool EditorWindow::save_as()
 bool EditorWindow::ask_to_save()
 {
     const Entity* entity = document_.entity();
-    if (!entity || (document_.file_path().isEmpty() && entity->name.isEmpty()))
+    // Only an entity that differs from its file, or a new one the teacher
+    // worked on, has anything to lose.
+    if (!entity || !document_.has_unsaved_changes())
         return true;
-    const Answer answer = questions_->ask_yes_no_cancel(texts_.text(92),
-        texts_.text(101) + entity->name + texts_.text(148), texts_.text(180), texts_.text(181), texts_.text(182));
+    const QString question = texts_.text(101).trimmed() + QLatin1Char(' ') + entity->name + texts_.text(148);
+    const Answer answer = questions_->ask_yes_no_cancel(
+        texts_.text(92), question, texts_.text(180), texts_.text(181), texts_.text(182));
     if (answer == Answer::Cancel)
         return false;
     if (answer == Answer::No)

@@ -82,8 +82,18 @@ void EditorWindow::apply_trial_enabling()
     const bool open = document_.has_entity();
     action(QStringLiteral("trial"))->setEnabled(open && !trial_running_);
     action(QStringLiteral("end_trial"))->setEnabled(trial_running_);
-    if (!trial_running_)
+    if (!trial_running_) {
+        // What a trial locked comes back as the entity and its history allow.
+        for (const char* name : {"new_simple", "new_logical", "new_plain", "load", "library_manager"})
+            if (QAction* a = action(QString::fromLatin1(name)))
+                a->setEnabled(true);
+        action(QStringLiteral("undo"))->setEnabled(document_.undo_stack().canUndo());
+        action(QStringLiteral("redo"))->setEnabled(document_.undo_stack().canRedo());
+        entity_menu_->setEnabled(true);
+        states_page_->picture_list()->setEnabled(true);
+        states_page_->assign_button()->setEnabled(states_page_->assign_mode());
         return;
+    }
     // While the main program shows the entity, it stays as it was written.
     for (const char* name : {"new_simple", "new_logical", "new_plain", "load", "save", "save_as", "close",
              "library_manager", "new_attribute", "edit_attribute", "delete_attribute", "entity_page", "add_state",
@@ -111,12 +121,12 @@ bool EditorWindow::start_trial()
         inform(192, path.status().message());
         return false;
     }
-    const tessary::Status saved = document_.save(without_extension(*path), test_library);
-    if (!saved) {
-        inform(192, saved.message());
+    // A copy for the main program: the entity keeps its own file, and a
+    // trial of an unchanged entity leaves nothing to save.
+    if (const tessary::Status written = document_.write_copy(without_extension(*path)); !written) {
+        inform(192, written.message());
         return false;
     }
-    refresh_caption();
     tessary::trace(0, 0, "%s", qUtf8Printable(document_.entity()->guid));
     trial_running_ = true;
     // The editor stays in view beside the sheet while the teacher works
@@ -137,9 +147,6 @@ void EditorWindow::end_trial()
     emit trial_ended();
     if (const tessary::Status removed = store_.remove_library(test_library); !removed)
         tessary::trace(1, 0, "%s", qUtf8Printable(removed.message()));
-    entity_menu_->setEnabled(true);
-    states_page_->picture_list()->setEnabled(true);
-    states_page_->assign_button()->setEnabled(true);
     refresh_enabling();
     set_stays_on_top(false);
     raise();
@@ -160,10 +167,7 @@ void EditorWindow::set_stays_on_top(bool on)
 bool EditorWindow::select_combination(const std::vector<editor_wire::StatePair>& pairs)
 {
     if (!pairs.empty())
-        status_->setText(QStringLiteral("Ήρθαν:%1, ιδ:%2, καταστ:%3")
-                             .arg(pairs.size())
-                             .arg(pairs.back().first)
-                             .arg(pairs.back().second));
+        status_->setText(texts_.text(205).arg(pairs.size()).arg(pairs.back().first).arg(pairs.back().second));
     const Combinations* combinations = states_page_->combination_model()->combinations();
     if (!combinations)
         return false;

@@ -150,8 +150,20 @@ Status EditorDocument::save(const QString& base, const QString& library)
     file_path_ = mof;
     library_name_ = library;
     modified_ = false;
+    undo_stack_.setClean();
     emit file_changed();
     if (!xml.ok)
+        return Status::error(ErrorCode::WriteFailed, xml.message);
+    return {};
+}
+
+Status EditorDocument::write_copy(const QString& base) const
+{
+    if (!entity_)
+        return Status::error(ErrorCode::NotFound, QStringLiteral("No entity is open."));
+    if (const EntityWrite written = write_entity_file(*entity_, base + QStringLiteral(".mof")); !written.ok)
+        return Status::error(ErrorCode::WriteFailed, written.message);
+    if (const EntityWrite xml = write_entity_xml(*entity_, base + QStringLiteral(".xml")); !xml.ok)
         return Status::error(ErrorCode::WriteFailed, xml.message);
     return {};
 }

@@ -28,6 +28,9 @@ public:
     const QString& file_path() const { return file_path_; }
     const QString& library_name() const { return library_name_; }
     bool is_modified() const { return modified_; }
+    // Whether the entity differs from what was last opened or saved: undoing
+    // back to that point makes it equal again.
+    bool has_unsaved_changes() const { return entity_.has_value() && !undo_stack_.isClean(); }
     QUndoStack& undo_stack() { return undo_stack_; }
 
     // A new entity of `kind`; the previous one is dropped (callers ask first).
@@ -47,6 +50,9 @@ public:
     // Writes `base` + ".mof" and `base` + ".xml" (`base` without extension);
     // the file path becomes the ".mof" on success.
     tessary::Status save(const QString& base, const QString& library);
+    // Writes the same two files elsewhere, leaving the entity's own file,
+    // library and saved state as they were (the trial's copy).
+    tessary::Status write_copy(const QString& base) const;
     void set_modified(bool modified);
     void set_guid(const QString& guid);
 

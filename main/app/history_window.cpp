@@ -9,6 +9,7 @@
 #include "platform/language.h"
 #include "platform/log.h"
 #include "platform/notifier.h"
+#include "school/school.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -278,12 +279,20 @@ bool HistoryWindow::export_csv(const QString& path)
         if (!table_->isRowHidden(r))
             shown.push_back(rows_[static_cast<std::size_t>(r)]);
     }
-    const Status written = write_file_atomically(path, history_csv(shown).toUtf8());
+    const auto class_of = [this](const QString& user) {
+        const std::optional<UserPlace> place = school_ ? school_->find_user(user) : std::nullopt;
+        return place ? place->class_name : QString();
+    };
+    const Status written = write_file_atomically(path, history_csv(shown, class_of).toUtf8());
     if (!written) {
         notifier_.show(model_dialog_text(QStringLiteral("HistoryNotSaved")) + QLatin1Char('\n') + written.message(),
             text(QStringLiteral("Error")), Notifier::Buttons::Ok, Notifier::Icon::Warning);
         return false;
     }
+    // A filtered export is no grade sheet of the whole session: say so.
+    if (shown.size() < rows_.size())
+        notifier_.show(model_dialog_text(QStringLiteral("FilteredExport")).arg(shown.size()).arg(rows_.size()),
+            text(QStringLiteral("Info")), Notifier::Buttons::Ok, Notifier::Icon::Information);
     return true;
 }
 

@@ -108,6 +108,13 @@ void LoginDialog::accept()
                 text(QStringLiteral("School"), QStringLiteral("BrokenPassword")), text(QStringLiteral("Advice")));
             return;
         case StoredPassword::Valid:
+            // Enter after the name goes on to the password, never to a
+            // "wrong password" for one not typed yet.
+            if (password_->text().isEmpty() && !password_->hasFocus()) {
+                update_password_field();
+                password_->setFocus();
+                return;
+            }
             if (!school_.check_password(place->user, password_->text())) {
                 notifier_.show(
                     text(QStringLiteral("School"), QStringLiteral("WrongPassword")), text(QStringLiteral("Advice")));

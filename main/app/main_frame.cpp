@@ -22,6 +22,7 @@
 #include <QProcess>
 #include <QScreen>
 #include <QShortcut>
+#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 
@@ -155,6 +156,8 @@ void MainFrame::build_launcher()
             QKeySequence(Qt::CTRL | Qt::Key_4)},
         {Launcher::TeachersSpace, SchoolPicture::TeachersSpace, text(QStringLiteral("Teachers Space")), false,
             QKeySequence(Qt::CTRL | Qt::Key_5)},
+        {Launcher::ChangeUser, SchoolPicture::Exit, text(QStringLiteral("School"), QStringLiteral("Change user")),
+            false, QKeySequence(Qt::CTRL | Qt::Key_6)},
         {Launcher::Exit, SchoolPicture::Exit, text(QStringLiteral("Exit")), false, QKeySequence(Qt::CTRL | Qt::Key_Q)},
     };
     for (const auto& b : buttons) {
@@ -178,7 +181,19 @@ void MainFrame::build_launcher()
     connect(launcher_action(Launcher::Notepad), &QAction::toggled, this, &MainFrame::toggle_notepad);
     connect(launcher_action(Launcher::Entities), &QAction::triggered, this, &MainFrame::start_entity_editor);
     connect(launcher_action(Launcher::TeachersSpace), &QAction::triggered, this, &MainFrame::open_teachers_space);
+    launcher_action(Launcher::ChangeUser)->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    connect(launcher_action(Launcher::ChangeUser), &QAction::triggered, this, &MainFrame::change_user);
     connect(launcher_action(Launcher::Exit), &QAction::triggered, this, &QWidget::close);
+}
+
+void MainFrame::change_user()
+{
+    if (!change_user_ || (may_leave_ && !may_leave_()))
+        return;
+    write_header_once();
+    history_->record(QStringLiteral("Change User"),
+        {school_ && school_->current_user() ? school_->current_user()->user : QString()});
+    change_user_();
 }
 
 QAction* MainFrame::launcher_action(Launcher command) const

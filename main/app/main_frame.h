@@ -33,7 +33,7 @@ class School;
 class MainFrame : public QMainWindow {
     Q_OBJECT
 public:
-    enum class Launcher { StudySubjects, Models, Notepad, Entities, TeachersSpace, Exit };
+    enum class Launcher { StudySubjects, Models, Notepad, Entities, TeachersSpace, ChangeUser, Exit };
 
     explicit MainFrame(QWidget* parent = nullptr);
     ~MainFrame() override;
@@ -74,6 +74,15 @@ public:
     // Starts the entity editor for the launcher's button (the model window
     // owns the link to it); without one the editor is started unlinked.
     void set_entity_editor_starter(std::function<bool()> starter) { editor_starter_ = std::move(starter); }
+    // "Change user": `may_leave` asks to save the work (false keeps the
+    // user), then the history gets its line and `change` returns to the
+    // role choice and the login.
+    void set_user_change(std::function<bool()> may_leave, std::function<void()> change)
+    {
+        may_leave_ = std::move(may_leave);
+        change_user_ = std::move(change);
+    }
+    void change_user();
 
     QAction* launcher_action(Launcher command) const;
     QToolBar* launcher() const { return launcher_; }
@@ -108,13 +117,15 @@ private:
     bool header_written_ = false;
     HiddenKeys hidden_keys_;
     QToolBar* launcher_ = nullptr;
-    std::array<QAction*, 6> actions_{};
+    std::array<QAction*, 7> actions_{};
     QWidget* model_window_ = nullptr;
     std::function<bool()> editor_starter_;
     QWidget* theme_window_ = nullptr;
     ModelNotepad own_notepad_;
     NotepadWindow* notepad_window_ = nullptr;
     std::function<void()> history_toggle_;
+    std::function<bool()> may_leave_;
+    std::function<void()> change_user_;
 };
 
 } // namespace tessary

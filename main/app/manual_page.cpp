@@ -1,11 +1,11 @@
 #include "app/manual_page.h"
 
+#include "app/manual_window.h"
 #include "platform/language.h"
 
 #include "platform/log.h"
 
 #include <QAction>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QStringList>
@@ -51,11 +51,16 @@ QAction* add_manual_shortcut(QWidget& window, std::function<QString()> page, std
     action->setShortcut(QKeySequence::HelpContents);
     action->setShortcutContext(Qt::WindowShortcut);
     window.addAction(action);
-    QObject::connect(action, &QAction::triggered, &window, [page = std::move(page), open = std::move(open_url)] {
-        const QUrl url = QUrl::fromLocalFile(page());
-        if (!(open ? open(url) : QDesktopServices::openUrl(url)))
-            trace(1, 0, "The manual could not be opened");
-    });
+    QObject::connect(
+        action, &QAction::triggered, &window, [&window, page = std::move(page), open = std::move(open_url)] {
+            const QUrl url = QUrl::fromLocalFile(page());
+            if (open) {
+                if (!open(url))
+                    trace(1, 0, "The manual could not be opened");
+                return;
+            }
+            show_manual(url, &window);
+        });
     return action;
 }
 

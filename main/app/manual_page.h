@@ -26,7 +26,7 @@ QString manual_language_code(int language_index);
 QString manual_page(const QString& program_dir, int language_index, const QString& chapter);
 
 // Gives `window` an F1 (within that window) that opens the page `page()`
-// names, through `open_url` (the desktop's browser when empty). The action
+// names, through `open_url` (the program's manual window when empty). The action
 // belongs to the window.
 QAction* add_manual_shortcut(
     QWidget& window, std::function<QString()> page, std::function<bool(const QUrl&)> open_url = {});

@@ -41,6 +41,12 @@ Notifier::Answer MessageBoxNotifier::show(const QString& text_shown, const QStri
         add(QMessageBox::Yes, text(QStringLiteral("Yes")));
         add(QMessageBox::No, text(QStringLiteral("No")));
         break;
+    case Buttons::YesNoDefaultNo:
+        add(QMessageBox::Yes, text(QStringLiteral("Yes")));
+        add(QMessageBox::No, text(QStringLiteral("No")));
+        box.setDefaultButton(QMessageBox::No);
+        box.setEscapeButton(QMessageBox::No);
+        break;
     case Buttons::YesNoCancel:
         add(QMessageBox::Yes, text(QStringLiteral("Yes")));
         add(QMessageBox::No, text(QStringLiteral("No")));
@@ -55,7 +61,9 @@ Notifier::Answer MessageBoxNotifier::show(const QString& text_shown, const QStri
     case QMessageBox::Cancel:
         return Answer::Cancel;
     default:
-        return buttons == Buttons::YesNo ? Answer::No : (buttons == Buttons::Ok ? Answer::Ok : Answer::Cancel);
+        return buttons == Buttons::YesNo || buttons == Buttons::YesNoDefaultNo
+            ? Answer::No
+            : (buttons == Buttons::Ok ? Answer::Ok : Answer::Cancel);
     }
 }
 

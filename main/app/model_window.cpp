@@ -3,6 +3,7 @@
 #include "app/display_scale.h"
 #include "app/load_progress.h"
 #include "app/manual_page.h"
+#include "app/manual_window.h"
 #include "app/model_check.h"
 #include "app/model_companions.h"
 #include "app/model_dialogs.h"
@@ -29,7 +30,6 @@
 
 #include <QActionGroup>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QDir>
 #include <QDockWidget>
 #include <QFileDialog>
@@ -645,6 +645,9 @@ void ModelWindow::command_new()
     scene_->rebuild();
     update_title();
     recovery_->drop();
+    if (options_.history)
+        options_.history->start_new_model(
+            options_.school && options_.school->current_user() ? options_.school->current_user()->user : QString());
 }
 
 void ModelWindow::open_graph(int type)
@@ -677,8 +680,11 @@ QUrl ModelWindow::help_url() const
 void ModelWindow::open_help()
 {
     const QUrl url = help_url();
-    const bool opened = options_.open_url ? options_.open_url(url) : QDesktopServices::openUrl(url);
-    if (!opened)
+    if (!options_.open_url) {
+        show_manual(url, this);
+        return;
+    }
+    if (!options_.open_url(url))
         trace(1, 0, "The help page could not be opened");
 }
 

@@ -115,6 +115,9 @@ public:
     // opens it as an untitled model. False when there is none or the user
     // declined (the copy is then removed).
     bool offer_recovery();
+    // Before another user takes the program: offers to save the model;
+    // false when the user cancelled.
+    bool may_leave_model();
     QString recovery_path() const;
 
     // Models in the school's folders (model_window_files.cpp).

@@ -197,6 +197,8 @@ bool ModelWindow::open_file(const QString& path)
     int steps = 0;
     ModelOpenOptions options;
     options.history = options_.history;
+    if (options_.school && options_.school->current_user())
+        options.user_name = options_.school->current_user()->user;
     options.data_folder = options_.data_folder;
     options.progress = [&](int done, int total) {
         // The last tenth is drawing the sheet.
@@ -452,6 +454,16 @@ void ModelWindow::command_history_open()
     HistoryWindow& window = history_window();
     window.show();
     window.action(QStringLiteral("open"))->trigger();
+}
+
+bool ModelWindow::may_leave_model()
+{
+    if (model_->objects().count() == 0 && model_->relations().count() == 0)
+        return true;
+    if (!query_save())
+        return false;
+    run_->engine().stop_run();
+    return true;
 }
 
 } // namespace tessary

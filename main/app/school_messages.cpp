@@ -14,8 +14,8 @@ void show_school_messages(School& school, Notifier& notifier)
 
 bool confirm_deletion(Notifier& notifier, const char* key)
 {
-    return notifier.show(text(QString::fromLatin1(key)), text(QStringLiteral("Warning")), Notifier::Buttons::YesNo,
-               Notifier::Icon::Question)
+    return notifier.show(text(QString::fromLatin1(key)), text(QStringLiteral("Warning")),
+               Notifier::Buttons::YesNoDefaultNo, Notifier::Icon::Question)
         == Notifier::Answer::Yes;
 }
 

@@ -37,6 +37,13 @@ std::unique_ptr<School> start_school(MainFrame& frame, const SchoolStart& start,
         trace(0, 0, "The login was closed");
         return nullptr;
     }
+    // The name decides the role; a choice that differs is told, not hidden.
+    if (role.chose_teacher() != school->current_is_teacher()) {
+        const QString role_name = text(QStringLiteral("School"),
+            school->current_is_teacher() ? QStringLiteral("RoleTeacher") : QStringLiteral("RolePupil"));
+        notifier.show(text(QStringLiteral("School"), QStringLiteral("RoleFollowsName")).arg(role_name),
+            text(QStringLiteral("Info")), Notifier::Buttons::Ok, Notifier::Icon::Information);
+    }
     frame.set_school(school.get());
     return school;
 }

@@ -34,10 +34,17 @@ SubjectsDialog::SubjectsDialog(School& school, Notifier& notifier, QString open_
     grid->addWidget(delete_, 2, 1);
     grid->addWidget(close, 5, 1);
     connect(add_, &QPushButton::clicked, this, [this] {
-        if (school_.add_subject(name_->text()))
+        const QString name = name_->text();
+        const bool added = school_.add_subject(name);
+        if (added)
             name_->clear();
         show_school_messages(school_, notifier_);
         refresh();
+        if (const QList<QListWidgetItem*> found = list_->findItems(name, Qt::MatchFixedString);
+            added && !found.isEmpty()) {
+            list_->setCurrentItem(found.first());
+            list_->setFocus();
+        }
     });
     connect(delete_, &QPushButton::clicked, this, [this] {
         const QListWidgetItem* item = list_->currentItem();

@@ -82,12 +82,17 @@ UserManagementDialog::UserManagementDialog(School& school, Notifier& notifier, Q
         [this](const QString& name) { add_class_->setEnabled(!name.isEmpty()); });
     connect(add_class_, &QPushButton::clicked, this, [this] {
         const QString name = class_name_->text();
-        if (school_.add_class(name)) {
+        const bool added = school_.add_class(name);
+        if (added) {
             class_name_->clear();
             add_class_->setEnabled(false);
         }
         show_school_messages(school_, notifier_);
         refresh(name);
+        // The keyboard goes on with the new class, never with a button
+        // that would delete it.
+        if (added)
+            classes_->setFocus();
     });
     connect(delete_class_, &QPushButton::clicked, this, [this] {
         const QString name = selected_class();
@@ -100,10 +105,14 @@ UserManagementDialog::UserManagementDialog(School& school, Notifier& notifier, Q
         const QString chosen = selected_class();
         if (chosen.isEmpty() && !user_name_->text().isEmpty())
             return;
-        if (school_.add_user(chosen, user_name_->text()))
+        const QString name = user_name_->text();
+        const bool added = school_.add_user(chosen, name);
+        if (added)
             user_name_->clear();
         show_school_messages(school_, notifier_);
         refresh(chosen);
+        if (added)
+            focus_user(name);
     });
     connect(delete_user_, &QPushButton::clicked, this, [this] {
         const QString chosen = selected_class();
@@ -154,6 +163,16 @@ void UserManagementDialog::refresh(const QString& keep_class)
     }
     classes_->setCurrentRow(row);
     show_users();
+}
+
+void UserManagementDialog::focus_user(const QString& name)
+{
+    for (int row = 0; row < users_->count(); ++row)
+        if (same_name(users_->item(row)->text(), name)) {
+            users_->setCurrentRow(row);
+            users_->setFocus();
+            return;
+        }
 }
 
 void UserManagementDialog::show_users()

@@ -37,6 +37,7 @@ public:
 private:
     void refresh(const QString& keep_class);
     void show_users();
+    void focus_user(const QString& name);
     void set_user_password();
 
     School& school_;

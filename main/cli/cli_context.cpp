@@ -23,6 +23,7 @@ Notifier::Answer CliNotifier::show(const QString& text, const QString& /*caption
         return Answer::Cancel;
     case Buttons::YesNo:
     case Buttons::YesNoCancel:
+    case Buttons::YesNoDefaultNo:
         break;
     }
     return Answer::No;

@@ -4,6 +4,7 @@
 // and the kind of action a teacher filters by. Also its CSV form for a grade
 // sheet.
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
@@ -20,6 +21,8 @@ struct HistoryRow {
     QString action; // the text of the action in the history's language
     QStringList details;
     HistoryKind kind = HistoryKind::Other;
+    QDate date; // of the date header above it; invalid when there is none
+    QString user; // named by that header
 };
 
 // Looks up a text of the language files by section and key.
@@ -37,8 +40,16 @@ std::vector<HistoryRow> history_rows(const QString& text, const HistoryTextLooku
 // text, so that a spreadsheet never runs a name typed by a pupil.
 QString csv_text_cell(const QString& text);
 
-// "time,elapsed,kind,action,details" and one line per row, CR LF ends.
-QString history_csv(const std::vector<HistoryRow>& rows);
+// The class a user belongs to, for the CSV's class column.
+using ClassOfUser = std::function<QString(const QString& user)>;
+
+// "date_time,elapsed,user,class,kind,action,details" and one line per row,
+// CR LF ends; the date-time in ISO 8601 (local time, "2026-03-02T09:05:03",
+// the time alone without a date header) and the elapsed time as
+// "hh:mm:ss", so that a spreadsheet reads both.
+QString history_csv(const std::vector<HistoryRow>& rows, const ClassOfUser& class_of = {});
+// "9 : 05 : 03" as ISO 8601 on `date`; empty when it is no clock text.
+QString iso_date_time(const QString& time, const QDate& date);
 QString history_kind_name(HistoryKind kind);
 
 } // namespace tessary

@@ -244,6 +244,13 @@ void HistoryWriter::add_text(const QString& s)
     xml_ += QStringLiteral("<void method=\"add\">") + string_element(s) + QStringLiteral("\r\n</void>\r\n");
 }
 
+void HistoryWriter::start_new_model(const QString& user_name)
+{
+    clear();
+    reset_clock();
+    write_header(user_name);
+}
+
 void HistoryWriter::write_header(const QString& user_name)
 {
     if (!recording_)

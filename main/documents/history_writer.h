@@ -66,6 +66,9 @@ public:
 
     void clear();
     void reset_clock();
+    // A new model's history: nothing of the model before it, a date header
+    // for `user_name`, and its elapsed times counted from now.
+    void start_new_model(const QString& user_name);
 
     // While recording is off every append above is ignored (a model being
     // loaded records nothing).

@@ -333,6 +333,8 @@ ModelOpenResult bind_model_file(const ModelFileContents& contents, SheetModel& m
     }
     if (options.history != nullptr) {
         options.history->set_recording(true);
+        // Who continues the model's history, and when.
+        options.history->write_header(options.user_name);
         options.history->add_text(QStringLiteral("\r\n"));
         options.history->record(QStringLiteral("Open Model"), {document.title});
     }

@@ -76,6 +76,7 @@ ModelSaveResult save_model(
 
 struct ModelOpenOptions {
     HistoryWriter* history = nullptr; // companions loaded, "Open Model" added
+    QString user_name; // named by the date header above "Open Model"
     // A background picture is taken only from inside this folder (the data
     // folder); empty: no background is taken.
     QString data_folder;

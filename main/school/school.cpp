@@ -16,6 +16,8 @@ namespace tessary {
 namespace {
 
 const QString examples_subject = QStringLiteral("Examples");
+// The reference file of a subject of study (the logical modelling's Test).
+const QString reference_name = QStringLiteral("MA.txt");
 
 } // namespace
 
@@ -296,6 +298,9 @@ Status School::create_first_school(const QString& examples_dir)
     QStringList sources;
     while (models.hasNext())
         sources << models.next();
+    // The reference of the logical examples keeps its name, so that Test
+    // works on the example pupils' models from the first start.
+    const QString reference = QDir(examples_dir).filePath(QStringLiteral("logic/") + reference_name);
     for (const SchoolClass& school_class : reg_.classes()) {
         QStringList targets{tree_.subject_folder(school_class.name, {}, examples_subject)};
         for (const QString& user : school_class.users)
@@ -310,6 +315,8 @@ Status School::create_first_school(const QString& examples_dir)
                 if (!QFileInfo::exists(destination))
                     (void)QFile::copy(source, destination);
             }
+            if (QFileInfo(reference).isFile() && !QFileInfo::exists(target + reference_name))
+                (void)QFile::copy(reference, target + reference_name);
         }
     }
     return {};

@@ -2,6 +2,7 @@
 
 #include "model/slider_list.h"
 #include "platform/language.h"
+#include "run/slider_edits.h"
 
 #include <cmath>
 
@@ -18,6 +19,17 @@ void record(Slider& slider, const char* action)
 }
 
 } // namespace
+
+void record_value_change(Slider& slider)
+{
+    const Attribute* a = slider.attribute();
+    if (a == nullptr || !slider.owner().records_slider_actions())
+        return;
+    const QString value
+        = a->is_discrete() ? a->value_text(slider.position()) : QString::number(capture_slider(slider).value, 'g', 6);
+    slider.owner().record_slider_action(text("History", "Change Value"),
+        a->name + " : " + slider.owner().slider_owner_name() + QLatin1Char('\t') + value);
+}
 
 SliderHit press_sliders(SliderList& sliders, QPoint at)
 {

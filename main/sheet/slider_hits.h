@@ -36,4 +36,8 @@ struct SliderChoiceRequest {
 // that was held opens.
 SliderChoiceRequest release_sliders(SliderList& sliders);
 
+// A value the pupil set by hand goes into the history: the attribute, its
+// owner and the value now shown ("rain", "12.5").
+void record_value_change(Slider& slider);
+
 } // namespace tessary

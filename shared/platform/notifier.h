@@ -10,7 +10,9 @@ namespace tessary {
 
 class Notifier {
 public:
-    enum class Buttons { Ok, YesNo, YesNoCancel, OkCancel };
+    // YesNoDefaultNo: a question whose Yes destroys something; Enter and
+    // Escape answer No.
+    enum class Buttons { Ok, YesNo, YesNoCancel, OkCancel, YesNoDefaultNo };
     enum class Icon { Information, Warning, Error, Question };
     enum class Answer { Ok, Yes, No, Cancel };
 

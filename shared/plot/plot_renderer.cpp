@@ -44,53 +44,50 @@ private:
     std::unordered_map<quint64, QImage> cache_;
 };
 
-void draw_grid(QPainter& p, QSize size, const PlotView& view)
+template <typename Visit> void walk_grid(QSize size, const PlotView& view, Visit visit_line)
 {
-    QPen dotted(grid_colour, 1, Qt::DotLine);
-    QPen solid(grid_colour, 1);
-    p.setFont(QFont(p.font().family(), 8));
     const int w = size.width(), h = size.height();
-
-    auto vertical = [&](double x, double value) {
-        int xi = static_cast<int>(std::lround(x));
-        if (view.show_lines) {
-            p.setPen(dotted);
-            p.drawLine(xi, 0, xi, h);
-        }
-        p.setPen(QPen(axis_colour, 1));
-        p.drawLine(xi, view.origin_y - 2, xi, view.origin_y + 3);
-        if (view.show_numbers) {
-            p.setPen(label_colour);
-            p.drawText(QPointF(xi + 2, view.origin_y + 13), grid_label(value, view.x_label_step));
-        }
-    };
-    auto horizontal = [&](double y, double value) {
-        int yi = static_cast<int>(std::lround(y));
-        if (view.show_lines) {
-            p.setPen(dotted);
-            p.drawLine(0, yi, w, yi);
-        }
-        p.setPen(QPen(axis_colour, 1));
-        p.drawLine(view.origin_x - 2, yi, view.origin_x + 3, yi);
-        if (view.show_numbers && value != 0.0) {
-            p.setPen(label_colour);
-            p.drawText(QPointF(view.origin_x + 3, yi + 12), grid_label(value, view.y_label_step));
-        }
-    };
-
+    const double x_step = view.x_grid / view.x_scale;
+    const double y_step = view.y_grid / view.y_scale;
     // A grid of under one pixel would never end.
     if (view.x_grid >= 1) {
         int first = static_cast<int>(std::floor(-view.origin_x / view.x_grid));
         int last = static_cast<int>(std::ceil((w - view.origin_x) / view.x_grid));
         for (int k = std::max(first, -100000); k <= std::min(last, 100000); ++k)
-            vertical(view.origin_x + k * view.x_grid, k * view.x_label_step);
+            visit_line(true, view.origin_x + k * view.x_grid, k * x_step, x_step);
     }
     if (view.y_grid >= 1) {
         int first = static_cast<int>(std::floor((view.origin_y - h) / view.y_grid));
         int last = static_cast<int>(std::ceil(view.origin_y / view.y_grid));
         for (int k = std::max(first, -100000); k <= std::min(last, 100000); ++k)
-            horizontal(view.origin_y - k * view.y_grid, k * view.y_label_step);
+            visit_line(false, view.origin_y - k * view.y_grid, k * y_step, y_step);
     }
+}
+
+void draw_grid(QPainter& p, QSize size, const PlotView& view)
+{
+    QPen dotted(grid_colour, 1, Qt::DotLine);
+    p.setFont(QFont(p.font().family(), 8));
+    const int w = size.width(), h = size.height();
+
+    walk_grid(size, view, [&](bool vertical, double at, double, double) {
+        int i = static_cast<int>(std::lround(at));
+        if (view.show_lines) {
+            p.setPen(dotted);
+            if (vertical)
+                p.drawLine(i, 0, i, h);
+            else
+                p.drawLine(0, i, w, i);
+        }
+        p.setPen(QPen(axis_colour, 1));
+        if (vertical)
+            p.drawLine(i, view.origin_y - 2, i, view.origin_y + 3);
+        else
+            p.drawLine(view.origin_x - 2, i, view.origin_x + 3, i);
+    });
+    p.setPen(label_colour);
+    for (const GridLabel& label : grid_labels(size, view))
+        p.drawText(label.at, label.text);
 }
 
 void draw_points(QPainter& p, Stamps& stamps, const PlotView& view, QColor colour, float minimum, float maximum,
@@ -153,6 +150,21 @@ void draw_marker(QPainter& p, QPointF at, QColor colour)
 }
 
 } // namespace
+
+std::vector<GridLabel> grid_labels(QSize size, const PlotView& view)
+{
+    std::vector<GridLabel> labels;
+    if (!view.show_numbers)
+        return labels;
+    walk_grid(size, view, [&](bool vertical, double at, double value, double step) {
+        int i = static_cast<int>(std::lround(at));
+        if (vertical)
+            labels.push_back({QPointF(i + 2, view.origin_y + 13), grid_label(value, step)});
+        else if (value != 0.0)
+            labels.push_back({QPointF(view.origin_x + 3, i + 12), grid_label(value, step)});
+    });
+    return labels;
+}
 
 void paint_plot(
     QPainter& painter, QSize size, const PlotView& view, const PlotData& data, const PlotPaintOptions& options)

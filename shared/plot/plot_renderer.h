@@ -7,7 +7,9 @@
 #include "plot/plot_view.h"
 #include "plot/series.h"
 
+#include <QPointF>
 #include <QSize>
+#include <QString>
 
 #include <vector>
 
@@ -32,6 +34,16 @@ struct PlotPaintOptions {
     bool kept = true; // the printout leaves the kept graphs out
     bool markers = true; // drag markers when the window has them on
 };
+
+// One number written beside the grid: where it stands and what it reads.
+struct GridLabel {
+    QPointF at;
+    QString text;
+};
+
+// The labels of the grid as the panel draws them, each axis stepped by what
+// one of its grid lines is worth.
+std::vector<GridLabel> grid_labels(QSize size, const PlotView& view);
 
 void paint_plot(
     QPainter& painter, QSize size, const PlotView& view, const PlotData& data, const PlotPaintOptions& options = {});

@@ -58,7 +58,10 @@ void PlotView::reset(QSize panel)
     x_scale = y_scale = 5.0;
     x_units = y_units = 10.0;
     x_grid = y_grid = 50.0;
-    x_label_step = y_label_step = 20.0;
+    // The labels always read what a grid line is worth, or a fresh view
+    // would label every line twice its value.
+    x_label_step = x_grid / x_scale;
+    y_label_step = y_grid / y_scale;
     zoom = 0;
     x_stretch = y_stretch = 0;
     centre(panel);

@@ -55,7 +55,7 @@ public:
     double x_units = 10, y_units = 10;
     double x_scale = 5, y_scale = 5;
     double x_grid = 50, y_grid = 50;
-    double x_label_step = 20, y_label_step = 20;
+    double x_label_step = 10, y_label_step = 10;
     int zoom = 0;
     int x_stretch = 0, y_stretch = 0;
     bool show_numbers = true, show_lines = true, connect_lines = false;

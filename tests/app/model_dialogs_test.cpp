@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -34,6 +35,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTime>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -608,6 +610,34 @@ TEST_F(ModelDialogsTest, TheHistoryOfASessionIsShownSavedWithTheModelAndReadBack
     const QStringList lines = QString::fromUtf8(csv_file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), static_cast<qsizetype>(reopened.size()) + 1);
     EXPECT_TRUE(lines[1].contains(QStringLiteral(",file,Open Model,"))) << lines[1].toStdString();
+    // Each row says when (an ISO 8601 date-time a spreadsheet reads), who
+    // and in which class: the pupil's session, then the teacher's opening.
+    EXPECT_EQ(lines[0], QStringLiteral("date_time,elapsed,user,class,kind,action,details"));
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QStringList cells = lines[i].split(QLatin1Char(','));
+        ASSERT_GE(cells.size(), 7) << lines[i].toStdString();
+        const QDateTime when = QDateTime::fromString(cells[0], Qt::ISODate);
+        EXPECT_TRUE(when.isValid()) << cells[0].toStdString();
+        EXPECT_EQ(when.date(), clock.now().date());
+        EXPECT_TRUE(QTime::fromString(cells[1], QStringLiteral("HH:mm:ss")).isValid()) << cells[1].toStdString();
+        const bool last = i == lines.size() - 1;
+        EXPECT_EQ(cells[2], last ? QStringLiteral("teacher") : QStringLiteral("anna")) << i;
+        EXPECT_EQ(cells[3], last ? QStringLiteral("teachers") : QStringLiteral("pupils")) << i;
+    }
+    // With a filter on, the export holds what it shows and says so.
+    teachers.filter()->setCurrentIndex(1); // runs
+    const int filtered = teachers.visible_rows();
+    ASSERT_LT(filtered, static_cast<int>(reopened.size()));
+    notifier.messages.clear();
+    chooser->answers = {csv};
+    teachers.action(QStringLiteral("export_csv"))->trigger();
+    csv_file.close();
+    ASSERT_TRUE(csv_file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(
+        QString::fromUtf8(csv_file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts).size(), filtered + 1);
+    ASSERT_EQ(notifier.messages.size(), 1u);
+    EXPECT_EQ(notifier.messages[0].text, QStringLiteral("FilteredExport"));
+    teachers.filter()->setCurrentIndex(0);
 
     // The teacher saves the history into a subject and opens it again from
     // the class tree, as well as the history saved beside the pupil's model.
@@ -652,6 +682,22 @@ TEST_F(ModelDialogsTest, TheHistoryOfASessionIsShownSavedWithTheModelAndReadBack
     notifier.messages.clear();
     open_history(QStringLiteral("teachers"), QStringLiteral("teacher"), QStringLiteral("bad"));
     EXPECT_EQ(texts(), QStringList{QStringLiteral("HistoryNotOpened")});
+
+    // A new model's history starts afresh: nothing of the pupil's model,
+    // a header naming who works on it, and its times counted from its own
+    // first action.
+    notifier.answers = {Notifier::Answer::No};
+    trigger(QStringLiteral("new"));
+    ASSERT_EQ(window->model().objects().count(), 0);
+    EXPECT_FALSE(history->text().contains(QStringLiteral("Open Model"))) << history->text().toStdString();
+    EXPECT_TRUE(history_rows(history->text(), {}).empty());
+    EXPECT_TRUE(history->text().contains(QStringLiteral("-teacher"))) << history->text().toStdString();
+    clock.advance_seconds(5);
+    history->record(QStringLiteral("Run Model"));
+    const std::vector<HistoryRow> fresh = history_rows(history->text(), {});
+    ASSERT_FALSE(fresh.empty()) << history->text().toStdString();
+    EXPECT_EQ(fresh.front().elapsed, QStringLiteral("00 : 00 : 00"));
+    EXPECT_EQ(fresh.front().user, QStringLiteral("teacher"));
 }
 
 } // namespace

@@ -6,12 +6,14 @@
 #include "app/hidden_keys.h"
 #include "app/login_dialog.h"
 #include "app/main_frame.h"
+#include "app/message_box_notifier.h"
 #include "app/notepad_window.h"
 #include "app/role_dialog.h"
 #include "app/subjects_dialog.h"
 #include "app/user_management_dialog.h"
 #include "documents/history_writer.h"
 #include "documents/model_notepad.h"
+#include "modal_dialogs.h"
 #include "platform/ini_file.h"
 #include "platform/language.h"
 #include "platform/notifier.h"
@@ -25,6 +27,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -35,6 +38,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -154,15 +158,40 @@ TEST_F(SchoolWidgetsTest, TeacherSetsAPasswordFirstAndThenNeedsIt)
     again.show();
     type(again.name_field(), QStringLiteral("teacher"));
     ASSERT_TRUE(again.password_shown());
-    // The name alone is not enough.
+    // The name alone is not enough: OK goes on to the password field.
     click_ok(again);
+    EXPECT_EQ(again.focusWidget(), again.password_field());
+    EXPECT_TRUE(messages().isEmpty());
     type(again.password_field(), QStringLiteral("chalk-41"));
     click_ok(again);
-    EXPECT_EQ(messages(), (QStringList{QStringLiteral("WrongPassword"), QStringLiteral("WrongPassword")}));
+    EXPECT_EQ(messages(), (QStringList{QStringLiteral("WrongPassword")}));
     EXPECT_TRUE(again.isVisible());
     type(again.password_field(), QStringLiteral("chalk-42"));
     click_ok(again);
     EXPECT_EQ(again.result(), QDialog::Accepted);
+}
+
+// Typing a name and Enter, as everyone does: a name with a password shows
+// its field at once and Enter goes there, not to "wrong password".
+TEST_F(SchoolWidgetsTest, EnterAfterANameWithAPasswordGoesToItsField)
+{
+    ASSERT_TRUE(school->set_password(QStringLiteral("teacher"), QStringLiteral("chalk-42")).ok());
+    LoginDialog login(*school, notifier);
+    login.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&login));
+    login.name_field()->setFocus();
+    QTest::keyClicks(login.name_field(), QStringLiteral("teac"));
+    EXPECT_FALSE(login.password_shown());
+    QTest::keyClicks(login.name_field(), QStringLiteral("her"));
+    EXPECT_TRUE(login.password_shown());
+    QTest::keyClick(login.name_field(), Qt::Key_Return);
+    EXPECT_TRUE(messages().isEmpty()) << messages().join(u'|').toStdString();
+    ASSERT_TRUE(login.isVisible());
+    ASSERT_EQ(QApplication::focusWidget(), login.password_field());
+    QTest::keyClicks(login.password_field(), QStringLiteral("chalk-42"));
+    QTest::keyClick(login.password_field(), Qt::Key_Return);
+    EXPECT_EQ(login.result(), QDialog::Accepted);
+    EXPECT_TRUE(school->current_is_teacher());
 }
 
 TEST_F(SchoolWidgetsTest, CancelledFirstPasswordKeepsTheTeacherOut)
@@ -276,6 +305,34 @@ protected:
     HistoryWriter history{clock, [](const QString&, const QString& key) { return key; }};
     std::unique_ptr<MainFrame> frame;
 };
+
+// "Change user" asks the work to be saved first; a refusal keeps the user,
+// otherwise the history names who left and the next login begins.
+TEST_F(FrameTest, ChangeUserAsksToSaveWritesTheHistoryAndHandsOver)
+{
+    log_in("pupil");
+    bool may_leave = false;
+    int asked = 0, changed = 0;
+    frame->set_user_change(
+        [&] {
+            ++asked;
+            return may_leave;
+        },
+        [&] { ++changed; });
+    QToolButton* button = launcher_button(*frame, MainFrame::Launcher::ChangeUser);
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->isVisible());
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(changed, 0);
+    EXPECT_FALSE(history.text().contains(QStringLiteral("Change User")));
+
+    may_leave = true;
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(changed, 1);
+    EXPECT_TRUE(history.text().contains(QStringLiteral("\tChange User\tpupil"))) << history.text().toStdString();
+}
 
 TEST_F(FrameTest, TitleNamesUserAndClassAfterLogin)
 {
@@ -506,6 +563,57 @@ TEST_F(SchoolWidgetsTest, SubjectNamedLikeAUserAndTheReverseAreRefused)
     EXPECT_EQ(messages(), QStringList{QStringLiteral("UserLikeSubject\nexamples")});
     EXPECT_EQ(dialog.user_list()->count(), 1);
     EXPECT_FALSE(school->find_user(QStringLiteral("examples")).has_value());
+}
+
+// A class just added keeps the keyboard, and its delete question answers
+// No to Enter: only a Yes deletes it.
+TEST_F(SchoolWidgetsTest, ANewClassIsDeletedOnlyByAYes)
+{
+    school->set_current_user(*school->find_user(QStringLiteral("teacher")));
+    MessageBoxNotifier boxes;
+    UserManagementDialog dialog(*school, boxes);
+    boxes.set_parent(&dialog);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    type(dialog.class_field(), QStringLiteral("B3"));
+    QTest::mouseClick(dialog.add_class_button(), Qt::LeftButton);
+    ASSERT_EQ(dialog.class_list()->count(), 3);
+    EXPECT_EQ(QApplication::focusWidget(), dialog.class_list());
+    EXPECT_EQ(dialog.selected_class(), QStringLiteral("B3"));
+
+    // The keys a teacher presses without looking: none of them deletes.
+    for (Qt::Key key : {Qt::Key_Space, Qt::Key_Return})
+        QTest::keyClick(QApplication::focusWidget(), key);
+    ASSERT_GE(school->reg().find_class(QStringLiteral("B3")), 0);
+
+    struct Case {
+        const char* what;
+        std::function<void(QDialog&)> answer;
+        bool deleted;
+    };
+    const Case cases[] = {
+        {"Enter", [](QDialog& box) { QTest::keyClick(&box, Qt::Key_Return); }, false},
+        {"Escape", [](QDialog& box) { QTest::keyClick(&box, Qt::Key_Escape); }, false},
+        {"Yes",
+            [](QDialog& box) {
+                auto* message = qobject_cast<QMessageBox*>(&box);
+                ASSERT_NE(message, nullptr);
+                QAbstractButton* yes = message->button(QMessageBox::Yes);
+                ASSERT_NE(yes, nullptr);
+                QTest::mouseClick(yes, Qt::LeftButton);
+            },
+            true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QRect row = dialog.class_list()->visualItemRect(
+            dialog.class_list()->findItems(QStringLiteral("B3"), Qt::MatchExactly).first());
+        QTest::mouseClick(dialog.class_list()->viewport(), Qt::LeftButton, {}, row.center());
+        testing::with_dialog([&] { QTest::mouseClick(dialog.delete_class_button(), Qt::LeftButton); }, c.answer);
+        EXPECT_EQ(school->reg().find_class(QStringLiteral("B3")) < 0, c.deleted);
+        if (c.deleted)
+            break;
+    }
 }
 
 TEST_F(SchoolWidgetsTest, SubjectsDialogAddsAndRefusesDeletingIncomingFiles)

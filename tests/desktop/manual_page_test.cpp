@@ -2,14 +2,18 @@
 // holds it: the language's own, else English, else the single help page.
 
 #include "app/manual_page.h"
+#include "app/manual_window.h"
+#include "modal_dialogs.h"
 #include "platform/language.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBrowser>
 #include <QUrl>
 #include <QWidget>
 
@@ -104,6 +108,45 @@ TEST(ManualPage, F1InTheWindowOpensThePageOfTheMoment)
     ASSERT_EQ(opened.size(), 2u);
     EXPECT_EQ(opened[0], QUrl::fromLocalFile(QStringLiteral("/manual/en/index.html")));
     EXPECT_EQ(opened[1], QUrl::fromLocalFile(QStringLiteral("/manual/el/index.html")));
+}
+
+// Without a browser of the desktop the manual still opens: F1 shows the
+// page in the program's own window, and a missing page is a message.
+TEST(ManualPage, F1ShowsThePageInTheProgramsOwnWindowAndAMissingOneIsTold)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString page = dir.filePath(QStringLiteral("index.html"));
+    {
+        QFile file(page);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("<html><head><title>Tessary manual</title></head><body><h1>Building a model</h1></body></html>");
+    }
+    QString asked = page;
+    QWidget window;
+    add_manual_shortcut(window, [&asked] { return asked; });
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    QTest::keyClick(&window, Qt::Key_F1);
+    ManualWindow& manual = ManualWindow::instance();
+    ASSERT_TRUE(manual.isVisible());
+    EXPECT_EQ(manual.browser()->source(), QUrl::fromLocalFile(page));
+    EXPECT_TRUE(manual.browser()->toPlainText().contains(QStringLiteral("Building a model")));
+    EXPECT_EQ(manual.windowTitle(), QStringLiteral("Tessary manual"));
+    if (QByteArray folder = qgetenv("TESSARY_SCREENSHOT_DIR"); !folder.isEmpty())
+        manual.grab().save(QDir(QString::fromLocal8Bit(folder)).filePath(QStringLiteral("manual-window.png")));
+    manual.close();
+
+    asked = dir.filePath(QStringLiteral("missing.html"));
+    QString told;
+    testing::with_dialog([&] { QTest::keyClick(&window, Qt::Key_F1); },
+        [&](QDialog& box) {
+            told = static_cast<QMessageBox&>(box).text();
+            static_cast<QMessageBox&>(box).accept();
+        });
+    EXPECT_TRUE(told.contains(QStringLiteral("missing.html"))) << told.toStdString();
+    EXPECT_FALSE(manual.isVisible());
 }
 
 } // namespace

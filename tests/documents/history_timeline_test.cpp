@@ -5,6 +5,8 @@
 #include "documents/history_writer.h"
 #include "platform/clock.h"
 
+#include <QDateTime>
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -104,18 +106,54 @@ TEST(HistoryTimeline, CsvParsesBackToTheRowsAndNeverStartsAFormula)
 {
     std::vector<HistoryRow> rows(3);
     rows[0] = {QStringLiteral("9 : 05 : 03"), QStringLiteral("00 : 00 : 00"), QStringLiteral("Open model"),
-        {QStringLiteral("Lamp, \"the first\"")}, HistoryKind::File};
+        {QStringLiteral("Lamp, \"the first\"")}, HistoryKind::File, {}, {}};
     rows[1] = {QStringLiteral("9 : 06 : 00"), QStringLiteral("00 : 00 : 57"), QStringLiteral("Test model"),
-        {QStringLiteral("=HYPERLINK(\"x\")")}, HistoryKind::Test};
+        {QStringLiteral("=HYPERLINK(\"x\")")}, HistoryKind::Test, {}, {}};
     rows[2] = {QStringLiteral("9 : 07 : 00"), QStringLiteral("00 : 01 : 57"), QStringLiteral("Note"),
-        {QStringLiteral("two\nlines")}, HistoryKind::Other};
+        {QStringLiteral("two\nlines")}, HistoryKind::Other, {}, {}};
     const std::vector<QStringList> parsed = parse_csv(history_csv(rows));
     ASSERT_EQ(parsed.size(), 4U);
-    EXPECT_EQ(parsed[0], (QStringList{"time", "elapsed", "kind", "action", "details"}));
-    EXPECT_EQ(parsed[1], (QStringList{"9 : 05 : 03", "00 : 00 : 00", "file", "Open model", "Lamp, \"the first\""}));
-    EXPECT_EQ(parsed[2][2], QStringLiteral("test"));
-    EXPECT_EQ(parsed[2][4], QStringLiteral("'=HYPERLINK(\"x\")"));
-    EXPECT_EQ(parsed[3][4], QStringLiteral("two\nlines"));
+    EXPECT_EQ(parsed[0], (QStringList{"date_time", "elapsed", "user", "class", "kind", "action", "details"}));
+    EXPECT_EQ(parsed[1], (QStringList{"09:05:03", "00:00:00", "", "", "file", "Open model", "Lamp, \"the first\""}));
+    EXPECT_EQ(parsed[2][4], QStringLiteral("test"));
+    EXPECT_EQ(parsed[2][6], QStringLiteral("'=HYPERLINK(\"x\")"));
+    EXPECT_EQ(parsed[3][6], QStringLiteral("two\nlines"));
+}
+
+// Two sessions of two pupils: each row carries the date and user of the
+// header above it, and the CSV writes them as a spreadsheet reads them.
+TEST(HistoryTimeline, CsvRowsCarryTheirSessionsDateTimeUserAndClass)
+{
+    const QString text = QStringLiteral("\r\n\r\n\r\nDate:2 - 3 - 2026\r\nUser actions-anna\r\n"
+                                        "9 : 05 : 03\t00 : 00 : 00\tOpen model\tLamp\r\n"
+                                        "23 : 59 : 59\t1 : 02 : 03\tRun Model\tends 1 - 2 - 2026\r\n"
+                                        "\r\n\r\n\r\nDate:10 - 11 - 2026\r\nUser actions-nikos\r\n"
+                                        "0 : 00 : 07\t00 : 00 : 07\tSave Model\r\n");
+    const std::vector<HistoryRow> rows = history_rows(text, {});
+    ASSERT_EQ(rows.size(), 3U);
+    const auto class_of = [](const QString& user) { return user == QLatin1String("anna") ? "B1" : "B2"; };
+    const std::vector<QStringList> parsed = parse_csv(history_csv(rows, class_of));
+    ASSERT_EQ(parsed.size(), 4U);
+    const struct {
+        const char* date_time;
+        const char* elapsed;
+        const char* user;
+        const char* school_class;
+    } expected[] = {
+        {"2026-03-02T09:05:03", "00:00:00", "anna", "B1"},
+        {"2026-03-02T23:59:59", "01:02:03", "anna", "B1"},
+        {"2026-11-10T00:00:07", "00:00:07", "nikos", "B2"},
+    };
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const QStringList& row = parsed[i + 1];
+        EXPECT_EQ(row[0], QLatin1String(expected[i].date_time));
+        EXPECT_TRUE(QDateTime::fromString(row[0], Qt::ISODate).isValid());
+        EXPECT_EQ(row[1], QLatin1String(expected[i].elapsed));
+        EXPECT_EQ(row[2], QLatin1String(expected[i].user));
+        EXPECT_EQ(row[3], QLatin1String(expected[i].school_class));
+    }
+    EXPECT_EQ(parsed[2][6], QStringLiteral("ends 1 - 2 - 2026"));
 }
 
 TEST(HistoryTimeline, HeadersBlankLinesAndDamagedLinesAreNoRows)

@@ -5,6 +5,7 @@
 #include "grapher/app/plot_widget.h"
 #include "grapher/app/table_widgets.h"
 #include "grapher/core/graph_session.h"
+#include "plot/plot_renderer.h"
 
 #include <QAction>
 #include <QApplication>
@@ -13,6 +14,7 @@
 #include <QFileInfo>
 #include <QMouseEvent>
 #include <QPrinter>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -274,4 +276,67 @@ TEST(GrapherLanguages, EveryFileHasEveryTextTheWindowsShow)
     LanguageTexts missing;
     EXPECT_FALSE(missing.load(QStringLiteral("/nonexistent/grapher.lgr")));
     EXPECT_EQ(missing.text(1), "{unknown}");
+}
+
+namespace {
+
+QString label_at(PlotWidget& plot, QPointF at)
+{
+    for (const auto& label : tessary::plot::grid_labels(plot.size(), plot.view()))
+        if (label.at == at)
+            return label.text;
+    return QStringLiteral("<none>");
+}
+
+QPushButton* button_named(QWidget& window, const QString& text)
+{
+    for (QPushButton* button : window.findChildren<QPushButton*>())
+        if (button->text() == text)
+            return button;
+    return nullptr;
+}
+
+} // namespace
+
+// A fresh window, and the view after "|+|", label each grid line with what
+// it is worth: a point at (10, 10) sits on the lines labelled 10.
+TEST_F(WindowFixture, FreshViewLabelsTheGridWithTheValuesItDraws)
+{
+    GraphDocument& document = open(4, 3);
+    GraphWindow window(document, texts);
+    window.resize(900, 600);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    PlotWidget& plot = *window.plot();
+
+    auto check_labels = [&](const char* when) {
+        SCOPED_TRACE(when);
+        const PlotView& view = plot.view();
+        const QPointF point = view.to_screen(10, 10);
+        EXPECT_DOUBLE_EQ(point.x(), view.origin_x + 50);
+        EXPECT_DOUBLE_EQ(point.y(), view.origin_y - 50);
+        struct Case {
+            QPointF at;
+            const char* text;
+        };
+        const Case cases[] = {
+            {{view.origin_x + 2.0, view.origin_y + 13.0}, "0"},
+            {{view.origin_x + 52.0, view.origin_y + 13.0}, "10"},
+            {{view.origin_x + 102.0, view.origin_y + 13.0}, "20"},
+            {{view.origin_x - 48.0, view.origin_y + 13.0}, "-10"},
+            {{view.origin_x + 3.0, view.origin_y - 50 + 12.0}, "10"},
+            {{view.origin_x + 3.0, view.origin_y + 50 + 12.0}, "-10"},
+        };
+        for (const Case& c : cases)
+            EXPECT_EQ(label_at(plot, c.at), QString::fromLatin1(c.text)) << c.at.x() << "," << c.at.y();
+    };
+    check_labels("fresh window");
+
+    QTest::mouseClick(button_named(window, QStringLiteral("Zoom In")), Qt::LeftButton);
+    QTest::mouseClick(button_named(window, QStringLiteral("Zoom In")), Qt::LeftButton);
+    EXPECT_EQ(plot.view().zoom, 2);
+    QTest::mouseClick(button_named(window, QStringLiteral("|+|")), Qt::LeftButton);
+    EXPECT_EQ(plot.view().zoom, 0);
+    check_labels("after |+|");
+    save(window, "grapher-fresh-view.png");
 }

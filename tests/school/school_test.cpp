@@ -40,6 +40,9 @@ protected:
         QFile theme(examples() + QStringLiteral("/logic/teacher.prb"));
         ASSERT_TRUE(theme.open(QIODevice::WriteOnly));
         theme.write("theme");
+        QFile reference(examples() + QStringLiteral("/logic/MA.txt"));
+        ASSERT_TRUE(reference.open(QIODevice::WriteOnly));
+        reference.write("lamp(on) :- switch(closed).");
     }
     QString settings() const { return dir.filePath(QStringLiteral("config/tessary.ini")); }
     QString root() const { return dir.filePath(QStringLiteral("data")); }
@@ -75,6 +78,14 @@ TEST_F(SchoolTest, FirstStartMakesAWorkingSchoolOnce)
     EXPECT_TRUE(QFile::exists(root() + QStringLiteral("/pupils/pupil/Examples/logic_teacher.mdl")));
     EXPECT_TRUE(QFile::exists(root() + QStringLiteral("/teachers/Examples/logic_teacher.mdl")));
     EXPECT_TRUE(QFile::exists(root() + QStringLiteral("/pupils/pupil/Examples/logic_teacher.prb")));
+    // The logic example's reference comes with it, under its own name.
+    for (const char* folder : {"/teachers/Examples/", "/teachers/teacher/Examples/", "/pupils/pupil/Examples/"}) {
+        QFile reference(root() + QString::fromLatin1(folder) + QStringLiteral("MA.txt"));
+        ASSERT_TRUE(reference.open(QIODevice::ReadOnly)) << folder;
+        QFile source(examples() + QStringLiteral("/logic/MA.txt"));
+        ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+        EXPECT_EQ(reference.readAll(), source.readAll()) << folder;
+    }
     EXPECT_TRUE(QDir(root() + QStringLiteral("/pupils/pupil/IncomingFiles")).exists());
     // The teacher has no password yet and sets one at the first login.
     const auto teacher = school.find_user(QStringLiteral("teacher"));

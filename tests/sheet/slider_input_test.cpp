@@ -2,7 +2,9 @@
 // the snap-back and the lock), the value list of a discrete slider, the
 // attribute choice, and the probability boxes, each value one undo step.
 
+#include "model/history_sink.h"
 #include "model/slider_mapping.h"
+#include "platform/language.h"
 #include "run/sheet_model.h"
 #include "sheet/sheet_items.h"
 #include "sheet/sheet_scene.h"
@@ -18,9 +20,25 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace tessary {
 namespace {
+
+// The lines the sheet gives the history.
+struct RecordedLines final : HistorySink {
+    bool is_recording() const override { return true; }
+    void add_line(const QString& line) override { lines.push_back(line); }
+    QStringList with(const QString& key) const
+    {
+        QStringList found;
+        for (const QString& line : lines)
+            if (line.startsWith(text("History", key) + QLatin1Char('\t')))
+                found << line;
+        return found;
+    }
+    QStringList lines;
+};
 
 class SliderInputTest : public ::testing::Test {
 protected:
@@ -87,7 +105,8 @@ protected:
     }
 
     testing::SheetFixture fixture;
-    SheetModel model{fixture.notifier};
+    RecordedLines history;
+    SheetModel model{fixture.notifier, &history};
     SheetScene scene{model};
     SheetView view{scene};
 };
@@ -243,6 +262,78 @@ TEST_F(SliderInputTest, TheValueListOfADiscreteSliderChoosesAValueAsAStep)
     EXPECT_EQ(a.int_value, 0);
     scene.undo_stack().redo();
     EXPECT_EQ(a.int_value, 1);
+}
+
+// What a teacher grades: every value the pupil sets by hand is a history
+// line naming the attribute, its entity and the new value; a drag that ends
+// where it began, or a value chosen again, is none.
+TEST_F(SliderInputTest, ValuesSetByHandAreHistoryLines)
+{
+    SheetObject* lamp = place(QStringLiteral("Physics"), QStringLiteral("Lamp.mof"), 100, 100, -1);
+    Slider* on_off = lamp->add_slider(attribute_of(lamp, attribute_discrete));
+    Slider* speed = fixture.place(model, QStringLiteral("Physics"), QStringLiteral("Car.mof"), 500, 100);
+    ASSERT_NE(on_off, nullptr);
+    ASSERT_NE(speed, nullptr);
+    scene.rebuild();
+    const Attribute& state = *on_off->attribute();
+    const QPoint lower = on(on_off, Slider::width + 8, Slider::discrete_height - 8);
+    const QString discrete_prefix = text("History", "Change Value") + QLatin1Char('\t') + state.name + " : "
+        + on_off->owner().slider_owner_name() + QLatin1Char('\t');
+
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        QString line; // empty: no line
+    };
+    const Case cases[] = {
+        {"a value from the list",
+            [&] {
+                QTest::mouseClick(viewport(), Qt::LeftButton, Qt::NoModifier, lower);
+                click_row(scene.choice_list(), 1);
+            },
+            discrete_prefix + state.value_text(1)},
+        {"the same value again",
+            [&] {
+                QTest::mouseClick(viewport(), Qt::LeftButton, Qt::NoModifier, lower);
+                click_row(scene.choice_list(), 1);
+            },
+            QString()},
+        {"a drag back to where it began",
+            [&] {
+                const QPoint grabbed = thumb(speed);
+                press(grabbed);
+                move(grabbed + QPoint(20, 0));
+                move(grabbed);
+                release(grabbed);
+            },
+            QString()},
+        {"a drag to a new value",
+            [&] {
+                const QPoint grabbed = thumb(speed);
+                press(grabbed);
+                move(grabbed + QPoint(30, 0));
+                release(grabbed + QPoint(30, 0));
+            },
+            QStringLiteral("numeric")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        history.lines.clear();
+        c.act();
+        const QStringList changes = history.with(QStringLiteral("Change Value"));
+        if (c.line.isEmpty()) {
+            EXPECT_TRUE(changes.isEmpty()) << changes.join(u'|').toStdString();
+        } else if (c.line == QLatin1String("numeric")) {
+            ASSERT_EQ(changes.size(), 1) << history.lines.join(u'|').toStdString();
+            const QStringList parts = changes[0].split(QLatin1Char('\t'));
+            ASSERT_EQ(parts.size(), 3);
+            EXPECT_EQ(parts[1], speed->attribute()->name + " : " + speed->owner().slider_owner_name());
+            EXPECT_DOUBLE_EQ(parts[2].toDouble(), speed->attribute()->value);
+        } else {
+            ASSERT_EQ(changes.size(), 1) << history.lines.join(u'|').toStdString();
+            EXPECT_EQ(changes[0], c.line);
+        }
+    }
 }
 
 TEST_F(SliderInputTest, TheAttributeChoiceShowsAndRemovesSlidersAsSteps)

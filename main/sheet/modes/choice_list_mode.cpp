@@ -7,6 +7,7 @@
 #include "sheet/sheet_items.h"
 #include "sheet/sheet_scene.h"
 #include "sheet/slider_commands.h"
+#include "sheet/slider_hits.h"
 
 #include <QGraphicsView>
 #include <QMenu>
@@ -102,6 +103,8 @@ void ChoiceListMode::open(SheetScene& scene, Slider& slider, bool values)
                 const SliderState before = capture_slider(*s);
                 choose_slider_value(*s, row);
                 const SliderState after = capture_slider(*s);
+                if (!after.same_value(before))
+                    record_value_change(*s);
                 if (after != before)
                     sheet->push_step(new SliderValueCommand(*sheet, *s, before, after, sheet->new_gesture_serial()));
                 sheet->refresh();

@@ -139,6 +139,8 @@ bool SliderDragMode::release(QGraphicsSceneMouseEvent& event)
     if (hold_ == Hold::Thumb) {
         // The result of a relation goes back to the value it computed.
         settle_after_drag(*slider_);
+        if (!capture_slider(*slider_).same_value(before_))
+            record_value_change(*slider_);
         push_step();
         sheet.refresh();
         emit sheet.model_changed();
