@@ -7,6 +7,7 @@
 #include "platform/language.h"
 #include "prototype/prototype.h"
 #include "run/sheet_model.h"
+#include "sheet/modes/probability_mode.h"
 #include "sheet/prototype_mime.h"
 #include "sheet/sheet_actions.h"
 #include "sheet/sheet_commands.h"
@@ -507,7 +508,8 @@ bool SheetKeyboard::eventFilter(QObject* watched, QEvent* event)
 
 bool SheetKeyboard::key_press(QKeyEvent& event)
 {
-    if (scene_->text_editing() || scene_->open_menu())
+    // A box open on the sheet takes its own keys, Enter among them.
+    if (scene_->text_editing() || scene_->mode_as<ProbabilityMode>() || scene_->open_menu())
         return false;
     const int key = event.key();
     const Qt::KeyboardModifiers mods = event.modifiers() & ~Qt::KeyboardModifiers(Qt::KeypadModifier);
