@@ -501,6 +501,19 @@ void ModelWindow::set_mode(ModellingMode mode)
 {
     if (mode == mode_)
         return;
+    if (commands_->refuse_while_asking() || !query_save()) {
+        // The mode buttons show the mode that stays.
+        update_mode_enabling();
+        return;
+    }
+    clear_model();
+    switch_mode(mode);
+}
+
+void ModelWindow::switch_mode(ModellingMode mode)
+{
+    if (mode == mode_)
+        return;
     run_->engine().stop_run();
     action(QStringLiteral("play"))->setChecked(false);
     mode_ = mode;
@@ -597,7 +610,8 @@ void ModelWindow::command_save_as()
 
 bool ModelWindow::query_save()
 {
-    if (model_->objects().count() == 0 && model_->relations().count() == 0)
+    // Only a model that differs from what was last saved or opened.
+    if (!modified() || (model_->objects().count() == 0 && model_->relations().count() == 0))
         return true;
     const Notifier::Answer answer = notifier_->show(text(QStringLiteral("Msg39")), ui_text(QStringLiteral("confirm")),
         Notifier::Buttons::YesNoCancel, Notifier::Icon::Question);
@@ -615,6 +629,11 @@ void ModelWindow::command_new()
         return;
     if (!query_save())
         return;
+    clear_model();
+}
+
+void ModelWindow::clear_model()
+{
     run_->engine().stop_run();
     action(QStringLiteral("play"))->setChecked(false);
     forget_graphs();
@@ -714,6 +733,8 @@ bool ModelWindow::offer_recovery()
         return false;
     // The restored model has no file of its own until the pupil saves it.
     path_.clear();
+    // Unsaved work: it is asked about until it is saved.
+    scene_->undo_stack().resetClean();
     update_title();
     recovery_->mark_changed();
     return true;

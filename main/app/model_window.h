@@ -92,6 +92,7 @@ public:
     bool save_to(const QString& path);
 
     ModellingMode mode() const { return mode_; }
+    // The user's change of mode: asks to save and clears the model first.
     void set_mode(ModellingMode mode);
 
     SheetModel& model() const { return *model_; }
@@ -173,6 +174,10 @@ private:
     void forget_graphs();
     void show_open_failure(const ModelOpenResult& result, const QString& path);
     bool query_save();
+    // Empties the sheet, as New does after its question.
+    void clear_model();
+    // The mode itself, without a question: a model read from a file names it.
+    void switch_mode(ModellingMode mode);
     // Sheet commands: copy, paste, background, export and print.
     void build_sheet_command_actions();
     void command_print();

@@ -207,7 +207,7 @@ bool ModelWindow::open_file(const QString& path)
     };
     const ModelOpenResult result = bind_model_file(contents, *model_, *palettes_, document_, options);
     if (!switches.empty())
-        set_mode(switches.back());
+        switch_mode(switches.back());
     if (!document_.background_path.isEmpty())
         scene_->set_background_picture(scene_->picture(document_.background_path));
     else

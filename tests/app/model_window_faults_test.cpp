@@ -115,5 +115,76 @@ TEST_F(ModelWindowFaultsTest, EnterInTheProbabilityBoxKeepsTheTypedNumber)
     EXPECT_EQ(window->scene().undo_stack().count(), 1);
 }
 
+TEST_F(ModelWindowFaultsTest, ChangingTheModeAsksToSaveAndClearsTheSheet)
+{
+    const QKeySequence logical(Qt::ALT | Qt::Key_2);
+    drop_car();
+    ASSERT_EQ(model().objects().count(), 1);
+
+    // Cancel keeps the model and the mode.
+    notifier.answers = {Notifier::Answer::Cancel};
+    type(logical);
+    EXPECT_EQ(save_questions(), 1);
+    EXPECT_EQ(window->mode(), ModellingMode::Quantitative);
+    EXPECT_TRUE(window->action(QStringLiteral("mode_quantitative"))->isChecked());
+    EXPECT_EQ(model().objects().count(), 1);
+
+    // No clears the sheet; the logical mode starts empty.
+    notifier.answers = {Notifier::Answer::No};
+    type(logical);
+    EXPECT_EQ(save_questions(), 2);
+    EXPECT_EQ(window->mode(), ModellingMode::Logical);
+    EXPECT_TRUE(window->action(QStringLiteral("mode_logical"))->isChecked());
+    EXPECT_EQ(model().objects().count(), 0);
+    EXPECT_EQ(window->scene().undo_stack().count(), 0);
+
+    // An empty sheet changes back without a question.
+    type(QKeySequence(Qt::ALT | Qt::Key_1));
+    EXPECT_EQ(save_questions(), 2);
+    EXPECT_EQ(window->mode(), ModellingMode::Quantitative);
+}
+
+// New asks only about a model that differs from the one last saved or opened.
+TEST_F(ModelWindowFaultsTest, NewAsksToSaveOnlyWhenTheModelChanged)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> before_new;
+        bool asked;
+    };
+    const std::vector<Case> cases{
+        {"just saved", [&] { ASSERT_TRUE(window->save_to(model_path())); }, false},
+        {"just opened", [&] { ASSERT_TRUE(window->open_file(model_path())); }, false},
+        {"moved after opening",
+            [&] {
+                ASSERT_TRUE(window->open_file(model_path()));
+                window->view().setFocus();
+                type(QKeySequence(Qt::Key_Tab));
+                type(QKeySequence(Qt::Key_Right));
+            },
+            true},
+        {"moved and moved back",
+            [&] {
+                ASSERT_TRUE(window->open_file(model_path()));
+                type(QKeySequence(Qt::Key_Tab));
+                type(QKeySequence(Qt::Key_Right));
+                type(QKeySequence(Qt::CTRL | Qt::Key_Z));
+            },
+            false},
+        {"never saved", [&] { drop_car(); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        drop_car();
+        c.before_new();
+        const int asked = save_questions();
+        notifier.answers = {Notifier::Answer::No};
+        type(QKeySequence::New);
+        EXPECT_EQ(save_questions(), asked + (c.asked ? 1 : 0));
+        EXPECT_EQ(model().objects().count(), 0);
+        notifier.answers.clear();
+    }
+}
+
 } // namespace
 } // namespace tessary
