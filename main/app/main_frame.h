@@ -74,6 +74,9 @@ public:
     // Starts the entity editor for the launcher's button (the model window
     // owns the link to it); without one the editor is started unlinked.
     void set_entity_editor_starter(std::function<bool()> starter) { editor_starter_ = std::move(starter); }
+    // Asked after the quit question: false keeps the program running (the
+    // model window's save question answered Cancel).
+    void set_quit_check(std::function<bool()> check) { quit_check_ = std::move(check); }
 
     QAction* launcher_action(Launcher command) const;
     QToolBar* launcher() const { return launcher_; }
@@ -115,6 +118,7 @@ private:
     ModelNotepad own_notepad_;
     NotepadWindow* notepad_window_ = nullptr;
     std::function<void()> history_toggle_;
+    std::function<bool()> quit_check_;
 };
 
 } // namespace tessary

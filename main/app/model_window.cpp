@@ -207,8 +207,9 @@ void ModelWindow::build_actions()
     verbal->setIcon(tool_icon(ToolIcon::Representation));
     verbal->setToolTip(ui_text(QStringLiteral("Change Representation")));
     connect(verbal, &QAction::triggered, this, &ModelWindow::toggle_equation_view);
-    connect(make_action(QStringLiteral("exit"), QStringLiteral("Exit"), QKeySequence::Quit), &QAction::triggered, this,
-        &QWidget::close);
+    // Ctrl+Q is the launcher's Exit, from every window; this one ends the
+    // program the same way.
+    connect(make_action(QStringLiteral("exit"), QStringLiteral("Exit")), &QAction::triggered, this, &QWidget::close);
 
     // Themes of study and administration: their dialogs come later.
     for (const auto& [name, key] : std::initializer_list<std::pair<const char*, const char*>>{
@@ -689,27 +690,33 @@ void ModelWindow::open_help()
 
 void ModelWindow::closeEvent(QCloseEvent* event)
 {
-    const bool has_model = model_->objects().count() > 0 || model_->relations().count() > 0;
-    if (!closing_confirmed_ && has_model) {
-        // Closing offers to save the model first.
-        if (!query_save()) {
-            event->ignore();
-            return;
-        }
-    } else if (!closing_confirmed_) {
+    // The close box and Exit end the program: asked once, then the model's
+    // own question; a No or Cancel keeps everything as it was.
+    if (!closing_confirmed_) {
         const Notifier::Answer answer = notifier_->show(ui_text(QStringLiteral("QuitApplication")),
             ui_text(QStringLiteral("confirm")), Notifier::Buttons::YesNo, Notifier::Icon::Question);
-        if (answer != Notifier::Answer::Yes) {
+        if (answer != Notifier::Answer::Yes || !end_session()) {
             event->ignore();
             return;
         }
     }
+    event->accept();
+    emit closed();
+}
+
+bool ModelWindow::end_session()
+{
+    if (closing_confirmed_)
+        return true;
+    if (!query_save())
+        return false;
     trace(0, 0, "ModelWin:OnClose()");
     run_->engine().stop_run();
     companions_->quit_grapher(1000);
+    // A proper end: saved or given up, the model needs no recovery.
+    recovery_->drop();
     closing_confirmed_ = true;
-    event->accept();
-    emit closed();
+    return true;
 }
 
 // --- the recovery copy ---------------------------------------------------------------

@@ -143,6 +143,10 @@ public:
     int last_load_progress() const { return last_load_progress_; }
     int last_load_progress_total() const { return last_load_progress_total_; }
 
+    // The end of the program's session: the save question of a changed model
+    // (Cancel refuses), then the run, the graphs and the recovery copy end.
+    bool end_session();
+
 signals:
     // The user confirmed the closing question: the program ends.
     void closed();

@@ -2,6 +2,7 @@
 // sheet's boxes, the questions before a model is cleared, and what the
 // window keeps or removes afterwards.
 
+#include "app/main_frame.h"
 #include "app/model_window.h"
 #include "model/object_list.h"
 #include "model/slider.h"
@@ -16,6 +17,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QTest>
 #include <QUndoStack>
@@ -33,6 +36,8 @@ protected:
     void SetUp() override
     {
         ModelWindowOptions options = testing::window_options(fixture.data_folder());
+        options.recovery_folder = fixture.dir.filePath(QStringLiteral("recovery"));
+        options.autosave_delay_ms = 20;
         window = std::make_unique<ModelWindow>(fixture.palettes, notifier, options);
         window->show();
         window->activateWindow();
@@ -86,6 +91,15 @@ protected:
         return asked;
     }
     QString model_path() const { return fixture.dir.filePath(QStringLiteral("car.mdl")); }
+
+    // A changed model with its recovery copy written.
+    void changed_model_with_recovery_copy()
+    {
+        drop_car();
+        for (int i = 0; i < 100 && !QFileInfo::exists(window->recovery_path()); ++i)
+            QTest::qWait(20);
+        ASSERT_TRUE(QFileInfo::exists(window->recovery_path()));
+    }
 
     testing::SheetFixture fixture;
     RecordingNotifier notifier;
@@ -184,6 +198,76 @@ TEST_F(ModelWindowFaultsTest, NewAsksToSaveOnlyWhenTheModelChanged)
         EXPECT_EQ(model().objects().count(), 0);
         notifier.answers.clear();
     }
+}
+
+// The close box asks whether the program ends, then about the model, and
+// does what was answered: stays as it was, or ends without a recovery copy.
+TEST_F(ModelWindowFaultsTest, TheCloseBoxDoesWhatTheAnswersSaid)
+{
+    struct Case {
+        const char* what;
+        std::vector<Notifier::Answer> answers;
+        int questions;
+        bool closed;
+    };
+    using A = Notifier::Answer;
+    const std::vector<Case> cases{
+        {"does not end", {A::No}, 1, false},
+        {"ends but cancels the save", {A::Yes, A::Cancel}, 2, false},
+        {"ends without saving", {A::Yes, A::No}, 2, true},
+    };
+    changed_model_with_recovery_copy();
+    bool closed = false;
+    QObject::connect(window.get(), &ModelWindow::closed, [&closed] { closed = true; });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        notifier.messages.clear();
+        notifier.answers = c.answers;
+        // What the window manager's close box sends.
+        QCloseEvent event;
+        QApplication::sendEvent(window.get(), &event);
+        EXPECT_EQ(static_cast<int>(notifier.messages.size()), c.questions);
+        EXPECT_EQ(event.isAccepted(), c.closed);
+        EXPECT_EQ(closed, c.closed);
+        EXPECT_EQ(model().objects().count(), 1);
+        // Only a proper end removes the recovery copy.
+        EXPECT_EQ(QFileInfo::exists(window->recovery_path()), !c.closed);
+    }
+    ASSERT_FALSE(notifier.messages.empty());
+    EXPECT_EQ(notifier.messages.front().text, text(QStringLiteral("ModelWindow"), QStringLiteral("QuitApplication")));
+}
+
+// In the school's frame Ctrl+Q is one command, asked once, and the model's
+// question follows; a close box answered No leaves the window in front.
+TEST_F(ModelWindowFaultsTest, InTheFrameCtrlQEndsAfterTheModelsQuestion)
+{
+    MainFrame frame;
+    frame.set_notifier(&notifier);
+    frame.set_model_window(window.get());
+    frame.set_quit_check([this] { return window->end_session(); });
+    frame.show();
+    frame.launcher_action(MainFrame::Launcher::Models)->trigger();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    drop_car();
+
+    notifier.answers = {Notifier::Answer::Yes, Notifier::Answer::Cancel};
+    type(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    EXPECT_EQ(notifier.messages.size(), 2u);
+    EXPECT_EQ(save_questions(), 1);
+    EXPECT_TRUE(frame.isVisible());
+    EXPECT_TRUE(window->isVisible());
+
+    notifier.messages.clear();
+    notifier.answers = {Notifier::Answer::No};
+    QCloseEvent event;
+    QApplication::sendEvent(window.get(), &event);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(notifier.messages.size(), 1u);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(frame.launcher_action(MainFrame::Launcher::Models)->isChecked());
+    // The window is the fixture's, not the frame's.
+    window->hide();
+    window->setParent(nullptr);
 }
 
 } // namespace
