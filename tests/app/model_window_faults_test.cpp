@@ -4,6 +4,7 @@
 
 #include "app/main_frame.h"
 #include "app/model_window.h"
+#include "app/sheet_commands.h"
 #include "model/object_list.h"
 #include "model/slider.h"
 #include "model_window_options.h"
@@ -25,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -268,6 +270,40 @@ TEST_F(ModelWindowFaultsTest, InTheFrameCtrlQEndsAfterTheModelsQuestion)
     // The window is the fixture's, not the frame's.
     window->hide();
     window->setParent(nullptr);
+}
+
+// Step after Stop moves the input in steps too small for its thumb; its
+// value box is drawn again all the same, as the output's is.
+TEST_F(ModelWindowFaultsTest, EveryStepRepaintsTheSlidersWhoseValueChanged)
+{
+    const auto q = fixture.build_quantitative(model());
+    window->scene().rebuild();
+    for (Slider* slider : {q.first, q.second})
+        window->commands().toggle_values(*slider);
+    type(QKeySequence(Qt::Key_F5));
+    QTest::qWait(100);
+    type(QKeySequence(Qt::SHIFT | Qt::Key_F5));
+    QCoreApplication::processEvents();
+
+    QList<QRectF> repainted;
+    int moved = 0;
+    QObject::connect(
+        &window->scene(), &QGraphicsScene::changed, [&repainted](const QList<QRectF>& rects) { repainted += rects; });
+    for (int step = 1; step <= 3; ++step) {
+        SCOPED_TRACE(step);
+        repainted.clear();
+        const double before = q.first->attribute()->value;
+        type(QKeySequence(Qt::Key_F10));
+        QCoreApplication::processEvents();
+        if (q.first->attribute()->value == before)
+            continue;
+        ++moved;
+        const QRectF box = window->scene().item_of(q.first)->sceneBoundingRect();
+        EXPECT_TRUE(
+            std::any_of(repainted.begin(), repainted.end(), [&box](const QRectF& r) { return r.intersects(box); }))
+            << "value " << q.first->attribute()->value;
+    }
+    EXPECT_GE(moved, 2);
 }
 
 } // namespace
