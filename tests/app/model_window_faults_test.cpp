@@ -5,10 +5,14 @@
 #include "app/main_frame.h"
 #include "app/model_window.h"
 #include "app/sheet_commands.h"
+#include "library/palettes.h"
+#include "modal_dialogs.h"
 #include "model/object_list.h"
+#include "model/sheet_relation.h"
 #include "model/slider.h"
 #include "model_window_options.h"
 #include "platform/language.h"
+#include "prototype/prototype.h"
 #include "run/sheet_model.h"
 #include "sheet/sheet_items.h"
 #include "sheet/sheet_scene.h"
@@ -19,6 +23,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QTest>
@@ -304,6 +309,48 @@ TEST_F(ModelWindowFaultsTest, EveryStepRepaintsTheSlidersWhoseValueChanged)
             << "value " << q.first->attribute()->value;
     }
     EXPECT_GE(moved, 2);
+}
+
+// The coefficients of a function are whole numbers: a fraction is refused
+// with a word and the dialog stays, never silently turned into 0.
+TEST_F(ModelWindowFaultsTest, TheCoefficientsDialogRefusesAFractionAloud)
+{
+    ObjectList* functions = fixture.palettes.group(PaletteGroupKind::Functional);
+    ASSERT_NE(functions, nullptr);
+    Prototype* function = nullptr;
+    for (int i = 0; i < functions->count() && function == nullptr; ++i) {
+        if (functions->get(i)->get_coefficient_count() > 0)
+            function = functions->get(i);
+    }
+    ASSERT_NE(function, nullptr);
+    SheetRelation& relation = model().add_relation(function, 300, 200);
+    window->scene().rebuild();
+
+    struct Case {
+        const char* typed;
+        bool taken;
+        int kept;
+    };
+    int kept = relation.prototype()->get_coefficient1();
+    for (const Case& c : {Case{"0.3", false, 0}, Case{"2a", false, 0}, Case{"-2", true, -2}, Case{" 7", true, 7}}) {
+        SCOPED_TRACE(c.typed);
+        notifier.messages.clear();
+        testing::with_dialog([&] { window->commands().coefficients(relation); },
+            [&](QDialog& dialog) {
+                auto* a = dialog.findChild<QLineEdit*>(QStringLiteral("coefficient1"));
+                ASSERT_NE(a, nullptr);
+                QTest::keyClick(a, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(a, QString::fromLatin1(c.typed));
+                QTest::keyClick(a, Qt::Key_Return);
+                EXPECT_EQ(dialog.isVisible(), !c.taken);
+                EXPECT_EQ(notifier.messages.size(), c.taken ? 0u : 1u);
+                if (!c.taken)
+                    dialog.reject();
+            });
+        if (c.taken)
+            kept = c.kept;
+        EXPECT_EQ(relation.prototype()->get_coefficient1(), kept);
+    }
 }
 
 } // namespace
