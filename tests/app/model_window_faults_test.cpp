@@ -353,5 +353,35 @@ TEST_F(ModelWindowFaultsTest, TheCoefficientsDialogRefusesAFractionAloud)
     }
 }
 
+// A locked member greys its relation until no numeric member is locked;
+// undo and redo follow.
+TEST_F(ModelWindowFaultsTest, LockingAMemberGreysItsRelation)
+{
+    const auto q = fixture.build_quantitative(model());
+    window->scene().rebuild();
+    const auto click_lock = [&](Slider* slider) { driver().click(driver().on(*slider, 5, 10)); };
+    const auto undo = [&] { type(QKeySequence(Qt::CTRL | Qt::Key_Z)); };
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        bool first_locked;
+        bool grey;
+    };
+    const std::vector<Step> steps{
+        {"lock the first", [&] { click_lock(q.first); }, true, true},
+        {"lock the second", [&] { click_lock(q.second); }, true, true},
+        {"unlock the first", [&] { click_lock(q.first); }, false, true},
+        {"unlock the second", [&] { click_lock(q.second); }, false, false},
+        {"undo", undo, false, true},
+        {"undo again", undo, true, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        EXPECT_EQ(q.first->is_locked(), step.first_locked);
+        EXPECT_EQ(q.proportional->locked_look(), step.grey);
+    }
+}
+
 } // namespace
 } // namespace tessary
