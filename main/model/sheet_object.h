@@ -53,6 +53,9 @@ public:
     SliderList& sliders() { return *sliders_; }
     const SliderList& sliders() const { return *sliders_; }
     Kind kind() const;
+    // False for a plain picture and an abstract object (a frame, a cloud):
+    // they show no slider at all, not even the empty one.
+    bool shows_sliders() const { return kind() != Kind::Picture && kind() != Kind::Abstract; }
     bool is_library_entity() const { return prototype_ && prototype_->get_picture_kind() == 1; }
     QString display_name() const;
 

@@ -383,6 +383,8 @@ void ObjectItem::rebuild_sliders()
         delete item;
     }
     sliders_.clear();
+    if (!object_->shows_sliders())
+        return;
     for (int i = 0; i < object_->sliders().count(); ++i)
         sliders_.push_back(new SliderItem(*sheet_, *object_->sliders().get(i), this));
 }

@@ -394,7 +394,7 @@ void SheetKeyboard::end_move_run()
 
 QMenu* SheetKeyboard::property_menu(QWidget* parent)
 {
-    if (!object_ || !scene_->item_of(object_) || object_->sliders().count() == 0)
+    if (!object_ || !scene_->item_of(object_) || !object_->shows_sliders() || object_->sliders().count() == 0)
         return nullptr;
     SliderList& sliders = object_->sliders();
     Slider* empty = sliders.get(sliders.count() - 1);

@@ -8,6 +8,7 @@
 #include "library/palettes.h"
 #include "modal_dialogs.h"
 #include "model/object_list.h"
+#include "model/sheet_object.h"
 #include "model/sheet_relation.h"
 #include "model/slider.h"
 #include "model_window_options.h"
@@ -15,6 +16,7 @@
 #include "prototype/prototype.h"
 #include "run/sheet_model.h"
 #include "sheet/sheet_items.h"
+#include "sheet/sheet_keyboard.h"
 #include "sheet/sheet_scene.h"
 #include "sheet/sheet_view.h"
 #include "sheet_fixture.h"
@@ -380,6 +382,46 @@ TEST_F(ModelWindowFaultsTest, LockingAMemberGreysItsRelation)
         step.act();
         EXPECT_EQ(q.first->is_locked(), step.first_locked);
         EXPECT_EQ(q.proportional->locked_look(), step.grey);
+    }
+}
+
+// Frames, clouds and plain pictures have no slider at all: nothing drawn
+// below them, no attribute choice by mouse or by Enter, nothing saved.
+TEST_F(ModelWindowFaultsTest, FramesCloudsAndPlainPicturesShowNoSlider)
+{
+    ObjectList* abstract = fixture.palettes.group(PaletteGroupKind::AbstractObjects);
+    ASSERT_NE(abstract, nullptr);
+    std::vector<Prototype*> pictures;
+    for (int i = 0; i < abstract->count(); ++i) {
+        const Attribute* a0 = abstract->get(i)->get_attributes().get(0);
+        if (a0 != nullptr && (a0->type == attribute_text || a0->type == attribute_object))
+            pictures.push_back(abstract->get(i));
+    }
+    ASSERT_GE(pictures.size(), 2u);
+    for (Prototype* prototype : {pictures.front(), pictures.back()}) {
+        SCOPED_TRACE(prototype->get_name().toStdString());
+        drop_car(); // a neighbour that has sliders
+        driver().drop(fixture.palettes, prototype, false, QPoint(300, 300));
+        SheetObject* object = model().objects().get(model().objects().count() - 1);
+        ObjectItem* item = window->scene().item_of(object);
+        ASSERT_NE(item, nullptr);
+        EXPECT_TRUE(item->slider_items().empty());
+
+        // Where the empty slider's side button would be.
+        const QRectF picture = item->picture_rect();
+        driver().click(driver().at(picture.bottomLeft() + QPointF(Slider::width + 8, 12)));
+        EXPECT_EQ(window->scene().choice_list(), nullptr);
+        // Enter on the focused picture offers no attribute either.
+        window->keyboard().set_focus(item);
+        type(QKeySequence(Qt::Key_Return));
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        if (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+        EXPECT_EQ(object->sliders().count(), 1); // only the empty one, never shown
+        type(QKeySequence(Qt::Key_Escape));
+        notifier.answers = {Notifier::Answer::No};
+        type(QKeySequence::New);
+        ASSERT_EQ(model().objects().count(), 0);
     }
 }
 
