@@ -2,9 +2,14 @@
 // sheet's boxes, the questions before a model is cleared, and what the
 // window keeps or removes afterwards.
 
+#include "app/graph_choice_dialog.h"
 #include "app/main_frame.h"
 #include "app/model_window.h"
+#include "app/run_controller.h"
 #include "app/sheet_commands.h"
+#include "companions/graph_record.h"
+#include "companions/grapher_session.h"
+#include "companions/run_trace.h"
 #include "library/palettes.h"
 #include "modal_dialogs.h"
 #include "model/object_list.h"
@@ -28,6 +33,8 @@
 #include <QDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QTcpServer>
 #include <QTest>
 #include <QUndoStack>
 
@@ -423,6 +430,58 @@ TEST_F(ModelWindowFaultsTest, FramesCloudsAndPlainPicturesShowNoSlider)
         type(QKeySequence::New);
         ASSERT_EQ(model().objects().count(), 0);
     }
+}
+
+quint16 free_port()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+// Two cars give two series, each named with its object's number, in the
+// choice list, in the graph program's record and in the worksheet.
+TEST(GraphLegends, TwoObjectsOfOneEntityAreToldApartByTheirNumbers)
+{
+    for (const char* name : {"TESSARY_PORT_SERVER", "TESSARY_PORT_GRAPHER", "TESSARY_PORT_EDITOR"})
+        qputenv(name, QByteArray::number(free_port()));
+    testing::SheetFixture fixture;
+    RecordingNotifier notifier;
+    ModelWindowOptions options = testing::window_options(fixture.data_folder());
+    options.grapher_program = QStringLiteral(TESSARY_PROGRAM_DIR "/grapher");
+    auto window = std::make_unique<ModelWindow>(fixture.palettes, notifier, options);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    const auto q = fixture.build_quantitative(window->model());
+    window->scene().rebuild();
+    const testing::SheetWindowDriver driver(*window);
+
+    window->action(QStringLiteral("graph1"))->trigger();
+    GraphChoiceDialog* choice = window->commands().graph_choice();
+    ASSERT_NE(choice, nullptr);
+    for (Slider* slider : {q.first, q.second})
+        driver.click_on(window->scene().item_of(slider));
+    ASSERT_EQ(choice->list()->count(), 2);
+    const QString first = choice->list()->item(0)->text();
+    const QString second = choice->list()->item(1)->text();
+    EXPECT_NE(first, second);
+    const SheetObject& car = *window->model().objects().get(0);
+    const SheetObject& other = *window->model().objects().get(1);
+    EXPECT_TRUE(first.endsWith(car.display_name())) << first.toStdString();
+    EXPECT_TRUE(second.endsWith(other.display_name())) << second.toStdString();
+    EXPECT_TRUE(first.contains(QLatin1Char('(') + car.serial_text + QLatin1Char(')')));
+    testing::click_button(*choice, "ok");
+
+    ASSERT_NE(window->grapher(), nullptr);
+    GraphRegistry& registry = window->grapher()->registry();
+    ASSERT_EQ(registry.records().size(), 1u);
+    EXPECT_EQ(registry.records()[0]->legends, (std::vector<QString>{first, second}));
+    window->run().play();
+    for (int i = 0; i < 4; ++i)
+        window->run().tick();
+    window->run().stop_run();
+    ASSERT_EQ(window->commands().run_trace().graphs().size(), 1u);
+    EXPECT_EQ(window->commands().run_trace().graphs()[0].legends.size(), 2u);
 }
 
 } // namespace
