@@ -16,6 +16,7 @@
 #include "library/palettes.h"
 #include "logic/logic_test.h"
 #include "logic/prolog_engine.h"
+#include "model/sheet_object.h"
 #include "platform/language.h"
 #include "platform/log.h"
 #include "platform/notifier.h"
@@ -642,6 +643,7 @@ void ModelWindow::clear_model()
     scene_->undo_stack().clear();
     model_->relations().remove_all();
     model_->objects().remove_all();
+    restart_object_serials();
     path_.clear();
     subject_.clear();
     notepad_ = ModelNotepad();

@@ -16,6 +16,7 @@
 #include "logic/prolog_engine.h"
 #include "logic/rule_file.h"
 #include "logic/rule_sheet_builder.h"
+#include "model/sheet_object.h"
 #include "platform/language.h"
 #include "platform/log.h"
 #include "platform/notifier.h"
@@ -190,6 +191,7 @@ bool ModelWindow::open_file(const QString& path)
     scene_->undo_stack().clear();
     model_->relations().remove_all();
     model_->objects().remove_all();
+    restart_object_serials();
     scene_->rebuild();
 
     // A large model takes a while: its progress shows, and the window

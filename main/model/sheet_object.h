@@ -38,6 +38,9 @@ public:
 
 // The process-wide object counter behind `serial`.
 unsigned next_object_serial();
+// Numbers objects from 0 again: for a sheet that was just emptied, so that a
+// new model's first object is "(0)" whatever came before.
+void restart_object_serials();
 
 class SheetObject final : public SliderOwner {
 public:

@@ -432,6 +432,36 @@ TEST_F(ModelWindowFaultsTest, FramesCloudsAndPlainPicturesShowNoSlider)
     }
 }
 
+// A fresh sheet numbers its objects from the start again, after New as
+// after opening a model.
+TEST_F(ModelWindowFaultsTest, ObjectNumbersStartAgainOnAFreshSheet)
+{
+    for (int i = 0; i < 3; ++i)
+        drop_car(QPoint(100 + 150 * i, 100));
+    ASSERT_TRUE(window->save_to(model_path()));
+    struct Case {
+        const char* what;
+        std::function<void()> fresh_sheet;
+    };
+    const std::vector<Case> cases{
+        {"New",
+            [&] {
+                notifier.answers = {Notifier::Answer::No};
+                type(QKeySequence::New);
+            }},
+        {"open", [&] { ASSERT_TRUE(window->open_file(model_path())); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        drop_car(QPoint(100, 400)); // numbers run on while the sheet holds objects
+        c.fresh_sheet();
+        if (model().objects().count() == 0)
+            drop_car();
+        EXPECT_EQ(model().objects().get(0)->serial_text, QStringLiteral("0"));
+        EXPECT_TRUE(model().objects().get(0)->display_name().endsWith(QStringLiteral(" (0)")));
+    }
+}
+
 quint16 free_port()
 {
     QTcpServer probe;
