@@ -636,6 +636,11 @@ void ModelWindow::command_new()
 
 void ModelWindow::clear_model()
 {
+    // The new sheet starts in the sheet view, where drops are taken.
+    if (scene_->logic_view()) {
+        scene_->toggle_logic_view();
+        action(QStringLiteral("decisions"))->setChecked(false);
+    }
     run_->engine().stop_run();
     action(QStringLiteral("play"))->setChecked(false);
     forget_graphs();

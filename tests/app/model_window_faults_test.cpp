@@ -462,6 +462,25 @@ TEST_F(ModelWindowFaultsTest, ObjectNumbersStartAgainOnAFreshSheet)
     }
 }
 
+// New leaves the decisions table: the button comes up and the new sheet
+// takes drops again.
+TEST_F(ModelWindowFaultsTest, NewLeavesTheLogicView)
+{
+    type(QKeySequence(Qt::ALT | Qt::Key_2));
+    ASSERT_TRUE(window->open_file(QStringLiteral(TESSARY_SOURCE_DIR "/examples/logic/teacher.mdl")));
+    type(QKeySequence(Qt::CTRL | Qt::Key_L));
+    ASSERT_TRUE(window->scene().logic_view());
+
+    notifier.answers = {Notifier::Answer::No};
+    type(QKeySequence::New);
+    EXPECT_FALSE(window->scene().logic_view());
+    EXPECT_FALSE(window->action(QStringLiteral("decisions"))->isChecked());
+    ObjectList* logical = fixture.palettes.group(PaletteGroupKind::Logical);
+    ASSERT_NE(logical, nullptr);
+    driver().drop(fixture.palettes, logical->get(0), true, QPoint(100, 100));
+    EXPECT_EQ(model().relations().count(), 1);
+}
+
 quint16 free_port()
 {
     QTcpServer probe;
