@@ -495,6 +495,9 @@ void ModelWindow::update_mode_enabling()
         action(QString::fromLatin1(name))->setEnabled(!logical);
     action(QStringLiteral("test"))->setEnabled(logical);
     action(QStringLiteral("reference"))->setEnabled(logical && options_.school != nullptr);
+    // A reference model is a logical one: the command waits for that mode.
+    action(QStringLiteral("save_reference"))
+        ->setEnabled(logical && options_.school != nullptr && options_.school->current_is_teacher());
     action(QStringLiteral("mode_quantitative"))->setChecked(!logical);
     action(QStringLiteral("mode_logical"))->setChecked(logical);
 }

@@ -19,6 +19,7 @@
 #include "run/sheet_model.h"
 #include "school/school.h"
 #include "sheet/sheet_scene.h"
+#include "sheet/sheet_view.h"
 #include "sheet_fixture.h"
 
 #include <QAction>
@@ -459,6 +460,24 @@ TEST_F(ModelDialogsTest, TheLogicExampleIsJudgedThroughTheWindow)
     }
     EXPECT_TRUE(history->text().contains(QStringLiteral("Test Model\tteacher::Logic\tYour rule differs")))
         << history->text().toStdString();
+}
+
+// "Save as Reference Model" follows the mode, for teachers only.
+TEST_F(ModelDialogsTest, SaveAsReferenceModelIsOfferedInLogicalModellingOnly)
+{
+    struct Case {
+        const char* user;
+        ModellingMode mode;
+        bool offered;
+    };
+    for (const Case& c : {Case{"teacher", ModellingMode::Quantitative, false},
+             Case{"teacher", ModellingMode::Logical, true}, Case{"anna", ModellingMode::Logical, false}}) {
+        SCOPED_TRACE(c.user);
+        login(QString::fromLatin1(c.user));
+        QTest::keyClick(&window->view(), c.mode == ModellingMode::Logical ? Qt::Key_2 : Qt::Key_1, Qt::AltModifier);
+        EXPECT_EQ(window->mode(), c.mode);
+        EXPECT_EQ(window->action(QStringLiteral("save_reference"))->isEnabled(), c.offered);
+    }
 }
 
 TEST_F(ModelDialogsTest, TheAdministrationMenuSavesTheReferenceIntoAnOldOrANewSubject)
