@@ -31,6 +31,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
@@ -42,6 +43,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <vector>
 
 namespace tessary {
@@ -479,6 +481,40 @@ TEST_F(ModelWindowFaultsTest, NewLeavesTheLogicView)
     ASSERT_NE(logical, nullptr);
     driver().drop(fixture.palettes, logical->get(0), true, QPoint(100, 100));
     EXPECT_EQ(model().relations().count(), 1);
+}
+
+// A palette caption promises a coefficient only when the formula has one,
+// in each of the four languages.
+TEST_F(ModelWindowFaultsTest, FunctionCaptionsAgreeWithTheirFormulas)
+{
+    ObjectList* functions = fixture.palettes.group(PaletteGroupKind::Functional);
+    ASSERT_NE(functions, nullptr);
+    const ObjectList::CaptionKeys keys = ObjectList::relation_caption_keys(2, ModellingMode::Quantitative);
+    for (const char* file : {"english.txt", "Greek.txt", "french.txt", "portuguese.txt"}) {
+        SCOPED_TRACE(file);
+        QFile lang(QStringLiteral(TESSARY_SOURCE_DIR "/data/lang/") + QString::fromLatin1(file));
+        ASSERT_TRUE(lang.open(QIODevice::ReadOnly));
+        std::map<QString, QString> captions;
+        bool in_section = false;
+        for (const QString& line : QString::fromUtf8(lang.readAll()).split(QLatin1Char('\n'))) {
+            const QString l = line.trimmed();
+            if (l.startsWith(QLatin1Char('[')))
+                in_section = l == QLatin1String("[") + keys.section + QLatin1String("]");
+            else if (in_section && l.contains(QLatin1Char('=')))
+                captions[l.section(QLatin1Char('='), 0, 0)] = l.section(QLatin1Char('='), 1);
+        }
+        int checked = 0;
+        for (int i = 0; i < functions->count() && i < keys.keys.size(); ++i) {
+            Prototype* function = functions->get(i);
+            const QString formula = function->get_formula();
+            if (formula.isEmpty() || formula.contains(QLatin1Char('a')) || function->get_coefficient_count() > 0)
+                continue;
+            ++checked;
+            const QString caption = captions[keys.keys.at(i)];
+            EXPECT_FALSE(caption.contains(QStringLiteral("a·"))) << caption.toStdString();
+        }
+        EXPECT_GT(checked, 3);
+    }
 }
 
 quint16 free_port()
