@@ -171,6 +171,10 @@ int main(int argc, char* argv[])
         frame.set_entity_editor_starter([&model_window] { return model_window.start_entity_editor(false); });
         frame.set_user_change(
             [&model_window] { return model_window.may_leave_model(); }, [] { QApplication::exit(change_user_code); });
+        // Ending the program from the frame asks about the model too; ending it
+        // from the model window leaves without asking again.
+        frame.set_quit_check([&model_window] { return model_window.end_session(); });
+        QObject::connect(&model_window, &tessary::ModelWindow::closed, &frame, [] { QCoreApplication::exit(0); });
         frame.set_notepad(&model_window.notepad());
         frame.set_history_toggle([&model_window] {
             tessary::HistoryWindow& history = model_window.history_window();

@@ -19,6 +19,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QProcess>
 #include <QScreen>
 #include <QShortcut>
@@ -77,8 +78,15 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Close && action_->isChecked())
-            action_->trigger();
+        // Only a close the window accepted hides it; the window may ask
+        // first and stay.
+        if (event->type() == QEvent::Close && action_->isChecked()) {
+            QTimer::singleShot(0, this, [this, window = QPointer<QObject>(watched)] {
+                auto* widget = qobject_cast<QWidget*>(window.data());
+                if (widget && !widget->isVisible() && action_->isChecked())
+                    action_->trigger();
+            });
+        }
         return QObject::eventFilter(watched, event);
     }
 
@@ -359,7 +367,7 @@ void MainFrame::closeEvent(QCloseEvent* event)
 {
     const Notifier::Answer answer = notifier_->show(text(QStringLiteral("QuitApplication")),
         text(QStringLiteral("Quorra")), Notifier::Buttons::YesNo, Notifier::Icon::Question);
-    if (answer != Notifier::Answer::Yes) {
+    if (answer != Notifier::Answer::Yes || (quit_check_ && !quit_check_())) {
         event->ignore();
         return;
     }

@@ -83,6 +83,9 @@ public:
         change_user_ = std::move(change);
     }
     void change_user();
+    // Asked after the quit question: false keeps the program running (the
+    // model window's save question answered Cancel).
+    void set_quit_check(std::function<bool()> check) { quit_check_ = std::move(check); }
 
     QAction* launcher_action(Launcher command) const;
     QToolBar* launcher() const { return launcher_; }
@@ -126,6 +129,7 @@ private:
     std::function<void()> history_toggle_;
     std::function<bool()> may_leave_;
     std::function<void()> change_user_;
+    std::function<bool()> quit_check_;
 };
 
 } // namespace tessary

@@ -18,6 +18,7 @@
 #include "library/palettes.h"
 #include "logic/logic_test.h"
 #include "logic/prolog_engine.h"
+#include "model/sheet_object.h"
 #include "platform/language.h"
 #include "platform/log.h"
 #include "platform/notifier.h"
@@ -208,8 +209,9 @@ void ModelWindow::build_actions()
     verbal->setIcon(tool_icon(ToolIcon::Representation));
     verbal->setToolTip(ui_text(QStringLiteral("Change Representation")));
     connect(verbal, &QAction::triggered, this, &ModelWindow::toggle_equation_view);
-    connect(make_action(QStringLiteral("exit"), QStringLiteral("Exit"), QKeySequence::Quit), &QAction::triggered, this,
-        &QWidget::close);
+    // Ctrl+Q is the launcher's Exit, from every window; this one ends the
+    // program the same way.
+    connect(make_action(QStringLiteral("exit"), QStringLiteral("Exit")), &QAction::triggered, this, &QWidget::close);
 
     // Themes of study and administration: their dialogs come later.
     for (const auto& [name, key] : std::initializer_list<std::pair<const char*, const char*>>{
@@ -503,11 +505,27 @@ void ModelWindow::update_mode_enabling()
     // Test judges the rule of a logical model and checks a model of mode 1.
     action(QStringLiteral("test"))->setEnabled(logical || options_.school != nullptr);
     action(QStringLiteral("reference"))->setEnabled(options_.school != nullptr);
+    // A teacher's reference: a rule file in logical modelling, a model in mode 1.
+    action(QStringLiteral("save_reference"))
+        ->setEnabled(options_.school != nullptr && options_.school->current_is_teacher());
     action(QStringLiteral("mode_quantitative"))->setChecked(!logical);
     action(QStringLiteral("mode_logical"))->setChecked(logical);
 }
 
 void ModelWindow::set_mode(ModellingMode mode)
+{
+    if (mode == mode_)
+        return;
+    if (commands_->refuse_while_asking() || !query_save()) {
+        // The mode buttons show the mode that stays.
+        update_mode_enabling();
+        return;
+    }
+    clear_model();
+    switch_mode(mode);
+}
+
+void ModelWindow::switch_mode(ModellingMode mode)
 {
     if (mode == mode_)
         return;
@@ -607,7 +625,8 @@ void ModelWindow::command_save_as()
 
 bool ModelWindow::query_save()
 {
-    if (model_->objects().count() == 0 && model_->relations().count() == 0)
+    // Only a model that differs from what was last saved or opened.
+    if (!modified() || (model_->objects().count() == 0 && model_->relations().count() == 0))
         return true;
     const Notifier::Answer answer = notifier_->show(text(QStringLiteral("Msg39")), ui_text(QStringLiteral("confirm")),
         Notifier::Buttons::YesNoCancel, Notifier::Icon::Question);
@@ -627,6 +646,7 @@ void ModelWindow::clear_sheet()
     scene_->undo_stack().clear();
     model_->relations().remove_all();
     model_->objects().remove_all();
+    restart_object_serials();
 }
 
 void ModelWindow::command_new()
@@ -635,6 +655,16 @@ void ModelWindow::command_new()
         return;
     if (!query_save())
         return;
+    clear_model();
+}
+
+void ModelWindow::clear_model()
+{
+    // The new sheet starts in the sheet view, where drops are taken.
+    if (scene_->logic_view()) {
+        scene_->toggle_logic_view();
+        action(QStringLiteral("decisions"))->setChecked(false);
+    }
     clear_sheet();
     path_.clear();
     subject_.clear();
@@ -690,27 +720,33 @@ void ModelWindow::open_help()
 
 void ModelWindow::closeEvent(QCloseEvent* event)
 {
-    const bool has_model = model_->objects().count() > 0 || model_->relations().count() > 0;
-    if (!closing_confirmed_ && has_model) {
-        // Closing offers to save the model first.
-        if (!query_save()) {
-            event->ignore();
-            return;
-        }
-    } else if (!closing_confirmed_) {
+    // The close box and Exit end the program: asked once, then the model's
+    // own question; a No or Cancel keeps everything as it was.
+    if (!closing_confirmed_) {
         const Notifier::Answer answer = notifier_->show(ui_text(QStringLiteral("QuitApplication")),
             ui_text(QStringLiteral("confirm")), Notifier::Buttons::YesNo, Notifier::Icon::Question);
-        if (answer != Notifier::Answer::Yes) {
+        if (answer != Notifier::Answer::Yes || !end_session()) {
             event->ignore();
             return;
         }
     }
+    event->accept();
+    emit closed();
+}
+
+bool ModelWindow::end_session()
+{
+    if (closing_confirmed_)
+        return true;
+    if (!query_save())
+        return false;
     trace(0, 0, "ModelWin:OnClose()");
     run_->engine().stop_run();
     companions_->quit_grapher(1000);
+    // A proper end: saved or given up, the model needs no recovery.
+    recovery_->drop();
     closing_confirmed_ = true;
-    event->accept();
-    emit closed();
+    return true;
 }
 
 // --- the recovery copy ---------------------------------------------------------------
@@ -734,6 +770,8 @@ bool ModelWindow::offer_recovery()
         return false;
     // The restored model has no file of its own until the pupil saves it.
     path_.clear();
+    // Unsaved work: it is asked about until it is saved.
+    scene_->undo_stack().resetClean();
     update_title();
     recovery_->mark_changed();
     return true;

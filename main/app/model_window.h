@@ -93,6 +93,7 @@ public:
     bool save_to(const QString& path);
 
     ModellingMode mode() const { return mode_; }
+    // The user's change of mode: asks to save and clears the model first.
     void set_mode(ModellingMode mode);
 
     SheetModel& model() const { return *model_; }
@@ -146,6 +147,10 @@ public:
     int last_load_progress() const { return last_load_progress_; }
     int last_load_progress_total() const { return last_load_progress_total_; }
 
+    // The end of the program's session: the save question of a changed model
+    // (Cancel refuses), then the run, the graphs and the recovery copy end.
+    bool end_session();
+
 signals:
     // The user confirmed the closing question: the program ends.
     void closed();
@@ -180,6 +185,10 @@ private:
     void clear_sheet();
     void show_open_failure(const ModelOpenResult& result, const QString& path);
     bool query_save();
+    // Empties the sheet, as New does after its question.
+    void clear_model();
+    // The mode itself, without a question: a model read from a file names it.
+    void switch_mode(ModellingMode mode);
     // Sheet commands: copy, paste, background, export and print.
     void build_sheet_command_actions();
     void command_print();

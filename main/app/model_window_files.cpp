@@ -18,6 +18,7 @@
 #include "logic/prolog_engine.h"
 #include "logic/rule_file.h"
 #include "logic/rule_sheet_builder.h"
+#include "model/sheet_object.h"
 #include "platform/language.h"
 #include "platform/log.h"
 #include "platform/notifier.h"
@@ -207,7 +208,7 @@ bool ModelWindow::open_file(const QString& path)
     };
     const ModelOpenResult result = bind_model_file(contents, *model_, *palettes_, document_, options);
     if (!switches.empty())
-        set_mode(switches.back());
+        switch_mode(switches.back());
     if (!document_.background_path.isEmpty())
         scene_->set_background_picture(scene_->picture(document_.background_path));
     else

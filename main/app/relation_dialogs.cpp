@@ -58,7 +58,8 @@ void place_below_centre(QWidget& dialog)
 
 // --- coefficients -------------------------------------------------------------
 
-CoefficientsDialog::CoefficientsDialog(SheetRelation& relation, HistorySink* history, QWidget* parent)
+CoefficientsDialog::CoefficientsDialog(
+    SheetRelation& relation, HistorySink* history, QWidget* parent, Notifier* notifier)
     : QDialog(parent)
     , relation_(&relation)
     , history_(history)
@@ -78,10 +79,21 @@ CoefficientsDialog::CoefficientsDialog(SheetRelation& relation, HistorySink* his
         form->addRow(names[i] + QStringLiteral("= "), edit);
     }
     auto* buttons = ok_cancel(*this);
-    connect(buttons, &QDialogButtonBox::accepted, this, [this] {
+    connect(buttons, &QDialogButtonBox::accepted, this, [this, notifier] {
         QStringList typed;
-        for (QLineEdit* edit : edits_)
+        for (QLineEdit* edit : edits_) {
+            // The relation keeps whole numbers only: 0.3 would become 0.
+            if (!is_whole_coefficient(edit->text())) {
+                if (notifier != nullptr)
+                    notifier->show(text(QStringLiteral("Sliders"), QStringLiteral("Whole coefficients")),
+                        text(QStringLiteral("Sliders"), QStringLiteral("Advice")), Notifier::Buttons::Ok,
+                        Notifier::Icon::Information);
+                edit->setFocus();
+                edit->selectAll();
+                return;
+            }
             typed << edit->text();
+        }
         apply_coefficients(*relation_, typed, history_);
         accept();
     });

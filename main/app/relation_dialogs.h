@@ -25,7 +25,9 @@ void place_below_centre(QWidget& dialog);
 class CoefficientsDialog final : public QDialog {
     Q_OBJECT
 public:
-    CoefficientsDialog(SheetRelation& relation, HistorySink* history, QWidget* parent = nullptr);
+    // A fraction is refused with a word from `notifier` and the dialog stays.
+    CoefficientsDialog(
+        SheetRelation& relation, HistorySink* history, QWidget* parent = nullptr, Notifier* notifier = nullptr);
     const QList<QLineEdit*>& edits() const { return edits_; }
 
 private:

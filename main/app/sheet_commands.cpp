@@ -149,7 +149,7 @@ void SheetCommands::coefficients(SheetRelation& relation)
         return;
     }
     const RelationParameters before = capture_parameters(relation);
-    CoefficientsDialog dialog(relation, model_->history(), window_);
+    CoefficientsDialog dialog(relation, model_->history(), window_, notifier_);
     if (dialog.exec() == QDialog::Accepted) {
         record_parameters(relation, before, text(QStringLiteral("Assignment of Constants")));
         done();

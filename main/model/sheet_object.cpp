@@ -34,6 +34,11 @@ unsigned next_object_serial()
     return object_counter++;
 }
 
+void restart_object_serials()
+{
+    object_counter = 0;
+}
+
 SheetObject::SheetObject(SheetHost& host, Prototype* prototype, int px, int py)
     : host_(&host)
 {

@@ -38,6 +38,9 @@ public:
 
 // The process-wide object counter behind `serial`.
 unsigned next_object_serial();
+// Numbers objects from 0 again: for a sheet that was just emptied, so that a
+// new model's first object is "(0)" whatever came before.
+void restart_object_serials();
 
 class SheetObject final : public SliderOwner {
 public:
@@ -53,6 +56,9 @@ public:
     SliderList& sliders() { return *sliders_; }
     const SliderList& sliders() const { return *sliders_; }
     Kind kind() const;
+    // False for a plain picture and an abstract object (a frame, a cloud):
+    // they show no slider at all, not even the empty one.
+    bool shows_sliders() const { return kind() != Kind::Picture && kind() != Kind::Abstract; }
     bool is_library_entity() const { return prototype_ && prototype_->get_picture_kind() == 1; }
     QString display_name() const;
 

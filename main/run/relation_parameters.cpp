@@ -35,6 +35,14 @@ TypedCoefficients read_coefficients(const QStringList& typed)
     return result;
 }
 
+bool is_whole_coefficient(const QString& typed)
+{
+    // An empty field is 0, as before.
+    bool ok = false;
+    typed.trimmed().toInt(&ok);
+    return ok || typed.trimmed().isEmpty();
+}
+
 QString relation_history_name(SheetRelation& relation)
 {
     Prototype* p = relation.prototype();

@@ -30,6 +30,9 @@ struct TypedCoefficients {
     QString history;
 };
 TypedCoefficients read_coefficients(const QStringList& typed);
+// Whether `typed` is a whole number a coefficient can hold ("3", "-2",
+// " +4 ", or nothing for 0); "0.3" and "2a" are not.
+bool is_whole_coefficient(const QString& typed);
 
 // The coefficients a relation shows in its dialog (GetCoefficient1..n).
 QStringList coefficient_texts(SheetRelation& relation);

@@ -30,7 +30,7 @@ std::vector<RunColumn> run_columns(SheetModel& model)
             const Attribute* a = s != nullptr ? s->attribute() : nullptr;
             if (a == nullptr)
                 continue;
-            columns.push_back({name, a->name, o, s, label + QLatin1Char(':') + a->name});
+            columns.push_back({o->display_name(), a->name, o, s, label + QLatin1Char(':') + a->name});
         }
     }
     return columns;

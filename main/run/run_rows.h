@@ -20,6 +20,8 @@ class SheetModel;
 
 // One slider that shows an attribute: a column of the rows.
 struct RunColumn {
+    // The object's display name with its number, "Car (2)": two objects of
+    // one entity give two legends.
     QString object_name;
     QString attribute_name;
     const SheetObject* object = nullptr;

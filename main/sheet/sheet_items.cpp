@@ -170,9 +170,12 @@ void SliderItem::sync()
         bounds_ = bounds;
         update();
     }
-    if (slider_->position() != drawn_position_ || slider_->is_locked() != drawn_locked_) {
+    const Attribute* a = slider_->attribute();
+    const double value = a != nullptr ? a->value : 0;
+    if (slider_->position() != drawn_position_ || slider_->is_locked() != drawn_locked_ || value != drawn_value_) {
         drawn_position_ = slider_->position();
         drawn_locked_ = slider_->is_locked();
+        drawn_value_ = value;
         update();
     }
 }
@@ -380,6 +383,8 @@ void ObjectItem::rebuild_sliders()
         delete item;
     }
     sliders_.clear();
+    if (!object_->shows_sliders())
+        return;
     for (int i = 0; i < object_->sliders().count(); ++i)
         sliders_.push_back(new SliderItem(*sheet_, *object_->sliders().get(i), this));
 }

@@ -60,6 +60,9 @@ private:
     // What was drawn last; a tick that changes none of them draws nothing.
     int drawn_position_ = -2;
     bool drawn_locked_ = false;
+    // The value the value box shows: a run moves it in steps too small to
+    // move the thumb.
+    double drawn_value_ = 0;
     // The overview's look, taken up by sync(): asking the model for each
     // slider of a large sheet costs more than the drawing.
     qreal body_width_ = 0;

@@ -7,6 +7,7 @@
 #include "platform/language.h"
 #include "prototype/prototype.h"
 #include "run/sheet_model.h"
+#include "sheet/modes/probability_mode.h"
 #include "sheet/prototype_mime.h"
 #include "sheet/sheet_actions.h"
 #include "sheet/sheet_commands.h"
@@ -393,7 +394,7 @@ void SheetKeyboard::end_move_run()
 
 QMenu* SheetKeyboard::property_menu(QWidget* parent)
 {
-    if (!object_ || !scene_->item_of(object_) || object_->sliders().count() == 0)
+    if (!object_ || !scene_->item_of(object_) || !object_->shows_sliders() || object_->sliders().count() == 0)
         return nullptr;
     SliderList& sliders = object_->sliders();
     Slider* empty = sliders.get(sliders.count() - 1);
@@ -507,7 +508,8 @@ bool SheetKeyboard::eventFilter(QObject* watched, QEvent* event)
 
 bool SheetKeyboard::key_press(QKeyEvent& event)
 {
-    if (scene_->text_editing() || scene_->open_menu())
+    // A box open on the sheet takes its own keys, Enter among them.
+    if (scene_->text_editing() || scene_->mode_as<ProbabilityMode>() || scene_->open_menu())
         return false;
     const int key = event.key();
     const Qt::KeyboardModifiers mods = event.modifiers() & ~Qt::KeyboardModifiers(Qt::KeypadModifier);

@@ -93,11 +93,18 @@ SliderLockCommand::SliderLockCommand(SheetScene& scene, Slider& slider)
     , locked_(slider.is_locked())
 {
     setText(named(locked_ ? "Lock value" : "Unlock value", attribute_name(slider)));
+    follow_lock();
+}
+
+void SliderLockCommand::follow_lock()
+{
+    scene_->model().relations().update_lock_look(slider_, !slider_->is_locked());
 }
 
 void SliderLockCommand::undo()
 {
     slider_->lock(!locked_);
+    follow_lock();
     scene_->refresh();
 }
 
@@ -108,6 +115,7 @@ void SliderLockCommand::redo()
         return;
     }
     slider_->lock(locked_);
+    follow_lock();
     scene_->refresh();
 }
 

@@ -57,6 +57,10 @@ public:
     void redo() override;
 
 private:
+    // The slider's relations are drawn grey while one of their numeric
+    // members is locked.
+    void follow_lock();
+
     SheetScene* scene_;
     Slider* slider_;
     bool locked_;

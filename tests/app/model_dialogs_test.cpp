@@ -19,6 +19,7 @@
 #include "run/sheet_model.h"
 #include "school/school.h"
 #include "sheet/sheet_scene.h"
+#include "sheet/sheet_view.h"
 #include "sheet_fixture.h"
 
 #include <QAction>
@@ -461,6 +462,27 @@ TEST_F(ModelDialogsTest, TheLogicExampleIsJudgedThroughTheWindow)
     }
     EXPECT_TRUE(history->text().contains(QStringLiteral("Test Model\tteacher::Logic\tYour rule differs")))
         << history->text().toStdString();
+}
+
+// "Save as Reference Model" follows the mode, for teachers only.
+// A teacher's reference is a rule file in logical modelling and a model in
+// mode 1; a pupil is never offered it.
+TEST_F(ModelDialogsTest, SaveAsReferenceModelIsOfferedToTeachersOnly)
+{
+    struct Case {
+        const char* user;
+        ModellingMode mode;
+        bool offered;
+    };
+    for (const Case& c :
+        {Case{"teacher", ModellingMode::Quantitative, true}, Case{"teacher", ModellingMode::Logical, true},
+            Case{"anna", ModellingMode::Logical, false}, Case{"anna", ModellingMode::Quantitative, false}}) {
+        SCOPED_TRACE(c.user);
+        login(QString::fromLatin1(c.user));
+        QTest::keyClick(&window->view(), c.mode == ModellingMode::Logical ? Qt::Key_2 : Qt::Key_1, Qt::AltModifier);
+        EXPECT_EQ(window->mode(), c.mode);
+        EXPECT_EQ(window->action(QStringLiteral("save_reference"))->isEnabled(), c.offered);
+    }
 }
 
 TEST_F(ModelDialogsTest, TheAdministrationMenuSavesTheReferenceIntoAnOldOrANewSubject)

@@ -361,6 +361,7 @@ TEST_F(FrameTest, ModelsButtonTwiceShowsHidesAndWritesTwoLines)
     // Closing the window itself unchecks the button, with its history line.
     QTest::mouseClick(models, Qt::LeftButton);
     frame->model_window()->close();
+    QCoreApplication::processEvents(); // the button follows once the close was accepted
     EXPECT_FALSE(frame->launcher_action(MainFrame::Launcher::Models)->isChecked());
     EXPECT_EQ(history.text().count(QStringLiteral("Close\t")), 2);
 }
