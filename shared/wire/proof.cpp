@@ -34,7 +34,7 @@ QByteArray mac(const std::string& token, const char* role, const QByteArray& fir
 
 bool is_nonce(const QByteArray& text)
 {
-    if (text.size() != static_cast<qsizetype>(2 * nonce_bytes))
+    if (text.size() != 2 * static_cast<qsizetype>(nonce_bytes))
         return false;
     return std::all_of(
         text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });

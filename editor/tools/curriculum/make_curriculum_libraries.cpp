@@ -181,7 +181,7 @@ private:
             if (!eventual.isEmpty()) {
                 attribute.type = DataType::Eventual;
                 attribute.eventual_values.clear();
-                for (const QJsonValue& value : eventual) {
+                for (const QJsonValue value : eventual) {
                     const QJsonArray v = value.toArray();
                     attribute.eventual_values.push_back(
                         {QColor(v.at(1).toString()).rgb() & 0xFFFFFFu, v.at(0).toString(), v.at(2).toString()});
@@ -296,7 +296,7 @@ void generate(const QString& manifest_path, const QString& out, const QString& p
         fail(QStringLiteral("cannot create a temporary folder"));
     std::vector<Credit> credits;
     std::set<QString> described;
-    for (const QJsonValue& value : document.object().value(QLatin1String("libraries")).toArray()) {
+    for (const QJsonValue value : document.object().value(QLatin1String("libraries")).toArray()) {
         const QJsonObject library = value.toObject();
         const QString name = library.value(QLatin1String("name")).toString();
         described.insert(name);
@@ -306,7 +306,7 @@ void generate(const QString& manifest_path, const QString& out, const QString& p
         const QString picture_folder = QDir(pictures.path()).filePath(name);
         QDir().mkpath(picture_folder);
         EntityBuilder builder(sources, picture_folder, credits, preview);
-        for (const QJsonValue& entity_json : library.value(QLatin1String("entities")).toArray()) {
+        for (const QJsonValue entity_json : library.value(QLatin1String("entities")).toArray()) {
             const Entity entity = builder.build(name, entity_json.toObject());
             const EntityWrite write
                 = write_entity_file(entity, QDir(folder).filePath(entity.name + QStringLiteral(".mof")));
