@@ -7,6 +7,7 @@
 #include "platform/notifier.h"
 #include "run/sheet_model.h"
 #include "run/sweep.h"
+#include "support/bench_prototypes.h"
 
 #include <benchmark/benchmark.h>
 
@@ -17,47 +18,8 @@ namespace {
 
 using namespace tessary;
 
-class Entity final : public Prototype {
-public:
-    explicit Entity(int attributes)
-        : Prototype(nullptr)
-    {
-        name_ = QStringLiteral("tank");
-        picture_kind_ = 1;
-        attributes_.append(std::make_unique<Attribute>(attribute_numeric, QStringLiteral("kind")));
-        for (int i = 0; i < attributes; ++i) {
-            auto a = std::make_unique<Attribute>(attribute_numeric, QStringLiteral("p%1").arg(i));
-            a->maximum = 1e9;
-            a->real_valued = 1;
-            a->id = i + 1;
-            attributes_.append(std::move(a));
-        }
-    }
-    std::unique_ptr<Prototype> clone() override
-    {
-        auto c = std::make_unique<Entity>(0);
-        c->attributes_ = attributes_.clone();
-        c->picture_kind_ = picture_kind_;
-        c->name_ = name_;
-        return c;
-    }
-};
-
-class Proportional final : public Prototype {
-public:
-    Proportional()
-        : Prototype(nullptr)
-    {
-        const std::vector<std::pair<const char*, int>> members{{"x", 1}, {"y", 0}, {"a", 2}};
-        for (const auto& [name, role] : members) {
-            auto a = std::make_unique<Attribute>(attribute_numeric, QString::fromUtf8(name));
-            a->member_role = role;
-            attributes_.append(std::move(a));
-        }
-    }
-    std::unique_ptr<Prototype> clone() override { return std::make_unique<Proportional>(); }
-    QString get_formula() override { return QStringLiteral("y=a*x+1"); }
-};
+using bench::Entity;
+using bench::Proportional;
 
 // A chain: each relation's result is the next one's input; the first
 // input is the swept quantity, the last five results are watched.
@@ -67,7 +29,7 @@ struct Chain {
         std::vector<Slider*> sliders;
         while (static_cast<int>(sliders.size()) < n + 1) {
             const int take = std::min(100, n + 1 - static_cast<int>(sliders.size()));
-            entities.push_back(std::make_unique<Entity>(take));
+            entities.push_back(std::make_unique<Entity>(take, QStringLiteral("tank")));
             SheetObject& o = sheet->add_object(entities.back().get());
             for (int i = 1; i <= take; ++i)
                 sliders.push_back(o.add_slider(i));
