@@ -391,7 +391,9 @@ TEST_F(WindowFixture, FitShowsEveryPointAndZoomOutGoesOnFromIt)
     EXPECT_EQ(window.statusBar()->currentMessage(), QStringLiteral("Zoom: -1"));
     EXPECT_FALSE(every_point_shows());
 
-    // The menu's entry by its shortcut.
+    // The menu's entry by its shortcut, which needs the window active.
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     QTest::keyClick(&window, Qt::Key_F, Qt::ControlModifier);
     EXPECT_TRUE(every_point_shows());
 }
