@@ -370,6 +370,7 @@ TEST_F(WindowFixture, FitShowsEveryPointAndZoomOutGoesOnFromIt)
     window.data_changed(); // a row arrives
     EXPECT_TRUE(window.statusBar()->currentMessage().contains(QStringLiteral("Fit (")));
     EXPECT_EQ(plot.view().origin_x, origin_x); // a hint, not a move
+    save(window, "grapher-fit-hint.png");
 
     QPushButton* fit = button_named(window, QStringLiteral("Fit"));
     ASSERT_NE(fit, nullptr);
