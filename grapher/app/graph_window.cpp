@@ -3,6 +3,7 @@
 #include "grapher/app/bars_widget.h"
 #include "grapher/app/plot_widget.h"
 #include "grapher/app/table_widgets.h"
+#include "plot/plot_fit.h"
 #include "plot/plot_renderer.h"
 
 #include <QAction>
@@ -18,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QInputDialog>
+#include <QKeySequence>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -103,8 +105,9 @@ void GraphWindow::build_graph_page()
     zoom_in_ = new QPushButton(QStringLiteral("Zoom In"), tool_panel_);
     zoom_out_ = new QPushButton(QStringLiteral("Zoom Out"), tool_panel_);
     reset_view_ = new QPushButton(QStringLiteral("|+|"), tool_panel_);
+    fit_button_ = new QPushButton(tool_panel_);
     for (QWidget* w : std::initializer_list<QWidget*>{x_label_, x_choice_, y_label_, y_choice_, numbers_box_,
-             lines_box_, connect_box_, zoom_label_, zoom_in_, zoom_out_, reset_view_})
+             lines_box_, connect_box_, zoom_label_, zoom_in_, zoom_out_, reset_view_, fit_button_})
         panel->addWidget(w);
     panel->addStretch();
     layout->addWidget(tool_panel_);
@@ -134,13 +137,18 @@ void GraphWindow::build_graph_page()
     connect(zoom_in_, &QPushButton::clicked, this, [this] {
         plot_->view().zoom_in();
         plot_->rescale_and_redraw();
+        show_zoom_level();
     });
     connect(zoom_out_, &QPushButton::clicked, this, [this] {
         plot_->view().zoom_out();
         plot_->rescale_and_redraw();
-        statusBar()->showMessage(t(15) + QLatin1Char(' ') + QString::number(plot_->view().zoom));
+        show_zoom_level();
     });
-    connect(reset_view_, &QPushButton::clicked, plot_, &PlotWidget::reset_view);
+    connect(reset_view_, &QPushButton::clicked, this, [this] {
+        plot_->reset_view();
+        show_zoom_level();
+    });
+    connect(fit_button_, &QPushButton::clicked, this, &GraphWindow::fit_view);
     connect(plot_, &PlotWidget::view_changed, this,
         [this] { zoom_label_->setText(t(15) + QLatin1Char(' ') + QString::number(plot_->view().zoom)); });
     connect(plot_, &PlotWidget::coordinates, this, [this](double x, double y) {
@@ -282,6 +290,7 @@ void GraphWindow::build_actions()
     connect(keep_action_, &QAction::triggered, this, [this] {
         document_.keep(true);
         document_.delete_values();
+        fit_offered_ = false;
         plot_->rescale_and_redraw();
     });
     connect(panel_action_, &QAction::triggered, this, [this] {
@@ -296,6 +305,10 @@ void GraphWindow::build_actions()
         Page target = pages[i];
         connect(menu_pages_[i], &QAction::triggered, this, [this, target] { show_page(target); });
     }
+    graph_menu_->addSeparator();
+    fit_action_ = graph_menu_->addAction(QString(), this, &GraphWindow::fit_view);
+    fit_action_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    graph_menu_->setToolTipsVisible(true);
     graph_menu_->addSeparator();
     exit_action_ = graph_menu_->addAction(QString(), this, &QWidget::close);
     edit_menu_ = menuBar()->addMenu(QString());
@@ -352,6 +365,10 @@ void GraphWindow::apply_texts()
     delta_button_->setToolTip(t(70));
     to_model_table_->setText(t(71));
     reset_view_->setToolTip(t(83));
+    fit_button_->setText(t(84));
+    fit_button_->setToolTip(t(85));
+    fit_action_->setText(t(84));
+    fit_action_->setToolTip(t(85));
 
     filling_ = true;
     int kind_index = kind_choice_->currentIndex();
@@ -399,6 +416,7 @@ void GraphWindow::fill_axis_choices()
 
 void GraphWindow::series_changed()
 {
+    fit_offered_ = false; // new series: a new run
     fill_axis_choices();
     bars_->relayout();
     value_model_->refresh();
@@ -407,10 +425,38 @@ void GraphWindow::series_changed()
 
 void GraphWindow::data_changed()
 {
+    offer_fit();
     plot_->update();
     bars_->update();
     if (!table_timer_->isActive())
         table_timer_->start();
+}
+
+void GraphWindow::show_zoom_level()
+{
+    statusBar()->showMessage(t(15) + QLatin1Char(' ') + QString::number(plot_->view().zoom));
+}
+
+void GraphWindow::fit_view()
+{
+    std::optional<tessary::plot::ValueBox> box = tessary::plot::plotted_box(document_.plot_data());
+    if (!box)
+        return;
+    tessary::plot::fit_view(plot_->view(), plot_->size(), *box);
+    plot_->rescale_and_redraw();
+    show_zoom_level();
+}
+
+void GraphWindow::offer_fit()
+{
+    // The view never moves behind the user's back: a hint, once per run.
+    if (fit_offered_ || !plot_->isVisible())
+        return;
+    std::optional<tessary::plot::ValueBox> box = tessary::plot::plotted_box(document_.plot_data());
+    if (!box || tessary::plot::box_in_view(plot_->view(), plot_->size(), *box))
+        return;
+    fit_offered_ = true;
+    statusBar()->showMessage(t(86).arg(fit_action_->shortcut().toString(QKeySequence::NativeText)));
 }
 
 void GraphWindow::markers_moved()
@@ -431,6 +477,7 @@ void GraphWindow::refresh_tables()
 void GraphWindow::clear_values()
 {
     document_.clear_values();
+    fit_offered_ = false;
     value_model_->refresh();
     bars_->update();
     plot_->rescale_and_redraw();

@@ -60,6 +60,8 @@ public:
     // Draws the graph on a printer page, fitted to it (no kept graphs).
     void print_to(QPrinter& printer);
     void set_gauge_kind(GaugeKind kind);
+    // Scales both axes so that every drawn point shows.
+    void fit_view();
 
 signals:
     void closed(int id);
@@ -76,6 +78,8 @@ private:
     void fill_axis_choices();
     void slide_tool_panel();
     void refresh_tables();
+    void show_zoom_level();
+    void offer_fit();
     void difference_dialog();
     void add_open_column();
     void open_table_menu(const QPoint& at);
@@ -109,6 +113,10 @@ private:
     QPushButton* zoom_in_ = nullptr;
     QPushButton* zoom_out_ = nullptr;
     QPushButton* reset_view_ = nullptr;
+    QPushButton* fit_button_ = nullptr;
+    QAction* fit_action_ = nullptr;
+    // The hint to fit is given once per run of rows, not at every row.
+    bool fit_offered_ = false;
     QPushButton* copy_button_ = nullptr;
     QPushButton* to_open_table_ = nullptr;
     QPushButton* difference_button_ = nullptr;

@@ -1,4 +1,10 @@
+#include "plot/plot_fit.h"
 #include "plot/plot_view.h"
+
+#include <QRectF>
+
+#include <limits>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -127,4 +133,78 @@ TEST(PlotView, GridLabels)
     EXPECT_EQ(grid_label(-200, 100), "-200");
     EXPECT_EQ(grid_label(0.8, 0.4), "0.8000");
     EXPECT_EQ(grid_label(2.5, 2.5), "2.50");
+}
+
+TEST(PlotFit, FittedViewHoldsEveryPointTightlyAndZoomsOnFromThere)
+{
+    const QSize panel(640, 480);
+    struct Case {
+        const char* name;
+        ValueBox box;
+    };
+    const Case cases[] = {
+        {"rising line", {0, 60, 0, 150}},
+        {"negative values", {-30, -2, -800, -5}},
+        {"far from zero", {1000, 1100, 2000, 2500}},
+        {"tiny values", {0, 0.001, -0.0002, 0.0003}},
+        {"one point", {4, 4, 7, 7}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlotView view;
+        view.reset(panel);
+        view.connect_lines = true;
+        view.show_numbers = false;
+        fit_view(view, panel, c.box);
+        EXPECT_TRUE(box_in_view(view, panel, c.box));
+        EXPECT_TRUE(view.connect_lines);
+        EXPECT_FALSE(view.show_numbers);
+        // The axes stay in sight, and the range with them fills the room
+        // beside the legend.
+        const double x_span = std::max(c.box.x_to, 0.0) - std::min(c.box.x_from, 0.0);
+        const double y_span = std::max(c.box.y_to, 0.0) - std::min(c.box.y_from, 0.0);
+        if (x_span > 0) {
+            EXPECT_GT(x_span * view.x_scale, 0.9 * (panel.width() - 160));
+        }
+        if (y_span > 0) {
+            EXPECT_GT(y_span * view.y_scale, 0.9 * (panel.height() - 60));
+        }
+        const QPointF origin = view.to_screen(0, 0);
+        EXPECT_TRUE(QRectF(0, 0, panel.width(), panel.height()).contains(origin));
+        // The grid has settled: lines 30–70 pixels apart, labelled by their worth.
+        view.rescale();
+        EXPECT_GE(view.x_grid, 30 - 1e-9);
+        EXPECT_LE(view.x_grid, 70 + 1e-9);
+
+        const double x_scale = view.x_scale, y_scale = view.y_scale;
+        ASSERT_TRUE(view.zoom_out());
+        EXPECT_LT(view.x_scale, x_scale);
+        EXPECT_LT(view.y_scale, y_scale);
+    }
+}
+
+TEST(PlotFit, BoxOfShownSeriesOverXAndKeptGraphsSkipsWhatIsNotDrawn)
+{
+    std::vector<Series> series(3);
+    series[0].values = {0, 1, 2, 3};
+    series[1].values = {5, -4, std::numeric_limits<float>::quiet_NaN(), 9};
+    series[1].shown = true;
+    series[2].values = {1000, 2000, 3000, 4000}; // not shown
+    std::vector<KeptGraph> kept(1);
+    kept[0].points = {{-7, 2}};
+
+    EXPECT_FALSE(plotted_box(PlotData{&series, -1, nullptr}).has_value());
+    std::optional<ValueBox> box = plotted_box(PlotData{&series, 0, nullptr});
+    ASSERT_TRUE(box.has_value());
+    EXPECT_EQ(box->x_from, 0);
+    EXPECT_EQ(box->x_to, 3);
+    EXPECT_EQ(box->y_from, -4);
+    EXPECT_EQ(box->y_to, 9);
+
+    series[0].values.resize(2); // only the rows both series have
+    box = plotted_box(PlotData{&series, 0, &kept});
+    ASSERT_TRUE(box.has_value());
+    EXPECT_EQ(box->x_from, -7);
+    EXPECT_EQ(box->x_to, 1);
+    EXPECT_EQ(box->y_to, 5);
 }

@@ -262,9 +262,9 @@ TEST_F(WindowFixture, MarkersWithoutAnXSeriesAndPrintingToAFile)
 
 TEST(GrapherLanguages, EveryFileHasEveryTextTheWindowsShow)
 {
-    const int keys[]
-        = {1, 2, 3, 4, 5, 6, 7, 8, 15, 16, 17, 18, 19, 20, 21, 23, 29, 35, 36, 41, 42, 43, 44, 46, 47, 48, 49, 50, 53,
-            54, 55, 57, 58, 59, 62, 63, 64, 65, 66, 67, 68, 69, 70, 71, 72, 73, 74, 75, 76, 77, 78, 79, 80, 81, 82, 83};
+    const int keys[] = {1, 2, 3, 4, 5, 6, 7, 8, 15, 16, 17, 18, 19, 20, 21, 23, 29, 35, 36, 41, 42, 43, 44, 46, 47, 48,
+        49, 50, 53, 54, 55, 57, 58, 59, 62, 63, 64, 65, 66, 67, 68, 69, 70, 71, 72, 73, 74, 75, 76, 77, 78, 79, 80, 81,
+        82, 83, 84, 85, 86};
     for (int language = 1; language <= 4; ++language) {
         QString file = LanguageTexts::file_for_language(language);
         LanguageTexts texts;
@@ -339,4 +339,62 @@ TEST_F(WindowFixture, FreshViewLabelsTheGridWithTheValuesItDraws)
     EXPECT_EQ(plot.view().zoom, 0);
     check_labels("after |+|");
     save(window, "grapher-fresh-view.png");
+}
+
+// A run that climbs off the panel: the window says so without moving the
+// view; Fit shows every point, and Zoom Out goes on from there.
+TEST_F(WindowFixture, FitShowsEveryPointAndZoomOutGoesOnFromIt)
+{
+    GraphDocument& document = open(5, 3);
+    document.set_shown(1, true); // speed reaches 150
+    GraphWindow window(document, texts);
+    window.resize(900, 600);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    PlotWidget& plot = *window.plot();
+
+    auto every_point_shows = [&] {
+        const QRectF panel(0, 0, plot.width(), plot.height());
+        const auto& series = document.plot_data().series;
+        const tessary::plot::Series& x = *document.plot_data().x_series();
+        int outside = 0;
+        for (const tessary::plot::Series& s : *series)
+            if (s.shown)
+                for (std::size_t i = 0; i < std::min(s.values.size(), x.values.size()); ++i)
+                    outside += panel.contains(plot.view().to_screen(x.values[i], s.values[i])) ? 0 : 1;
+        return outside == 0;
+    };
+    ASSERT_FALSE(every_point_shows());
+    const int origin_x = plot.view().origin_x;
+    window.data_changed(); // a row arrives
+    EXPECT_TRUE(window.statusBar()->currentMessage().contains(QStringLiteral("Fit (")));
+    EXPECT_EQ(plot.view().origin_x, origin_x); // a hint, not a move
+    save(window, "grapher-fit-hint.png");
+
+    QPushButton* fit = button_named(window, QStringLiteral("Fit"));
+    ASSERT_NE(fit, nullptr);
+    QTest::mouseClick(fit, Qt::LeftButton);
+    EXPECT_TRUE(every_point_shows());
+    const QString zoom_figure = QStringLiteral("Zoom: ") + QString::number(plot.view().zoom);
+    EXPECT_EQ(window.statusBar()->currentMessage(), zoom_figure);
+    save(window, "grapher-fit.png");
+
+    const double y_scale = plot.view().y_scale;
+    QTest::mouseClick(button_named(window, QStringLiteral("Zoom Out")), Qt::LeftButton);
+    EXPECT_LT(plot.view().y_scale, y_scale);
+    EXPECT_TRUE(every_point_shows());
+
+    QTest::mouseClick(button_named(window, QStringLiteral("|+|")), Qt::LeftButton);
+    EXPECT_DOUBLE_EQ(plot.view().y_scale, 5);
+    QTest::mouseClick(button_named(window, QStringLiteral("Zoom Out")), Qt::LeftButton);
+    EXPECT_DOUBLE_EQ(plot.view().y_scale, 5 / 1.2);
+    EXPECT_EQ(window.statusBar()->currentMessage(), QStringLiteral("Zoom: -1"));
+    EXPECT_FALSE(every_point_shows());
+
+    // The menu's entry by its shortcut, which needs the window active.
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(&window, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(every_point_shows());
 }
