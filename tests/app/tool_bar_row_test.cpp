@@ -1,13 +1,18 @@
-// The sheet's row of tool bars at the sizes of a classroom screen: every
-// button shows, none hides behind a bar's extension arrow.
+// The model window on a classroom screen: every tool bar button shows, none
+// hides behind a bar's extension arrow, and the graph choice opens on the screen.
 #include "app/display_scale.h"
 #include "app/experiment_dialog.h"
+#include "app/graph_choice_dialog.h"
 #include "app/model_window.h"
+#include "app/sheet_commands.h"
 #include "model_window_options.h"
+#include "sheet/sheet_scene.h"
 #include "sheet_fixture.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QScreen>
+#include <QTcpServer>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -110,6 +115,32 @@ TEST_F(ToolBarRowTest, TheRunBarOpensTheExperimentOnTheModel)
     const auto dialogs = window->findChildren<ExperimentDialog*>();
     ASSERT_EQ(dialogs.size(), 1);
     EXPECT_TRUE(dialogs.front()->isVisible());
+}
+
+TEST_F(ToolBarRowTest, TheGraphChoiceOpensWhollyOnTheScreen)
+{
+    for (const char* name : {"TESSARY_PORT_SERVER", "TESSARY_PORT_GRAPHER", "TESSARY_PORT_EDITOR"}) {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        qputenv(name, QByteArray::number(probe.serverPort()));
+    }
+    ModelWindowOptions options = testing::window_options(fixture.data_folder());
+    options.grapher_program = QStringLiteral(TESSARY_PROGRAM_DIR "/grapher");
+    auto window = std::make_unique<ModelWindow>(fixture.palettes, notifier, options);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    fixture.build_quantitative(window->model());
+    window->scene().rebuild();
+    const QRect room = window->screen()->availableGeometry();
+    // A window reaching below the screen's foot, as a maximised one on a small
+    // screen does: the choice must still show all of itself.
+    window->setGeometry(room.x(), room.y(), room.width(), room.height() + 200);
+    QApplication::processEvents();
+    QTest::mouseClick(visible_button(*window, window->action(QStringLiteral("graph1"))), Qt::LeftButton);
+    QApplication::processEvents();
+    const GraphChoiceDialog* choice = window->commands().graph_choice();
+    ASSERT_NE(choice, nullptr);
+    EXPECT_TRUE(room.contains(choice->frameGeometry())) << choice->frameGeometry().bottom() << " > " << room.bottom();
 }
 
 } // namespace
