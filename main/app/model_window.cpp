@@ -11,6 +11,7 @@
 #include "app/recovery_copy.h"
 #include "app/run_controller.h"
 #include "app/sheet_commands.h"
+#include "app/tool_bar_row.h"
 #include "app/tool_icons.h"
 #include "companions/graph_record.h"
 #include "companions/grapher_session.h"
@@ -114,14 +115,12 @@ ModelWindow::ModelWindow(Palettes& palettes, Notifier& notifier, ModelWindowOpti
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     auto* bars = new QWidget(centre);
-    auto* bar_layout = new QHBoxLayout(bars);
-    bar_layout->setContentsMargins(0, 0, 0, 0);
-    bar_layout->setSpacing(4);
+    bars->setObjectName(QStringLiteral("tool_bar_row"));
+    auto* bar_layout = new ToolBarRowLayout(bars);
     for (QToolBar* bar : findChildren<QToolBar*>(QString(), Qt::FindDirectChildrenOnly)) {
         bar->setParent(bars);
         bar_layout->addWidget(bar);
     }
-    bar_layout->addStretch();
     layout->addWidget(bars);
     layout->addWidget(view_, 1);
     setCentralWidget(centre);
@@ -484,7 +483,7 @@ void ModelWindow::build_tool_bars()
     bar(QStringLiteral("file_bar"), {"new", "open", "save", "print", "export"});
     bar(QStringLiteral("representation_bar"), {"verbal"});
     bar(QStringLiteral("graph_bar"), {"graph1", "graph2", "graph3", "decisions"});
-    run_bar_ = bar(QStringLiteral("run_bar"), {"play", "stop", "step"});
+    run_bar_ = bar(QStringLiteral("run_bar"), {"play", "stop", "step", "experiment"});
     reference_bar_ = bar(QStringLiteral("reference_bar"), {"test", "reference"});
     reference_name_ = new QLabel(reference_bar_);
     reference_name_->setStyleSheet(QStringLiteral("color: red; font-size: 16px;"));

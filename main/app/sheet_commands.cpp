@@ -34,8 +34,11 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QScreen>
 #include <QSvgGenerator>
 #include <QUndoStack>
+
+#include <algorithm>
 
 namespace tessary {
 
@@ -271,10 +274,20 @@ void SheetCommands::begin_graph_choice(int type)
         if (result == QDialog::Accepted)
             emit graph_chosen(choice.type(), choice.columns());
     });
-    // At the bottom-left corner of the sheet.
-    const QPoint corner = view_->mapToGlobal(QPoint(0, view_->height()));
-    dialog->move(corner.x(), corner.y() - dialog->height());
+    // At the bottom-left corner of the sheet, but wholly on the screen: its
+    // size is known only once it is laid out, frame included.
     dialog->show();
+    const QPoint corner = view_->mapToGlobal(QPoint(0, view_->height()));
+    QRect placed = dialog->frameGeometry();
+    placed.moveBottomLeft(corner);
+    if (const QScreen* screen = view_->screen()) {
+        const QRect room = screen->availableGeometry();
+        placed.moveRight(std::min(placed.right(), room.right()));
+        placed.moveBottom(std::min(placed.bottom(), room.bottom()));
+        placed.moveLeft(std::max(placed.left(), room.left()));
+        placed.moveTop(std::max(placed.top(), room.top()));
+    }
+    dialog->move(placed.topLeft());
     emit choosing_graph(true);
 }
 
