@@ -99,13 +99,13 @@ void LanguageDialog::choose(int index)
     accept();
 }
 
-bool choose_language(Language& language, Notifier& notifier, QWidget* parent)
+bool choose_language(Language& language, Notifier& notifier, QWidget* parent, bool settings_readable)
 {
     const QString current = language.display_name();
     LanguageDialog dialog(language, current, parent);
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    if (!dialog.stored()) {
+    if (!dialog.stored() && settings_readable) {
         notifier.show(text(QStringLiteral("The settings could not be saved.")), text(QStringLiteral("Warning")),
             Notifier::Buttons::Ok, Notifier::Icon::Warning);
     }

@@ -41,6 +41,8 @@ private:
 // Runs the dialog; after a change from a known language tells the user that
 // the new language takes effect at the next start. True when a language was
 // chosen.
-bool choose_language(Language& language, Notifier& notifier, QWidget* parent = nullptr);
+// `settings_readable` false: the settings file is damaged and the start says
+// so once, so a choice that cannot be stored is not reported again.
+bool choose_language(Language& language, Notifier& notifier, QWidget* parent = nullptr, bool settings_readable = true);
 
 } // namespace tessary

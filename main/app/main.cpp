@@ -91,8 +91,8 @@ int main(int argc, char* argv[])
     // Large text for a projector, before the first dialog.
     tessary::apply_large_text(tessary::large_text_setting(settings));
     tessary::MessageBoxNotifier notifier;
-    const tessary::StartupResult started = tessary::start_settings_and_language(
-        places, settings, *language, notifier, [&] { return tessary::choose_language(*language, notifier); });
+    const tessary::StartupResult started = tessary::start_settings_and_language(places, settings, *language, notifier,
+        [&] { return tessary::choose_language(*language, notifier, nullptr, !settings.contents().is_damaged()); });
     if (!started.ok)
         return 0;
     const tessary::Expected<tessary::SchoolOptions> options = tessary::school_options(parser);

@@ -550,7 +550,10 @@ void ModelWindow::switch_mode(ModellingMode mode)
 
 void ModelWindow::update_title()
 {
-    const QString title = path_.isEmpty() ? ui_text(QStringLiteral("Untitled")) : QFileInfo(path_).completeBaseName();
+    // A restored recovery copy has no file of its own but keeps its title.
+    const QString title = !path_.isEmpty() ? QFileInfo(path_).completeBaseName()
+        : !document_.title.isEmpty()       ? document_.title
+                                           : ui_text(QStringLiteral("Untitled"));
     const QString edited = scene_->undo_stack().isClean() ? QString() : QStringLiteral(" *");
     setWindowTitle(ui_text(QStringLiteral("Modelling")) + QStringLiteral(" — ") + title + edited);
 }
@@ -765,10 +768,13 @@ bool ModelWindow::offer_recovery()
         recovery_->drop();
         return false;
     }
+    const QString title = recovery_->title();
     if (!open_file(recovery_->path()))
         return false;
-    // The restored model has no file of its own until the pupil saves it.
+    // The restored model has no file of its own until the pupil saves it,
+    // but keeps the title it had.
     path_.clear();
+    document_.title = title;
     // Unsaved work: it is asked about until it is saved.
     scene_->undo_stack().resetClean();
     update_title();

@@ -1,6 +1,7 @@
 #include "app/recovery_copy.h"
 
 #include "documents/model_file.h"
+#include "platform/atomic_file.h"
 #include "platform/log.h"
 #include "platform/private_folder.h"
 
@@ -32,6 +33,22 @@ QString RecoveryCopy::path() const
     return QDir(folder_).filePath(QStringLiteral("recovery.mdl"));
 }
 
+QString RecoveryCopy::title_path() const
+{
+    if (folder_.isEmpty())
+        return {};
+    return QDir(folder_).filePath(QStringLiteral("recovery.title"));
+}
+
+QString RecoveryCopy::title() const
+{
+    const QString p = title_path();
+    if (p.isEmpty() || !check_no_links_below(root_, p).ok() || !QFileInfo::exists(p))
+        return {};
+    const Expected<QByteArray> bytes = read_whole_file(p, max_title_bytes);
+    return bytes ? QString::fromUtf8(*bytes).trimmed() : QString();
+}
+
 bool RecoveryCopy::exists() const
 {
     const QString p = path();
@@ -55,7 +72,7 @@ void RecoveryCopy::write()
     timer_->stop();
     const ModelPaths paths = ModelPaths::from_model_path(p);
     Status place = make_private_folder(root_, folder_);
-    for (const QString& file : {paths.model(), paths.history(), paths.history_text()}) {
+    for (const QString& file : {paths.model(), paths.history(), paths.history_text(), title_path()}) {
         if (place.ok())
             place = check_no_links_below(root_, file);
     }
@@ -74,7 +91,10 @@ void RecoveryCopy::write()
         emit write_failed();
         return;
     }
-    for (const QString& file : {paths.model(), paths.history(), paths.history_text()})
+    // The copy's own name is "recovery": the model's title is kept beside it.
+    if (const Status titled = write_file_atomically(title_path(), document_->title.toUtf8()); !titled.ok())
+        trace(1, 0, "Recovery title not written: %s", qUtf8Printable(titled.message()));
+    for (const QString& file : {paths.model(), paths.history(), paths.history_text(), title_path()})
         keep_private(file);
     changes_waiting_ = false;
 }
@@ -89,7 +109,7 @@ void RecoveryCopy::drop()
     if (!check_no_links_below(root_, p).ok())
         return;
     const ModelPaths paths = ModelPaths::from_model_path(p);
-    for (const QString& file : {paths.model(), paths.history_text()})
+    for (const QString& file : {paths.model(), paths.history_text(), title_path()})
         QFile::remove(file);
 }
 

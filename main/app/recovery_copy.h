@@ -26,6 +26,8 @@ public:
     // Where the copy is kept; empty when none is.
     QString path() const;
     bool exists() const;
+    // The title of the model the copy was taken of; empty when unknown.
+    QString title() const;
     // The model changed: the copy is written once the delay has passed.
     void schedule();
     // Writes the copy now when changes wait for it.
@@ -42,6 +44,9 @@ signals:
     void write_failed();
 
 private:
+    static constexpr qint64 max_title_bytes = 4096;
+    QString title_path() const;
+
     SheetModel* model_;
     const ModelDocument* document_;
     QString folder_;

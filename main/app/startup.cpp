@@ -23,6 +23,23 @@ void warn(Notifier& notifier, const QString& message, const QString& path)
         Notifier::Buttons::Ok, Notifier::Icon::Warning);
 }
 
+QString damage_reason(const IniFile& contents)
+{
+    switch (contents.damage()) {
+    case IniFile::Damage::None:
+        break;
+    case IniFile::Damage::Unreadable:
+        return text(QStringLiteral("SettingsUnreadable"));
+    case IniFile::Damage::TooLarge:
+        return text(QStringLiteral("SettingsTooLarge"));
+    case IniFile::Damage::NulByte:
+        return text(QStringLiteral("SettingsNulByte")).arg(contents.damaged_line());
+    case IniFile::Damage::NotText:
+        return text(QStringLiteral("SettingsNotText"));
+    }
+    return {};
+}
+
 } // namespace
 
 StartupResult start_settings_and_language(const Places& places, Settings& settings, Language& language,
@@ -39,8 +56,15 @@ StartupResult start_settings_and_language(const Places& places, Settings& settin
             return result;
     }
 
+    // A damaged file is said once, with its reason, and then left as it is:
+    // every later write would only fail again without saying why.
+    const IniFile contents = settings.contents();
+    if (contents.is_damaged()) {
+        warn(notifier, text(QStringLiteral("SettingsDamaged")) + QLatin1Char('\n') + damage_reason(contents),
+            settings.path());
+    }
     result.data_folder = settings.data_folder(places.default_data_dir());
-    if (settings.read_string(data_section, data_key).trimmed().isEmpty()) {
+    if (!contents.is_damaged() && settings.read_string(data_section, data_key).trimmed().isEmpty()) {
         if (!settings.write_string(data_section, data_key, result.data_folder))
             warn(notifier, text(QStringLiteral("The settings could not be saved.")), settings.path());
     }

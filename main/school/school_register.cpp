@@ -28,6 +28,54 @@ QString problem_text(const QString& key, const QString& name)
     return text(QStringLiteral("School"), key) + QLatin1Char(' ') + name;
 }
 
+// Names left out of the register for one reason. A few are listed one a
+// line; more are summed up with the first of them, and the whole list goes
+// to the log, so that a hand-made file of a thousand classes gives a message
+// that fits on the screen.
+class LeftOut {
+public:
+    LeftOut(QString key, QString summary_key)
+        : key_(std::move(key))
+        , summary_key_(std::move(summary_key))
+    {
+    }
+    void add(const QString& name) { names_ << name; }
+    void report(QStringList& problems) const
+    {
+        if (names_.isEmpty())
+            return;
+        trace(0, 0, "Left out of the register (%s), %lld names:", qUtf8Printable(key_),
+            static_cast<long long>(names_.size()));
+        // In lines short enough for the log window, none cut.
+        QString line;
+        for (const QString& name : names_) {
+            if (!line.isEmpty() && line.size() + name.size() + 2 > log_line_length) {
+                trace(0, 1, "%s", qUtf8Printable(line));
+                line.clear();
+            }
+            line += (line.isEmpty() ? QString() : QStringLiteral(", ")) + name;
+        }
+        trace(0, 1, "%s", qUtf8Printable(line));
+        if (names_.size() <= listed_in_full) {
+            for (const QString& name : names_)
+                problems << problem_text(key_, name);
+            return;
+        }
+        const QStringList first = names_.mid(0, shown_by_name);
+        problems << text(QStringLiteral("School"), summary_key_)
+                        .arg(names_.size())
+                        .arg(first.join(QStringLiteral(", ")) + QStringLiteral(", …"));
+    }
+
+private:
+    static constexpr int listed_in_full = 5;
+    static constexpr int log_line_length = LogRing::max_line_length - 20;
+    static constexpr int shown_by_name = 5;
+    QString key_;
+    QString summary_key_;
+    QStringList names_;
+};
+
 // The section of a class: the teachers' is written "Teachers".
 QString class_section(const QString& class_name)
 {
@@ -66,6 +114,8 @@ SchoolRegister SchoolRegister::read(const IniFile& ini)
         trace(1, 0, "This should never happen");
     } else {
         reg.has_register_ = true;
+        LeftOut classes_beyond(QStringLiteral("ClassBeyondLimit"), QStringLiteral("ClassesBeyondLimit"));
+        LeftOut users_beyond(QStringLiteral("UserBeyondLimit"), QStringLiteral("UsersBeyondLimit"));
         int listed = 0;
         for (const auto& [key, value] : ini.section_entries(classes_section)) {
             if (key.startsWith(classes_section, Qt::CaseInsensitive))
@@ -80,7 +130,7 @@ SchoolRegister SchoolRegister::read(const IniFile& ini)
                 continue;
             }
             if (static_cast<int>(reg.classes_.size()) == max_classes) {
-                reg.problems_ << problem_text(QStringLiteral("ClassBeyondLimit"), key);
+                classes_beyond.add(key);
                 continue;
             }
             SchoolClass school_class{key, {}};
@@ -91,13 +141,15 @@ SchoolRegister SchoolRegister::read(const IniFile& ini)
                 } else if (contains_name(school_class.users, user)) {
                     // A repeated key of one section: the first one counts.
                 } else if (school_class.users.size() == max_users_per_class) {
-                    reg.problems_ << problem_text(QStringLiteral("UserBeyondLimit"), user);
+                    users_beyond.add(user);
                 } else {
                     school_class.users << user;
                 }
             }
             reg.classes_.push_back(std::move(school_class));
         }
+        classes_beyond.report(reg.problems_);
+        users_beyond.report(reg.problems_);
         if (listed != class_count)
             trace(1, 0, "Some error");
     }

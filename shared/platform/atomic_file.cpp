@@ -128,6 +128,13 @@ Status AtomicFileWriter::commit()
 
 QString AtomicFileWriter::write_error() const
 {
+    // Qt may report a write cut short without a reason ("Unknown error") or
+    // not at all. One byte more at the end of what reached the disk brings
+    // the system's reason (a full disk, a size limit); the temporary file is
+    // dropped anyway.
+    const char probe = 0;
+    if (::pwrite(file_->handle(), &probe, 1, static_cast<off_t>(file_->size())) < 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
     return file_->error() != QFileDevice::NoError ? file_->errorString() : QStringLiteral("short write");
 }
 

@@ -51,11 +51,17 @@ IniFile IniFile::load(const QString& path)
     if (!file.exists())
         return IniFile(path);
     IniFile damaged(path);
-    damaged.damaged_ = true;
-    if (file.size() > max_file_size || !file.open(QIODevice::ReadOnly))
+    damaged.damage_ = Damage::TooLarge;
+    if (file.size() > max_file_size)
+        return damaged;
+    damaged.damage_ = Damage::Unreadable;
+    if (!file.open(QIODevice::ReadOnly))
         return damaged;
     const QByteArray bytes = file.read(max_file_size + 1);
-    if (file.error() != QFileDevice::NoError || bytes.size() > max_file_size)
+    if (file.error() != QFileDevice::NoError)
+        return damaged;
+    damaged.damage_ = Damage::TooLarge;
+    if (bytes.size() > max_file_size)
         return damaged;
     return from_bytes(bytes, path);
 }
@@ -63,8 +69,9 @@ IniFile IniFile::load(const QString& path)
 IniFile IniFile::from_bytes(const QByteArray& bytes, QString path)
 {
     IniFile ini(std::move(path));
-    if (bytes.contains('\0')) {
-        ini.damaged_ = true;
+    if (const qsizetype nul = bytes.indexOf('\0'); nul >= 0) {
+        ini.damage_ = Damage::NulByte;
+        ini.damaged_line_ = static_cast<int>(bytes.left(nul).count('\n')) + 1;
         return ini;
     }
     QStringDecoder utf8(QStringDecoder::Utf8);
@@ -74,7 +81,7 @@ IniFile IniFile::from_bytes(const QByteArray& bytes, QString path)
         // that code page does not define means this is not text at all.
         text = decode_stored_text(bytes);
         if (holds_bytes_without_character(text)) {
-            ini.damaged_ = true;
+            ini.damage_ = Damage::NotText;
             return ini;
         }
         ini.single_byte_ = true;
@@ -157,7 +164,7 @@ int IniFile::insertion_point(const QString& section) const
 
 std::optional<QString> IniFile::value(const QString& section, const QString& key) const
 {
-    if (damaged_)
+    if (is_damaged())
         return std::nullopt;
     const int index = find_entry(section, key);
     if (index < 0)
@@ -198,7 +205,7 @@ std::optional<QByteArray> IniFile::read_struct(const QString& section, const QSt
 QStringList IniFile::section_names() const
 {
     QStringList names;
-    if (damaged_)
+    if (is_damaged())
         return names;
     for (const Line& line : lines_) {
         if (line.kind != Kind::Section)
@@ -214,7 +221,7 @@ QStringList IniFile::section_names() const
 std::vector<std::pair<QString, QString>> IniFile::section_entries(const QString& section) const
 {
     std::vector<std::pair<QString, QString>> entries;
-    if (damaged_)
+    if (is_damaged())
         return entries;
     bool inside = false;
     for (const Line& line : lines_) {
@@ -305,7 +312,7 @@ QByteArray IniFile::to_bytes() const
 
 bool IniFile::save() const
 {
-    if (damaged_ || path_.isEmpty())
+    if (is_damaged() || path_.isEmpty())
         return false;
     const QFileInfo info(path_);
     if (!QDir().mkpath(info.absolutePath()))

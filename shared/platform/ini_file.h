@@ -39,8 +39,14 @@ public:
     // Parses bytes (UTF-8 when valid, else windows-1253).
     static IniFile from_bytes(const QByteArray& bytes, QString path = {});
 
+    // Why a file is not read as settings.
+    enum class Damage { None, Unreadable, TooLarge, NulByte, NotText };
+
     const QString& path() const { return path_; }
-    bool is_damaged() const { return damaged_; }
+    bool is_damaged() const { return damage_ != Damage::None; }
+    Damage damage() const { return damage_; }
+    // The line (from 1) of the first NUL byte of a file damaged by one.
+    int damaged_line() const { return damaged_line_; }
 
     std::optional<QString> value(const QString& section, const QString& key) const;
     QString read_string(const QString& section, const QString& key, const QString& fallback) const;
@@ -93,7 +99,8 @@ private:
 
     QString path_;
     std::vector<Line> lines_;
-    bool damaged_ = false;
+    Damage damage_ = Damage::None;
+    int damaged_line_ = 0;
     bool single_byte_ = false; // read as windows-1253: written back the same way when it fits
     bool crlf_ = false;
 };

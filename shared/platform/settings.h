@@ -20,6 +20,8 @@ public:
 
     const QString& path() const { return path_; }
     bool exists() const;
+    // The file as it is now; a damaged one says why (IniFile::damage()).
+    IniFile contents() const { return read(); }
 
     QString read_string(const QString& section, const QString& key, const QString& fallback = {}) const;
     int read_int(const QString& section, const QString& key, int fallback) const;

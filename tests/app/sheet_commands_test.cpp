@@ -737,6 +737,32 @@ TEST(Autosave, AChangeIsWrittenToTheRecoveryCopyAndOfferedAtTheNextStart)
     EXPECT_FALSE(QFileInfo::exists(restored.recovery_path()));
 }
 
+TEST(Autosave, ARestoredCopyKeepsItsTitleAndShowsItIsNotSaved)
+{
+    testing::SheetFixture fixture;
+    QTemporaryDir recovery;
+    ModelWindowOptions options = testing::window_options(fixture.data_folder());
+    options.recovery_folder = recovery.filePath(QStringLiteral("pupil"));
+    options.autosave_delay_ms = 50;
+    RecordingNotifier notifier;
+    {
+        ModelWindow window(fixture.palettes, notifier, options);
+        const auto q = fixture.build_quantitative(window.model());
+        window.scene().rebuild();
+        ASSERT_TRUE(window.save_to(recovery.filePath(QStringLiteral("Falling stone.mdl"))));
+        window.commands().toggle_values(*q.first); // changed after the save
+        for (int i = 0; i < 100 && !QFileInfo::exists(window.recovery_path()); ++i)
+            QTest::qWait(20);
+        ASSERT_TRUE(QFileInfo::exists(window.recovery_path()));
+    }
+    notifier.answers = {Notifier::Answer::Yes};
+    ModelWindow restored(fixture.palettes, notifier, options);
+    ASSERT_TRUE(restored.offer_recovery());
+    EXPECT_TRUE(restored.model_path().isEmpty());
+    EXPECT_TRUE(restored.windowTitle().endsWith(QStringLiteral("Falling stone *")))
+        << restored.windowTitle().toStdString();
+}
+
 } // namespace
 } // namespace tessary
 

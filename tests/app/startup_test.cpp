@@ -115,6 +115,37 @@ TEST_F(StartupTest, SettingsThatCannotBeWrittenAreReportedAndTheProgramGoesOn)
     EXPECT_TRUE(notifier.messages[0].text.startsWith(QStringLiteral("The settings could not be saved.")));
 }
 
+TEST_F(StartupTest, ADamagedSettingsFileIsNamedOnceWithItsReasonAndLeftAsItIs)
+{
+    // A register whose line 36 holds one NUL byte.
+    QFile repro(QStringLiteral(TESSARY_SOURCE_DIR "/tests/data/hostile/ini-one-nul-byte.ini"));
+    ASSERT_TRUE(repro.open(QIODevice::ReadOnly));
+    const QByteArray bytes = repro.readAll();
+    const Places places(roots());
+    QDir().mkpath(dir.filePath(QStringLiteral("config")));
+    {
+        QFile file(places.settings_file());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    Settings settings(places.settings_file());
+    auto language = std::make_shared<Language>(places.lang_dir(), &settings);
+    set_current_language(language);
+    const StartupResult result = start(places, settings, *language, english);
+    EXPECT_TRUE(result.ok);
+    EXPECT_EQ(dialogs, 1); // the language is not known: asked, used for this run
+    ASSERT_EQ(notifier.messages.size(), 1u);
+    const QString& said = notifier.messages[0].text;
+    EXPECT_TRUE(said.startsWith(QStringLiteral("The settings file cannot be read."))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("Line 36 holds a NUL byte"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QDir::toNativeSeparators(places.settings_file()))) << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("could not be saved")));
+
+    QFile after(places.settings_file());
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), bytes);
+}
+
 TEST_F(StartupTest, TheMainFrameHasItsTitleAndCtrlXOpensTheLanguageDialog)
 {
     const Places places(roots());

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include <csignal>
 #include <sys/resource.h>
 
@@ -123,7 +126,9 @@ TEST_F(AtomicFileTest, AWriteCutShortKeepsTheOldFile)
             }
 
             EXPECT_EQ(committed.code(), ErrorCode::WriteFailed);
-            EXPECT_FALSE(committed.message().isEmpty());
+            // The system's reason, never a bare "short write".
+            EXPECT_TRUE(committed.message().contains(QString::fromLocal8Bit(std::strerror(EFBIG))))
+                << committed.message().toStdString();
             EXPECT_EQ(bytes_of(QStringLiteral("model")), QByteArray("old"));
             EXPECT_EQ(entries(), QStringList{QStringLiteral("model")});
         }

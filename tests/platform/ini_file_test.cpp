@@ -150,11 +150,15 @@ TEST(IniFileBadInput, DamagedFilesReadAsDefaultsAndAreNeverRewritten)
         const char* what;
         QByteArray bytes;
         bool damaged;
+        IniFile::Damage damage = IniFile::Damage::None;
+        int line = 0; // of the first NUL byte
     };
     const Case cases[] = {
         {"empty", QByteArray(), false},
-        {"binary", QByteArray("[s]\nk=v\n\0\x01\x02", 11), true},
-        {"undefined single-byte code", QByteArray("[s]\nk=\xAA\xFF\n"), true},
+        {"binary", QByteArray("[s]\nk=v\n\0\x01\x02", 11), true, IniFile::Damage::NulByte, 3},
+        {"NUL inside a key of line 2", QByteArray("[s]\nk\0=v\n", 9), true, IniFile::Damage::NulByte, 2},
+        {"NUL first", QByteArray("\0[s]\n", 5), true, IniFile::Damage::NulByte, 1},
+        {"undefined single-byte code", QByteArray("[s]\nk=\xAA\xFF\n"), true, IniFile::Damage::NotText},
         {"overlong line", overlong, false},
         {"no sections", QByteArray("k=v\nrandom words\n]["), false},
     };
@@ -162,6 +166,8 @@ TEST(IniFileBadInput, DamagedFilesReadAsDefaultsAndAreNeverRewritten)
         SCOPED_TRACE(c.what);
         IniFile ini = IniFile::from_bytes(c.bytes, QStringLiteral("/nonexistent/x.ini"));
         EXPECT_EQ(ini.is_damaged(), c.damaged);
+        EXPECT_EQ(ini.damage(), c.damage);
+        EXPECT_EQ(ini.damaged_line(), c.line);
         EXPECT_EQ(ini.read_string(QStringLiteral("s"), QStringLiteral("k"), QStringLiteral("default")),
             QStringLiteral("default"));
         EXPECT_EQ(ini.read_int(QStringLiteral("s"), QStringLiteral("k"), 5), 5);

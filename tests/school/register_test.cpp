@@ -2,9 +2,12 @@
 // management dialogs on it.
 
 #include "platform/ini_file.h"
+#include "platform/language.h"
+#include "platform/log.h"
 #include "school/school_names.h"
 #include "school/school_register.h"
 
+#include "test_paths.h"
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -84,6 +87,9 @@ TEST(SchoolRegister, MissingCountIsAnEmptyRegister)
 
 TEST(SchoolRegister, HandEditedFileIsCutToTheLimitsWithProblemsListed)
 {
+    auto english = std::make_shared<Language>(QStringLiteral(TESSARY_SOURCE_DIR "/data/lang"), nullptr);
+    english->set_language(QStringLiteral("english.txt"));
+    set_current_language(english);
     QByteArray text = "[USER_CLASSES]\nUSER_CLASSES_NUM=50\n";
     for (int i = 0; i < 50; ++i)
         text += "c" + QByteArray::number(i) + "=\n";
@@ -96,8 +102,34 @@ TEST(SchoolRegister, HandEditedFileIsCutToTheLimitsWithProblemsListed)
     EXPECT_EQ(reg.classes()[0].users.size(), max_users_per_class);
     EXPECT_EQ(reg.subjects(), (QStringList{QStringLiteral("a"), QStringLiteral("c")}));
     const QString problems = reg.problems().join(QLatin1Char('\n'));
-    for (const char* named : {"c10", "c49", "C1", "../up", "DATAPATH", "u20", "u999", "a/b"})
+    for (const char* named : {"c10", "C1", "../up", "DATAPATH", "u20", "a/b"})
         EXPECT_TRUE(problems.contains(QLatin1String(named))) << named << " in " << problems.toStdString();
+    // Hundreds of names beyond the limits are summed up, not listed one a
+    // line; the whole list is in the log.
+    EXPECT_LE(reg.problems().size(), 8) << problems.toStdString();
+    EXPECT_TRUE(problems.contains(
+        QStringLiteral("40 classes beyond the first 10 were left out; the first are: c10, c11, c12, c13, c14, …")))
+        << problems.toStdString();
+    EXPECT_TRUE(problems.contains(QStringLiteral(
+        "980 users beyond the first 20 of their class were left out; the first are: u20, u21, u22, u23, u24, …")))
+        << problems.toStdString();
+    EXPECT_FALSE(problems.contains(QStringLiteral("c49")));
+    QString log;
+    for (int age = 0; age < log_ring().count(); ++age)
+        log += log_ring().line_from_oldest(age).text + QLatin1Char('\n');
+    for (const char* named : {"c10", "c49", "u20", "u999"})
+        EXPECT_TRUE(log.contains(QLatin1String(named))) << named;
+    set_current_language(nullptr);
+}
+
+TEST(SchoolRegister, AFewNamesBeyondTheLimitsAreListedOneALine)
+{
+    QByteArray text = "[USER_CLASSES]\nUSER_CLASSES_NUM=12\n";
+    for (int i = 0; i < 12; ++i)
+        text += "c" + QByteArray::number(i) + "=\n";
+    const SchoolRegister reg = SchoolRegister::read(IniFile::from_bytes(text));
+    EXPECT_EQ(
+        reg.problems(), (QStringList{QStringLiteral("ClassBeyondLimit c10"), QStringLiteral("ClassBeyondLimit c11")}));
 }
 
 // A subject and a user of one name would share the folder <class>/<name>:
