@@ -9,6 +9,7 @@
 #include "entities/combinations.h"
 #include "entities/entity.h"
 #include "entities/entity_files.h"
+#include "stable_guid.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -31,15 +32,8 @@ constexpr int side = 107; // the size of an entity cell on the sheet
 // A fixed GUID per entity, so that regenerating gives the same files.
 QString stable_guid(const QString& library, const QString& name)
 {
-    const QUuid space(QStringLiteral("{6f1c3c52-8a51-4a8e-9d35-3f0c2a7e9b11}"));
-    const QUuid uuid = QUuid::createUuidV5(space, library + QLatin1Char('/') + name);
-    QString text = QStringLiteral("%1-%2-%3")
-                       .arg(uuid.data1, 8, 16, QLatin1Char('0'))
-                       .arg(uuid.data2, 4, 16, QLatin1Char('0'))
-                       .arg(uuid.data3, 4, 16, QLatin1Char('0'));
-    for (unsigned char byte : uuid.data4)
-        text += QStringLiteral("%1").arg(byte, 2, 16, QLatin1Char('0'));
-    return text.toUpper();
+    static const QUuid space(QStringLiteral("{6f1c3c52-8a51-4a8e-9d35-3f0c2a7e9b11}"));
+    return tessary::stable_guid(space, library, name);
 }
 
 class Painter {

@@ -6,8 +6,11 @@
 #include "library/palettes.h"
 #include "run/sheet_model.h"
 
+#include <QCoreApplication>
 #include <QString>
+#include <QTextStream>
 
+#include <exception>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -75,5 +78,25 @@ private:
     Palettes& palettes_;
     SheetModel& sheet_;
 };
+
+// The main() of a generator called as NAME ARG1 ARG2: usage on a wrong
+// count (status 2), a failure's reason on standard error (status 1).
+inline int run_generator(int argc, char* argv[], const char* name, const char* arguments,
+    const std::function<void(const QString&, const QString&)>& write)
+{
+    QCoreApplication app(argc, argv);
+    QTextStream err(stderr);
+    if (app.arguments().size() != 3) {
+        err << "usage: " << name << ' ' << arguments << '\n';
+        return 2;
+    }
+    try {
+        write(app.arguments().at(1), app.arguments().at(2));
+    } catch (const std::exception& e) {
+        err << name << ": " << e.what() << '\n';
+        return 1;
+    }
+    return 0;
+}
 
 } // namespace tessary::examples

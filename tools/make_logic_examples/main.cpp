@@ -20,6 +20,8 @@
 #include "platform/notifier.h"
 #include "run/sheet_model.h"
 
+#include "example_builder/example_builder.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
@@ -161,17 +163,6 @@ void write_examples(const QString& program_dir, const QString& out)
 
 int main(int argc, char* argv[])
 {
-    QCoreApplication app(argc, argv);
-    QTextStream err(stderr);
-    if (app.arguments().size() != 3) {
-        err << "usage: make_logic_examples PROGRAM_DIR OUTPUT_FOLDER\n";
-        return 2;
-    }
-    try {
-        tessary::write_examples(app.arguments().at(1), app.arguments().at(2));
-    } catch (const std::exception& e) {
-        err << "make_logic_examples: " << e.what() << '\n';
-        return 1;
-    }
-    return 0;
+    return tessary::examples::run_generator(
+        argc, argv, "make_logic_examples", "PROGRAM_DIR OUTPUT_FOLDER", tessary::write_examples);
 }

@@ -117,17 +117,6 @@ void write_examples(const QString& program_dir, const QString& out)
 
 int main(int argc, char* argv[])
 {
-    QCoreApplication app(argc, argv);
-    QTextStream err(stderr);
-    if (app.arguments().size() != 3) {
-        err << "usage: make_unit_examples PROGRAM_DIR EXAMPLES_FOLDER\n";
-        return 2;
-    }
-    try {
-        tessary::write_examples(app.arguments().at(1), app.arguments().at(2));
-    } catch (const std::exception& e) {
-        err << "make_unit_examples: " << e.what() << '\n';
-        return 1;
-    }
-    return 0;
+    return tessary::examples::run_generator(
+        argc, argv, "make_unit_examples", "PROGRAM_DIR EXAMPLES_FOLDER", tessary::write_examples);
 }

@@ -9,6 +9,7 @@
 // `cmake --build --preset release --target regenerate_curriculum_libraries`
 // writes it again after a change of the manifest.
 
+#include "../stable_guid.h"
 #include "state_picture.h"
 
 #include "entities/combinations.h"
@@ -49,15 +50,8 @@ const QString clipart_root = QStringLiteral("/usr/share/openclipart/svg");
 // A fixed GUID per entity, so that regenerating gives the same files.
 QString stable_guid(const QString& library, const QString& name)
 {
-    const QUuid space(QStringLiteral("{2b7e51a0-93c4-4f0e-8d61-5a9c0f3e7d24}"));
-    const QUuid uuid = QUuid::createUuidV5(space, library + QLatin1Char('/') + name);
-    QString text = QStringLiteral("%1-%2-%3")
-                       .arg(uuid.data1, 8, 16, QLatin1Char('0'))
-                       .arg(uuid.data2, 4, 16, QLatin1Char('0'))
-                       .arg(uuid.data3, 4, 16, QLatin1Char('0'));
-    for (unsigned char byte : uuid.data4)
-        text += QStringLiteral("%1").arg(byte, 2, 16, QLatin1Char('0'));
-    return text.toUpper();
+    static const QUuid space(QStringLiteral("{2b7e51a0-93c4-4f0e-8d61-5a9c0f3e7d24}"));
+    return tessary::stable_guid(space, library, name);
 }
 
 struct Credit {
@@ -116,7 +110,7 @@ public:
         entity.guid = stable_guid(library, name);
         entity.name = name;
         entity.description = json.value(QLatin1String("description")).toString();
-        const PictureSpec base = PictureSpec::from_json(json.value(QLatin1String("picture")).toObject(), {});
+        const PictureLook base = PictureLook::from_json(json.value(QLatin1String("picture")).toObject(), {});
         entity.picture_path = render(library, name, file_stem(name), base);
 
         const QJsonArray attributes = json.value(QLatin1String("attributes")).toArray();
@@ -130,18 +124,18 @@ public:
             fail(name + QStringLiteral(": one picture per state of ") + followed.name);
         std::vector<QString> pictures;
         for (int s = 0; s < states.size(); ++s) {
-            const PictureSpec spec = PictureSpec::from_json(states.at(s).toObject(), base);
-            pictures.push_back(render(library, name, file_stem(name) + QStringLiteral("_%1").arg(s + 1), spec));
+            const PictureLook look = PictureLook::from_json(states.at(s).toObject(), base);
+            pictures.push_back(render(library, name, file_stem(name) + QStringLiteral("_%1").arg(s + 1), look));
         }
         assign_by_state(entity, follows, pictures);
         return entity;
     }
 
 private:
-    QString render(const QString& library, const QString& entity, const QString& stem, const PictureSpec& spec)
+    QString render(const QString& library, const QString& entity, const QString& stem, const PictureLook& look)
     {
         QString error;
-        const std::optional<QImage> image = render_picture(spec, sources_, error);
+        const std::optional<QImage> image = render_picture(look, sources_, error);
         if (!image)
             fail(entity + QStringLiteral(": ") + error);
         const QString picture = stem + QStringLiteral(".bmp");
@@ -150,9 +144,9 @@ private:
             fail(QStringLiteral("cannot write ") + path);
         preview_.add(stem == file_stem(entity), *image);
         Credit credit{library, entity, picture, {}, {}, {}};
-        std::vector<Drawing> drawings{spec.drawing};
-        if (!spec.badge.emoji.isEmpty() || !spec.badge.clipart.isEmpty())
-            drawings.push_back(spec.badge);
+        std::vector<Drawing> drawings{look.drawing};
+        if (!look.badge.emoji.isEmpty() || !look.badge.clipart.isEmpty())
+            drawings.push_back(look.badge);
         for (const Drawing& drawing : drawings) {
             const QString joiner = credit.source.isEmpty() ? QString() : QStringLiteral(" + ");
             credit.source += joiner + describe_drawing(drawing);

@@ -84,7 +84,7 @@ std::optional<QImage> draw_alone(const Drawing& drawing, int size, const Sources
     return layer;
 }
 
-void recolour(QImage& layer, const PictureSpec& spec)
+void recolour(QImage& layer, const PictureLook& look)
 {
     for (int y = 0; y < layer.height(); ++y) {
         auto* row = reinterpret_cast<QRgb*>(layer.scanLine(y));
@@ -94,17 +94,17 @@ void recolour(QImage& layer, const PictureSpec& spec)
             if (alpha == 0)
                 continue;
             double r = qRed(pixel), g = qGreen(pixel), b = qBlue(pixel);
-            if (spec.grey) {
+            if (look.grey) {
                 // Faded: grey and lighter, still recognisable.
                 const double luma = 0.3 * r + 0.59 * g + 0.11 * b;
                 r = g = b = luma * 0.6 + alpha * 0.35;
             }
-            if (spec.tint) {
-                const double k = spec.tint_strength;
+            if (look.tint) {
+                const double k = look.tint_strength;
                 const double a = alpha / 255.0;
-                r = r * (1 - k) + spec.tint->red() * a * k;
-                g = g * (1 - k) + spec.tint->green() * a * k;
-                b = b * (1 - k) + spec.tint->blue() * a * k;
+                r = r * (1 - k) + look.tint->red() * a * k;
+                g = g * (1 - k) + look.tint->green() * a * k;
+                b = b * (1 - k) + look.tint->blue() * a * k;
             }
             row[x] = qRgba(std::clamp(static_cast<int>(std::lround(r)), 0, alpha),
                 std::clamp(static_cast<int>(std::lround(g)), 0, alpha),
@@ -142,37 +142,37 @@ Drawing drawing_from(const QJsonValue& value)
 
 } // namespace
 
-PictureSpec PictureSpec::from_json(const QJsonObject& json, const PictureSpec& base)
+PictureLook PictureLook::from_json(const QJsonObject& json, const PictureLook& base)
 {
-    PictureSpec spec = base;
+    PictureLook look = base;
     if (json.contains(QLatin1String("emoji")) || json.contains(QLatin1String("clipart")))
-        spec.drawing = drawing_from(json);
-    spec.scale = json.value(QLatin1String("scale")).toDouble(base.scale);
-    spec.count = json.value(QLatin1String("count")).toInt(base.count);
-    spec.grey = json.value(QLatin1String("grey")).toBool(false);
-    spec.glow = json.value(QLatin1String("glow")).toBool(false);
-    spec.tint = std::nullopt;
+        look.drawing = drawing_from(json);
+    look.scale = json.value(QLatin1String("scale")).toDouble(base.scale);
+    look.count = json.value(QLatin1String("count")).toInt(base.count);
+    look.grey = json.value(QLatin1String("grey")).toBool(false);
+    look.glow = json.value(QLatin1String("glow")).toBool(false);
+    look.tint = std::nullopt;
     if (json.contains(QLatin1String("tint")))
-        spec.tint = QColor(json.value(QLatin1String("tint")).toString());
-    spec.tint_strength = json.value(QLatin1String("strength")).toDouble(0.45);
-    spec.level = std::nullopt;
+        look.tint = QColor(json.value(QLatin1String("tint")).toString());
+    look.tint_strength = json.value(QLatin1String("strength")).toDouble(0.45);
+    look.level = std::nullopt;
     if (json.contains(QLatin1String("level")))
-        spec.level = json.value(QLatin1String("level")).toDouble();
+        look.level = json.value(QLatin1String("level")).toDouble();
     if (json.contains(QLatin1String("gauge")))
-        spec.level_colour = QColor(json.value(QLatin1String("gauge")).toString());
-    spec.badge = json.contains(QLatin1String("badge")) ? drawing_from(json.value(QLatin1String("badge"))) : Drawing{};
-    return spec;
+        look.level_colour = QColor(json.value(QLatin1String("gauge")).toString());
+    look.badge = json.contains(QLatin1String("badge")) ? drawing_from(json.value(QLatin1String("badge"))) : Drawing{};
+    return look;
 }
 
-std::optional<QImage> render_picture(const PictureSpec& spec, const Sources& sources, QString& error)
+std::optional<QImage> render_picture(const PictureLook& look, const Sources& sources, QString& error)
 {
     QImage canvas(picture_side, picture_side, QImage::Format_ARGB32_Premultiplied);
     canvas.fill(Qt::white);
     QPainter painter(&canvas);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
     // With a gauge the drawing keeps to the left of it.
-    const double width = spec.level ? 90.0 : picture_side;
-    if (spec.glow) {
+    const double width = look.level ? 90.0 : picture_side;
+    if (look.glow) {
         QRadialGradient halo(QPointF(width / 2, picture_side / 2.0), picture_side / 2.0);
         halo.setColorAt(0, QColor(255, 230, 80, 230));
         halo.setColorAt(0.7, QColor(255, 240, 140, 120));
@@ -181,15 +181,15 @@ std::optional<QImage> render_picture(const PictureSpec& spec, const Sources& sou
         painter.setBrush(halo);
         painter.drawEllipse(QPointF(width / 2, picture_side / 2.0), picture_side / 2.0, picture_side / 2.0);
     }
-    const int count = std::clamp(spec.count, 1, 9);
+    const int count = std::clamp(look.count, 1, 9);
     const int columns = count == 1 ? 1 : (count <= 4 ? 2 : 3);
     const int rows = (count + columns - 1) / columns;
     const double cell = std::min(width / columns, static_cast<double>(picture_side) / rows);
-    const int size = std::max(8, static_cast<int>(std::lround(cell * (count == 1 ? spec.scale : 0.9))));
-    std::optional<QImage> layer = draw_alone(spec.drawing, size, sources, error);
+    const int size = std::max(8, static_cast<int>(std::lround(cell * (count == 1 ? look.scale : 0.9))));
+    std::optional<QImage> layer = draw_alone(look.drawing, size, sources, error);
     if (!layer)
         return std::nullopt;
-    recolour(*layer, spec);
+    recolour(*layer, look);
     const double grid_left = (width - cell * columns) / 2;
     const double grid_top = (picture_side - cell * rows) / 2;
     for (int i = 0; i < count; ++i) {
@@ -200,15 +200,15 @@ std::optional<QImage> render_picture(const PictureSpec& spec, const Sources& sou
         const double y = grid_top + row * cell + (cell - size) / 2;
         painter.drawImage(QPointF(x, y), *layer);
     }
-    if (!spec.badge.emoji.isEmpty() || !spec.badge.clipart.isEmpty()) {
+    if (!look.badge.emoji.isEmpty() || !look.badge.clipart.isEmpty()) {
         const int badge_size = 42;
-        std::optional<QImage> badge = draw_alone(spec.badge, badge_size, sources, error);
+        std::optional<QImage> badge = draw_alone(look.badge, badge_size, sources, error);
         if (!badge)
             return std::nullopt;
         painter.drawImage(QPointF(width - badge_size - 2, picture_side - badge_size - 2), *badge);
     }
-    if (spec.level)
-        draw_gauge(painter, *spec.level, spec.level_colour);
+    if (look.level)
+        draw_gauge(painter, *look.level, look.level_colour);
     painter.end();
     return canvas.convertToFormat(QImage::Format_RGB888);
 }

@@ -20,7 +20,7 @@ struct Drawing {
     QString clipart; // path below the Open Clip Art folder
 };
 
-struct PictureSpec {
+struct PictureLook {
     Drawing drawing;
     double scale = 0.8; // share of the side the drawing fills
     int count = 1; // copies in a grid (a population)
@@ -33,7 +33,7 @@ struct PictureSpec {
     Drawing badge; // a second, small drawing in the lower right corner
 
     // Reads the manifest's picture object; `base` gives what it leaves out.
-    static PictureSpec from_json(const QJsonObject& json, const PictureSpec& base);
+    static PictureLook from_json(const QJsonObject& json, const PictureLook& base);
 };
 
 struct Sources {
@@ -42,7 +42,7 @@ struct Sources {
 };
 
 // Draws the picture; nullopt with `error` set when a drawing is missing.
-std::optional<QImage> render_picture(const PictureSpec& spec, const Sources& sources, QString& error);
+std::optional<QImage> render_picture(const PictureLook& look, const Sources& sources, QString& error);
 
 // A readable name of the drawing's source for the credits file.
 QString describe_drawing(const Drawing& drawing);
