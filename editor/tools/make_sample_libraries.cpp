@@ -9,7 +9,7 @@
 #include "entities/combinations.h"
 #include "entities/entity.h"
 #include "entities/entity_files.h"
-#include "stable_guid.h"
+#include "entities/stable_guid.h"
 
 #include <QDir>
 #include <QGuiApplication>

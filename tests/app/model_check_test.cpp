@@ -7,6 +7,7 @@
 #include "app/model_dialogs.h"
 #include "app/model_window.h"
 #include "documents/history_writer.h"
+#include "modal_dialogs.h"
 #include "model/sheet_relation.h"
 #include "model_window_options.h"
 #include "platform/clock.h"
@@ -34,36 +35,9 @@
 namespace tessary {
 namespace {
 
-void with_dialog(const std::function<void(QDialog&)>& step)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, step] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        step(*dialog);
-        if (dialog->isVisible())
-            dialog->reject();
-    });
-    timer->start();
-}
-
-void click_item(QTreeWidget* tree, QTreeWidgetItem* item)
-{
-    ASSERT_NE(item, nullptr);
-    tree->scrollToItem(item);
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
-}
-
-void click_row(QListWidget* list, const QString& text)
-{
-    const auto found = list->findItems(text, Qt::MatchExactly);
-    ASSERT_EQ(found.size(), 1) << text.toStdString();
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(found.front()).center());
-}
+using testing::click_item;
+using testing::click_row;
+using testing::with_dialog;
 
 class ModelCheckTest : public ::testing::Test {
 protected:

@@ -9,6 +9,7 @@
 #include "documents/history_writer.h"
 #include "logic/logic_test.h"
 #include "logic/prolog_engine.h"
+#include "modal_dialogs.h"
 #include "model/sheet_object.h"
 #include "model/sheet_relation.h"
 #include "model/slider.h"
@@ -88,39 +89,9 @@ void copy_file(const QString& from, const QString& to)
     ASSERT_TRUE(QFile::copy(from, to)) << to.toStdString();
 }
 
-// Runs `step` on the modal dialog that the next action opens.
-void with_dialog(const std::function<void(QDialog&)>& step)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, step] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        step(*dialog);
-        // A step that left the dialog open ends it.
-        if (dialog->isVisible())
-            dialog->reject();
-    });
-    timer->start();
-}
-
-void click_item(QTreeWidget* tree, QTreeWidgetItem* item)
-{
-    ASSERT_NE(item, nullptr);
-    tree->scrollToItem(item);
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
-}
-
-void click_row(QListWidget* list, const QString& text)
-{
-    const auto found = list->findItems(text, Qt::MatchExactly);
-    ASSERT_EQ(found.size(), 1) << text.toStdString();
-    list->scrollToItem(found.front());
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(found.front()).center());
-}
+using testing::click_item;
+using testing::click_row;
+using testing::with_dialog;
 
 void type(QLineEdit* field, const QString& text)
 {

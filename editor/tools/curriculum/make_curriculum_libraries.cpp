@@ -9,7 +9,7 @@
 // `cmake --build --preset release --target regenerate_curriculum_libraries`
 // writes it again after a change of the manifest.
 
-#include "../stable_guid.h"
+#include "entities/stable_guid.h"
 #include "state_picture.h"
 
 #include "entities/combinations.h"

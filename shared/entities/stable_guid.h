@@ -1,7 +1,7 @@
 #pragma once
-// The library generators give each entity a GUID made from its library and
-// name under a generator's own namespace, so that regenerating writes the
-// same files.
+// An entity GUID for generated libraries, made from the entity's library
+// and name under the generator's own namespace, so that regenerating writes
+// the same files.
 
 #include <QString>
 #include <QUuid>
